@@ -1,0 +1,106 @@
+#include "app/Traduction.h"
+
+#include "app/Langue.h"
+#include "platform/Ressources.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+QHash<QString, QString>& table() {
+    static QHash<QString, QString> traductionsChargees;
+    return traductionsChargees;
+}
+} // namespace
+
+const QHash<QString, QString>& traductions() { return table(); }
+
+void installerTraductions(QHash<QString, QString> nouvelles) { table() = std::move(nouvelles); }
+
+QString remplirValeurs(const QString& texte, const QStringList& valeurs) {
+    if (valeurs.isEmpty() || !texte.contains(QLatin1Char('%')))
+        return texte;
+    QString resultat;
+    resultat.reserve(texte.size() + 16 * valeurs.size());
+    qsizetype sequentiel = 0;
+    const qsizetype taille = texte.size();
+    for (qsizetype i = 0; i < taille;) {
+        const QChar c = texte.at(i);
+        if (c == QLatin1Char('%') && i + 1 < taille) {
+            const QChar suivant = texte.at(i + 1);
+            if (suivant == QLatin1Char('@')) {
+                if (sequentiel < valeurs.size())
+                    resultat += valeurs.at(sequentiel);
+                ++sequentiel;
+                i += 2;
+                continue;
+            }
+            if (suivant >= QLatin1Char('0') && suivant <= QLatin1Char('9') && i + 3 < taille &&
+                texte.at(i + 2) == QLatin1Char('$') && texte.at(i + 3) == QLatin1Char('@')) {
+                const int numero = suivant.digitValue();
+                if (numero >= 1 && numero <= valeurs.size())
+                    resultat += valeurs.at(numero - 1);
+                i += 4;
+                continue;
+            }
+        }
+        resultat += c;
+        ++i;
+    }
+    return resultat;
+}
+
+QString traduire(const TexteTraduit& texte) {
+    const auto& t = table();
+    const auto trouve = t.constFind(texte.cle);
+    QString base;
+    if (trouve != t.constEnd()) {
+        base = trouve.value();
+    } else {
+        const qsizetype note = texte.cle.indexOf(QStringLiteral("##"));
+        base = note < 0 ? texte.cle : texte.cle.left(note);
+    }
+    return remplirValeurs(base, texte.valeurs);
+}
+
+QString traduire(const char* cle, std::initializer_list<QString> valeurs) {
+    return traduire(TexteTraduit(cle, valeurs));
+}
+
+bool lireTableTraductions(const QByteArray& contenu, QHash<QString, QString>& resultat) {
+    resultat.clear();
+    QJsonParseError erreur;
+    const QJsonDocument document = QJsonDocument::fromJson(contenu, &erreur);
+    if (erreur.error != QJsonParseError::NoError || !document.isObject())
+        return false;
+    const QJsonObject objet = document.object();
+    QHash<QString, QString> lue;
+    lue.reserve(objet.size());
+    for (auto it = objet.constBegin(); it != objet.constEnd(); ++it) {
+        if (!it.value().isString())
+            return false;
+        lue.insert(it.key(), it.value().toString());
+    }
+    resultat = std::move(lue);
+    return true;
+}
+
+void chargerTraductions() {
+    table().clear();
+    // Each subsystem ships its own part of a language's table; together they are the table.
+    // One broken part and the whole language falls back to French, as a broken table would.
+    const QDir dossier(Ressources::chemin(QStringLiteral("traductions/") + codeLangue(langueCourante())));
+    QHash<QString, QString> complete;
+    for (const QString& nom : dossier.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
+        QFile fichier(dossier.filePath(nom));
+        if (!fichier.open(QIODevice::ReadOnly))
+            return;
+        QHash<QString, QString> partie;
+        if (!lireTableTraductions(fichier.readAll(), partie))
+            return;
+        complete.insert(partie);
+    }
+    table() = std::move(complete);
+}

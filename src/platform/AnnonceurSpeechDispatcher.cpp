@@ -1,0 +1,79 @@
+#include "platform/AnnonceurSpeechDispatcher.h"
+
+#include <libspeechd.h>
+
+namespace {
+// Past this many waiting sentences the oldest are dropped: speech that far behind is useless.
+constexpr size_t kFileMax = 32;
+} // namespace
+
+AnnonceurSpeechDispatcher::AnnonceurSpeechDispatcher() : m_fil([this] { boucle(); }) {}
+
+AnnonceurSpeechDispatcher::~AnnonceurSpeechDispatcher() {
+    {
+        std::lock_guard garde(m_verrou);
+        m_arret = true;
+    }
+    m_reveil.notify_all();
+    m_fil.join();
+}
+
+void AnnonceurSpeechDispatcher::dire(const QString& texte, Priorite priorite) {
+    {
+        std::lock_guard garde(m_verrou);
+        if (m_echecConnexion)
+            return;
+        m_file.push_back({texte.toUtf8(), priorite});
+        while (m_file.size() > kFileMax)
+            m_file.pop_front();
+    }
+    m_reveil.notify_one();
+}
+
+void AnnonceurSpeechDispatcher::definirLangue(const QString& code) {
+    std::lock_guard garde(m_verrou);
+    m_langue = code.toUtf8();
+    m_langueChangee = true;
+}
+
+bool AnnonceurSpeechDispatcher::connecter() {
+    if (m_connexion)
+        return true;
+    char* erreur = nullptr;
+    m_connexion = spd_open2("corvelune", "main", nullptr, SPD_MODE_THREADED, nullptr, 0, &erreur);
+    free(erreur);
+    return m_connexion != nullptr;
+}
+
+void AnnonceurSpeechDispatcher::boucle() {
+    for (;;) {
+        Demande demande;
+        QByteArray langue;
+        bool changerLangue = false;
+        {
+            std::unique_lock garde(m_verrou);
+            m_reveil.wait(garde, [this] { return m_arret || !m_file.empty(); });
+            if (m_arret)
+                break;
+            demande = std::move(m_file.front());
+            m_file.pop_front();
+            changerLangue = m_langueChangee;
+            m_langueChangee = false;
+            langue = m_langue;
+        }
+        if (!connecter()) {
+            std::lock_guard garde(m_verrou);
+            m_echecConnexion = true;
+            m_file.clear();
+            continue;
+        }
+        if (changerLangue)
+            spd_set_language(static_cast<SPDConnection*>(m_connexion), langue.constData());
+        spd_set_data_mode(static_cast<SPDConnection*>(m_connexion), SPD_DATA_TEXT);
+        const SPDPriority priorite =
+            demande.priorite == Priorite::Progression ? SPD_PROGRESS : SPD_MESSAGE;
+        spd_say(static_cast<SPDConnection*>(m_connexion), priorite, demande.texte.constData());
+    }
+    if (m_connexion)
+        spd_close(static_cast<SPDConnection*>(m_connexion));
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/Annonceur.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+
+
+// Speaks through speech-dispatcher. The connection is opened lazily on a worker thread, so
+// neither a slow daemon start nor a missing daemon ever blocks the interface; without a
+// daemon every announcement is silently dropped.
+class AnnonceurSpeechDispatcher : public Annonceur {
+public:
+    AnnonceurSpeechDispatcher();
+    ~AnnonceurSpeechDispatcher() override;
+
+    void dire(const QString& texte, Priorite priorite) override;
+    void definirLangue(const QString& code) override;
+
+private:
+    struct Demande {
+        QByteArray texte;
+        Priorite priorite;
+    };
+    void boucle();
+    bool connecter();
+
+    std::mutex m_verrou;
+    std::condition_variable m_reveil;
+    std::deque<Demande> m_file;
+    QByteArray m_langue = "fr";
+    bool m_langueChangee = true;
+    bool m_arret = false;
+    bool m_echecConnexion = false;
+    void* m_connexion = nullptr; // SPDConnection*, kept opaque here
+    std::thread m_fil;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class QSettings;
+
+namespace Dossiers {
+// The program folder ($XDG_DATA_HOME/corvelune), created 0700 when missing.
+QString programme();
+// An older program folder by name under $XDG_DATA_HOME ("Navigateur de sites"); not created.
+QString ancien(const QString& nom);
+// The user's Documents folder.
+QString documents();
+// The user defaults ($XDG_CONFIG_HOME/corvelune/corvelune.conf).
+std::unique_ptr<QSettings> reglages();
+// Creates a folder (and its parents) and gives it 0700; true when it exists afterwards.
+bool creerPrive(const QString& chemin);
+} // namespace Dossiers

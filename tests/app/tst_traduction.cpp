@@ -1,0 +1,119 @@
+// Texts are filled and translated exactly as the shell promises, with French as the silent fallback.
+#include "app/Langue.h"
+#include "app/Traduction.h"
+#include "platform/Dossiers.h"
+#include "support/EnvironnementTest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+
+class TestTraduction : public QObject {
+    Q_OBJECT
+
+private slots:
+    void remplirValeurs_data() {
+        QTest::addColumn<QString>("texte");
+        QTest::addColumn<QStringList>("valeurs");
+        QTest::addColumn<QString>("attendu");
+        const QStringList ab{QStringLiteral("a"), QStringLiteral("b")};
+        QTest::newRow("positionnels inversés") << "%2$@ puis %1$@" << ab << "b puis a";
+        QTest::newRow("valeurs épuisées") << "%@ et %@ et %@" << ab << "a et b et ";
+        QTest::newRow("pour cent doublé") << "%%@" << QStringList{"a"} << "%a";
+        QTest::newRow("pour cent seul") << "100 %" << ab << "100 %";
+        QTest::newRow("deux chiffres") << "%10$@" << QStringList{"a"} << "%10$@";
+        QTest::newRow("zéro et hors limites") << "[%0$@][%5$@]" << ab << "[][]";
+        QTest::newRow("positionnel ne compte pas") << "%1$@ %@" << ab << "a a";
+        QTest::newRow("sans valeurs") << "%@ et %1$@" << QStringList{} << "%@ et %1$@";
+        QTest::newRow("valeur jamais relue") << "%@ puis %@" << QStringList{"%2$@", "x"} << "%2$@ puis x";
+        QTest::newRow("valeurs en trop") << "seul %@" << QStringList{"a", "b", "c"} << "seul a";
+        QTest::newRow("pour cent final") << "fin %" << QStringList{"a"} << "fin %";
+    }
+    void remplirValeurs() {
+        QFETCH(QString, texte);
+        QFETCH(QStringList, valeurs);
+        QFETCH(QString, attendu);
+        QCOMPARE(::remplirValeurs(texte, valeurs), attendu);
+    }
+
+    void traduireEnFrancais() {
+        installerTraductions({});
+        QCOMPARE(traduire("Annuler##menu Édition : annuler la dernière action"), QStringLiteral("Annuler"));
+        QCOMPARE(traduire("Note ## vide"), QStringLiteral("Note "));
+        QCOMPARE(traduire("Ouverture de %@.", {QStringLiteral("Météo")}), QStringLiteral("Ouverture de Météo."));
+        QCOMPARE(traduire("garde %@ et %1$@"), QStringLiteral("garde %@ et %1$@"));
+    }
+
+    void traduireAvecTable() {
+        installerTraductions({{QStringLiteral("Annuler##menu Édition : annuler la dernière action"),
+                               QStringLiteral("Undo")},
+                              {QStringLiteral("Annuler"), QStringLiteral("Cancel")},
+                              {QStringLiteral("%@ de %@"), QStringLiteral("%2$@'s %1$@ ## kept")}});
+        QCOMPARE(traduire("Annuler##menu Édition : annuler la dernière action"), QStringLiteral("Undo"));
+        QCOMPARE(traduire("Annuler"), QStringLiteral("Cancel"));
+        QCOMPARE(traduire("%@ de %@", {QStringLiteral("chat"), QStringLiteral("Paul")}),
+                 QStringLiteral("Paul's chat ## kept"));
+        QCOMPARE(traduire("Absent de la table"), QStringLiteral("Absent de la table"));
+        installerTraductions({});
+    }
+
+    // A table that is missing, not JSON, not an object or holds a non-text member: French, silently.
+    void tablesInvalides_data() {
+        QTest::addColumn<QByteArray>("contenu");
+        QTest::newRow("pas du JSON") << QByteArray("{\"Annuler\": ");
+        QTest::newRow("tableau") << QByteArray("[\"Annuler\"]");
+        QTest::newRow("membre non texte") << QByteArray("{\"Annuler\": \"Cancel\", \"OK\": 3}");
+        QTest::newRow("vide") << QByteArray();
+    }
+    void tablesInvalides() {
+        QFETCH(QByteArray, contenu);
+        QTemporaryDir ressources;
+        QDir().mkpath(ressources.filePath(QStringLiteral("traductions/en")));
+        QFile bonne(ressources.filePath(QStringLiteral("traductions/en/a.json")));
+        QVERIFY(bonne.open(QIODevice::WriteOnly));
+        bonne.write("{\"Valider\": \"Confirm\"}");
+        bonne.close();
+        QFile table(ressources.filePath(QStringLiteral("traductions/en/b.json")));
+        QVERIFY(table.open(QIODevice::WriteOnly));
+        table.write(contenu);
+        table.close();
+        qputenv("CORVELUNE_RESSOURCES", ressources.path().toLocal8Bit());
+        Dossiers::reglages()->setValue(QStringLiteral("corvelune.langue"), QStringLiteral("en"));
+        chargerTraductions();
+        QVERIFY(traductions().isEmpty());
+        QCOMPARE(traduire("Valider"), QStringLiteral("Valider"));
+        qunsetenv("CORVELUNE_RESSOURCES");
+        Dossiers::reglages()->remove(QStringLiteral("corvelune.langue"));
+    }
+
+    // The shipped English table loads and translates a shell text.
+    void tableAnglaiseLivree() {
+        Dossiers::reglages()->setValue(QStringLiteral("corvelune.langue"), QStringLiteral("en"));
+        chargerTraductions();
+        QCOMPARE(traduire("Annuler"), QStringLiteral("Cancel"));
+        Dossiers::reglages()->remove(QStringLiteral("corvelune.langue"));
+        chargerTraductions();
+        QCOMPARE(traduire("Annuler"), QStringLiteral("Annuler"));
+    }
+
+    void languesEtTables() {
+        auto reglages = Dossiers::reglages();
+        reglages->setValue(QStringLiteral("corvelune.langue"), QStringLiteral("EN"));
+        QCOMPARE(langueCourante(), Langue::francais);
+        QCOMPARE(languesReconnaissance(), (QStringList{"fr-FR", "en-US"}));
+        reglages->setValue(QStringLiteral("corvelune.langue"), QStringLiteral("de"));
+        reglages->sync();
+        QCOMPARE(langueCourante(), Langue::allemand);
+        QCOMPARE(languesReconnaissance(), (QStringList{"de-DE", "fr-FR", "en-US"}));
+        QCOMPARE(localeCourante().name(), QStringLiteral("de_DE"));
+        QCOMPARE(etiquetteLangue(), QStringLiteral("de-DE"));
+        QCOMPARE(regionLangue(), QStringLiteral("DE"));
+        reglages->setValue(QStringLiteral("corvelune.langue"), QStringLiteral("en"));
+        reglages->sync();
+        QCOMPARE(languesReconnaissance(), (QStringList{"en-GB", "fr-FR", "en-US"}));
+        reglages->remove(QStringLiteral("corvelune.langue"));
+    }
+};
+
+CORVELUNE_TEST_GUILESS_MAIN(TestTraduction)
+#include "tst_traduction.moc"

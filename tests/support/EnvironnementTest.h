@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/Annonceur.h"
+#include "platform/Espace.h"
+#include "platform/PressePapiers.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+// Everything a test process needs before its first line runs: its own HOME and XDG folders
+// under a temporary folder (the real home is never touched), a recording announcer, a
+// recording workspace and an in-memory clipboard.
+class EnvironnementTest {
+public:
+    EnvironnementTest();
+    ~EnvironnementTest();
+
+    static EnvironnementTest& courant();
+
+    QString racine() const { return m_dossier.path(); }
+    AnnonceurEnregistreur& annonces();
+    EspaceEnregistreur& espace();
+    // Puts the recording services back, emptied, and forgets scripted dialog answers.
+    void reinitialiser();
+
+private:
+    QTemporaryDir m_dossier;
+};
+
+// Use in place of QTEST_MAIN (windows, offscreen) and QTEST_GUILESS_MAIN (logic).
+#define CORVELUNE_TEST_MAIN(Classe)                                                                                    \
+    int main(int argc, char** argv) {                                                                                  \
+        EnvironnementTest environnement;                                                                               \
+        qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM")); \
+        QApplication application(argc, argv);                                                                          \
+        QApplication::setQuitOnLastWindowClosed(false);                                                                \
+        Classe test;                                                                                                   \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        return QTest::qExec(&test, argc, argv);                                                                        \
+    }
+
+#define CORVELUNE_TEST_GUILESS_MAIN(Classe)                                                                            \
+    int main(int argc, char** argv) {                                                                                  \
+        EnvironnementTest environnement;                                                                               \
+        QCoreApplication application(argc, argv);                                                                      \
+        Classe test;                                                                                                   \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        return QTest::qExec(&test, argc, argv);                                                                        \
+    }
