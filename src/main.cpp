@@ -1,7 +1,7 @@
 #include "app/Alertes.h"
 #include "app/Langue.h"
 #include "app/Traduction.h"
-#include "app/ui/DialoguesFenetres.h"
+#include "app/widgets/DialoguesFenetres.h"
 #include "platform/AnnonceurSpeechDispatcher.h"
 #include "platform/VerrouInstance.h"
 

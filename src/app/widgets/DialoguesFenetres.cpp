@@ -1,4 +1,4 @@
-#include "app/ui/DialoguesFenetres.h"
+#include "app/widgets/DialoguesFenetres.h"
 
 #include "app/Traduction.h"
 

@@ -1,0 +1,1 @@
+// Lets a library start with no sources of its own.
