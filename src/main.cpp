@@ -1,17 +1,17 @@
-#include "app/Alertes.h"
 #include "app/Langue.h"
 #include "app/Traduction.h"
+#include "app/ui/Application.h"
 #include "app/widgets/DialoguesFenetres.h"
 #include "platform/AnnonceurSpeechDispatcher.h"
 #include "platform/VerrouInstance.h"
 
 #include <QApplication>
-#include <QLabel>
 
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
+    // Only the program's own quit path ends it (it stops the players first).
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("corvelune"));
     QApplication::setOrganizationName(QStringLiteral("corvelune"));
@@ -31,13 +31,9 @@ int main(int argc, char* argv[]) {
     Annonceur::installer(std::move(annonceur));
     Dialogues::installer(std::make_unique<DialoguesFenetres>());
 
-    if (choisirLangueInitiale())
-        return application.exec();
-
-    QLabel fenetre(traduire("corvelune"));
-    fenetre.setWindowTitle(QStringLiteral("corvelune"));
-    fenetre.show();
-    annoncer(QStringLiteral("corvelune"));
-    QObject::connect(&application, &QApplication::lastWindowClosed, &application, &QApplication::quit);
-    return application.exec();
+    Application corvelune;
+    corvelune.lancer();
+    const int code = application.exec();
+    Annonceur::installer(nullptr);
+    return code;
 }

@@ -5,6 +5,9 @@
 namespace {
 // Past this many waiting sentences the oldest are dropped: speech that far behind is useless.
 constexpr size_t kFileMax = 32;
+// A missing daemon is tried again after this long: it may start after us (the screen reader
+// starts it), and a daemon that went away may come back.
+constexpr auto kDelaiNouvelEssai = std::chrono::seconds(5);
 } // namespace
 
 AnnonceurSpeechDispatcher::AnnonceurSpeechDispatcher() : m_fil([this] { boucle(); }) {}
@@ -21,8 +24,6 @@ AnnonceurSpeechDispatcher::~AnnonceurSpeechDispatcher() {
 void AnnonceurSpeechDispatcher::dire(const QString& texte, Priorite priorite) {
     {
         std::lock_guard garde(m_verrou);
-        if (m_echecConnexion)
-            return;
         m_file.push_back({texte.toUtf8(), priorite});
         while (m_file.size() > kFileMax)
             m_file.pop_front();
@@ -39,9 +40,14 @@ void AnnonceurSpeechDispatcher::definirLangue(const QString& code) {
 bool AnnonceurSpeechDispatcher::connecter() {
     if (m_connexion)
         return true;
+    const auto maintenant = std::chrono::steady_clock::now();
+    if (maintenant < m_prochainEssai)
+        return false;
     char* erreur = nullptr;
     m_connexion = spd_open2("corvelune", "main", nullptr, SPD_MODE_THREADED, nullptr, 0, &erreur);
     free(erreur);
+    if (!m_connexion)
+        m_prochainEssai = maintenant + kDelaiNouvelEssai;
     return m_connexion != nullptr;
 }
 
@@ -62,17 +68,23 @@ void AnnonceurSpeechDispatcher::boucle() {
             langue = m_langue;
         }
         if (!connecter()) {
+            // Without a daemon the waiting sentences are dropped: spoken later they would be stale.
             std::lock_guard garde(m_verrou);
-            m_echecConnexion = true;
             m_file.clear();
+            m_langueChangee = m_langueChangee || changerLangue;
             continue;
         }
-        if (changerLangue)
+        if (changerLangue || m_nouvelleConnexion)
             spd_set_language(static_cast<SPDConnection*>(m_connexion), langue.constData());
         spd_set_data_mode(static_cast<SPDConnection*>(m_connexion), SPD_DATA_TEXT);
-        const SPDPriority priorite =
-            demande.priorite == Priorite::Progression ? SPD_PROGRESS : SPD_MESSAGE;
-        spd_say(static_cast<SPDConnection*>(m_connexion), priorite, demande.texte.constData());
+        const SPDPriority priorite = demande.priorite == Priorite::Progression ? SPD_PROGRESS : SPD_MESSAGE;
+        m_nouvelleConnexion = false;
+        if (spd_say(static_cast<SPDConnection*>(m_connexion), priorite, demande.texte.constData()) < 0) {
+            // The daemon went away: reconnect (and set the voice's language again) next time.
+            spd_close(static_cast<SPDConnection*>(m_connexion));
+            m_connexion = nullptr;
+            m_nouvelleConnexion = true;
+        }
     }
     if (m_connexion)
         spd_close(static_cast<SPDConnection*>(m_connexion));

@@ -2,16 +2,16 @@
 
 #include "platform/Annonceur.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
 
-
-
 // Speaks through speech-dispatcher. The connection is opened lazily on a worker thread, so
 // neither a slow daemon start nor a missing daemon ever blocks the interface; without a
-// daemon every announcement is silently dropped.
+// daemon every announcement is silently dropped, and the connection is tried again a few
+// seconds later (the screen reader may start the daemon after us).
 class AnnonceurSpeechDispatcher : public Annonceur {
 public:
     AnnonceurSpeechDispatcher();
@@ -34,7 +34,9 @@ private:
     QByteArray m_langue = "fr";
     bool m_langueChangee = true;
     bool m_arret = false;
-    bool m_echecConnexion = false;
+    // Worker thread only.
     void* m_connexion = nullptr; // SPDConnection*, kept opaque here
+    bool m_nouvelleConnexion = true;
+    std::chrono::steady_clock::time_point m_prochainEssai;
     std::thread m_fil;
 };

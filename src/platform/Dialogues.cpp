@@ -13,9 +13,13 @@ std::optional<QString> texteOuRien(const QVariant& reponse) {
 }
 } // namespace
 
-Dialogues& Dialogues::courant() { return *instance(); }
+Dialogues& Dialogues::courant() {
+    return *instance();
+}
 
-void Dialogues::installer(std::unique_ptr<Dialogues> dialogues) { instance() = std::move(dialogues); }
+void Dialogues::installer(std::unique_ptr<Dialogues> dialogues) {
+    instance() = std::move(dialogues);
+}
 
 void Dialogues::repondre(const QVariantList& reponses) {
     m_scripte = true;
@@ -74,6 +78,18 @@ int Dialogues::alerte(const QString& titre, const QString& texte, const QStringL
     return montrerAlerte(titre, texte, boutons, indexEchap);
 }
 
+ResultatPage Dialogues::alerteAvecChamp(const QString& titre, const QString& texte, const ChampPage& champ,
+                                        bool lectureSeule, const QStringList& boutons, int indexEchap) {
+    m_questions.append({QStringLiteral("alerteAvecChamp"), titre, texte, boutons, champ.secret});
+    if (auto reponse = prochaineReponse()) {
+        if (reponse->userType() == qMetaTypeId<ResultatPage>())
+            return reponse->value<ResultatPage>();
+        const bool donnee = reponse->isValid() && !reponse->isNull();
+        return ResultatPage{donnee ? reponse->toInt() : indexEchap, {champ.valeur}, {}};
+    }
+    return montrerAlerteAvecChamp(titre, texte, champ, lectureSeule, boutons, indexEchap);
+}
+
 std::optional<QString> Dialogues::choisirFichier(const QString& titre, const QStringList& filtres,
                                                  const QString& dossier) {
     m_questions.append({QStringLiteral("ouvrir"), titre, dossier, filtres, false});
@@ -83,7 +99,7 @@ std::optional<QString> Dialogues::choisirFichier(const QString& titre, const QSt
 }
 
 std::optional<QString> Dialogues::choisirEnregistrement(const QString& titre, const QString& nom,
-                                                       const QString& dossier) {
+                                                        const QString& dossier) {
     m_questions.append({QStringLiteral("enregistrer"), titre, nom, {dossier}, false});
     if (auto reponse = prochaineReponse())
         return texteOuRien(*reponse);

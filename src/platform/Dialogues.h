@@ -44,7 +44,8 @@ Q_DECLARE_METATYPE(ResultatPage)
 class Dialogues {
 public:
     struct Question {
-        QString genre; // "informer", "confirmer", "demanderTexte", "choisir", "alerte", "ouvrir", "enregistrer", "page"
+        QString genre; // "informer", "confirmer", "demanderTexte", "choisir", "alerte", "alerteAvecChamp",
+                       // "ouvrir", "enregistrer", "page"
         QString titre;
         QString texte;
         QStringList choix;
@@ -67,6 +68,14 @@ public:
     // An alert with several buttons, the first being the default; the index of the button chosen,
     // or `indexEchap` when Escape closes it.
     int alerte(const QString& titre, const QString& texte, const QStringList& boutons, int indexEchap);
+    // An alert with one text field under its text and several buttons, the first being the default
+    // (Return in the field presses it). The field's accessible name is `champ.titre`; it shows
+    // `champ.valeur`, hidden when `champ.secret`; a read-only field is selectable, for a text the
+    // user must read or copy but that must not be spoken as part of the alert. `choix` is the
+    // button chosen (`indexEchap` for Escape), `valeurs` the field's text. Scripted answers: a
+    // ResultatPage, or a button index alone (the field's text unchanged).
+    ResultatPage alerteAvecChamp(const QString& titre, const QString& texte, const ChampPage& champ, bool lectureSeule,
+                                 const QStringList& boutons, int indexEchap);
     // The open panel for one file; `filtres` as Qt name filters ("Signets (*.json *.plist)").
     std::optional<QString> choisirFichier(const QString& titre, const QStringList& filtres = {},
                                           const QString& dossier = QString());
@@ -91,8 +100,10 @@ protected:
         return std::nullopt;
     }
     virtual std::optional<int> montrerChoix(const QString&, const QStringList&, int) { return std::nullopt; }
-    virtual int montrerAlerte(const QString&, const QString&, const QStringList&, int indexEchap) {
-        return indexEchap;
+    virtual int montrerAlerte(const QString&, const QString&, const QStringList&, int indexEchap) { return indexEchap; }
+    virtual ResultatPage montrerAlerteAvecChamp(const QString&, const QString&, const ChampPage& champ, bool,
+                                                const QStringList&, int indexEchap) {
+        return ResultatPage{indexEchap, {champ.valeur}, {}};
     }
     virtual std::optional<QString> montrerOuverture(const QString&, const QStringList&, const QString&) {
         return std::nullopt;

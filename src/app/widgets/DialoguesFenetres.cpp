@@ -1,45 +1,141 @@
 #include "app/widgets/DialoguesFenetres.h"
 
+#include "app/Alertes.h"
 #include "app/Traduction.h"
+#include "app/widgets/BoiteAlerte.h"
+#include "app/widgets/BoutonClavier.h"
+#include "app/widgets/ChoiceDialog.h"
+#include "app/widgets/EntreeValide.h"
+#include "app/widgets/PageInterne.h"
+#include "platform/Dossiers.h"
 
-#include <QInputDialog>
-#include <QMessageBox>
-#include <QPushButton>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
 
-// Minimal windows; the keyboard widgets replace them.
+namespace {
+QString dossierOuDocuments(const QString& dossier) {
+    return dossier.isEmpty() || !QDir(dossier).exists() ? Dossiers::documents() : dossier;
+}
+
+// Qt's own file dialog: keyboard complete everywhere and the same on every desktop.
+std::optional<QString> panneauFichier(QFileDialog& panneau, const QString& titre) {
+    panneau.setOption(QFileDialog::DontUseNativeDialog, true);
+    panneau.setWindowTitle(titre);
+    panneau.setModal(true);
+    annoncer(titre);
+    if (panneau.exec() != QDialog::Accepted || panneau.selectedFiles().isEmpty())
+        return std::nullopt;
+    return panneau.selectedFiles().constFirst();
+}
+} // namespace
+
 void DialoguesFenetres::montrerInformation(const QString& titre, const QString& texte) {
-    QMessageBox boite(QMessageBox::Information, titre, titre);
-    boite.setInformativeText(texte);
-    boite.addButton(traduire("OK"), QMessageBox::AcceptRole);
-    boite.exec();
+    BoiteAlerte boite(titre, texte);
+    boite.ajouterBouton(traduire("OK"));
+    boite.definirEchap(0);
+    boite.executer();
 }
 
 bool DialoguesFenetres::montrerConfirmation(const QString& titre, const QString& texte, const QString& action) {
-    return montrerAlerte(titre, texte, {traduire("Annuler"), action}, 0) == 1;
+    // "Annuler" first, default and Escape answer: only a deliberate choice of the action confirms.
+    BoiteAlerte boite(titre, texte);
+    const int annuler = boite.ajouterBouton(traduire("Annuler"));
+    const int agir = boite.ajouterBouton(action);
+    boite.definirDefaut(annuler);
+    boite.definirEchap(annuler);
+    return boite.executer() == agir;
 }
 
-std::optional<QString> DialoguesFenetres::montrerDemandeTexte(const QString& titre, const QString& message,
-                                                              bool secret, const QString& valeur) {
-    bool ok = false;
-    const QString texte = QInputDialog::getText(nullptr, titre, message,
-                                                secret ? QLineEdit::Password : QLineEdit::Normal, valeur, &ok);
-    if (!ok)
+std::optional<QString> DialoguesFenetres::montrerDemandeTexte(const QString& titre, const QString& message, bool secret,
+                                                              const QString& valeur) {
+    BoiteAlerte boite(titre, message);
+    auto* champ = new QLineEdit(valeur);
+    champ->setAccessibleName(titre);
+    champ->setMinimumWidth(380);
+    if (secret) {
+        champ->setEchoMode(QLineEdit::Password);
+        // Nothing typed in a secret field may be remembered by an input method or spoken back.
+        champ->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+    }
+    boite.definirAccessoire(champ);
+    const int valider = boite.ajouterBouton(traduire("Valider"));
+    const int annuler = boite.ajouterBouton(traduire("Annuler"));
+    boite.definirDefaut(valider);
+    boite.definirEchap(annuler);
+    new EntreeValide(champ, boite.bouton(valider));
+    if (boite.executer(champ) != valider)
         return std::nullopt;
-    return texte;
+    return champ->text();
+}
+
+std::optional<int> DialoguesFenetres::montrerChoix(const QString& titre, const QStringList& elements, int selection) {
+    ChoiceDialog dialogue(titre, elements, selection, QApplication::activeWindow());
+    annoncer(titre);
+    return dialogue.run();
 }
 
 int DialoguesFenetres::montrerAlerte(const QString& titre, const QString& texte, const QStringList& boutons,
                                      int indexEchap) {
-    QMessageBox boite(QMessageBox::NoIcon, titre, titre);
-    boite.setInformativeText(texte);
-    QList<QPushButton*> liste;
-    for (const QString& b : boutons)
-        liste << boite.addButton(b, QMessageBox::ActionRole);
-    if (!liste.isEmpty())
-        boite.setDefaultButton(liste.first());
-    if (indexEchap >= 0 && indexEchap < liste.size())
-        boite.setEscapeButton(liste.at(indexEchap));
-    boite.exec();
-    const int index = int(liste.indexOf(static_cast<QPushButton*>(boite.clickedButton())));
-    return index < 0 ? indexEchap : index;
+    BoiteAlerte boite(titre, texte);
+    for (const QString& libelle : boutons)
+        boite.ajouterBouton(libelle);
+    if (boutons.isEmpty())
+        boite.ajouterBouton(traduire("OK"));
+    boite.definirEchap(indexEchap);
+    const int reponse = boite.executer();
+    return reponse >= 0 && reponse < boutons.size() ? reponse : indexEchap;
+}
+
+ResultatPage DialoguesFenetres::montrerAlerteAvecChamp(const QString& titre, const QString& texte,
+                                                       const ChampPage& champ, bool lectureSeule,
+                                                       const QStringList& boutons, int indexEchap) {
+    BoiteAlerte boite(titre, texte);
+    auto* ligne = new QLineEdit(champ.valeur);
+    ligne->setAccessibleName(champ.titre);
+    ligne->setMinimumWidth(380);
+    ligne->setReadOnly(lectureSeule);
+    if (champ.secret) {
+        ligne->setEchoMode(QLineEdit::Password);
+        ligne->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+    }
+    boite.definirAccessoire(ligne);
+    for (const QString& libelle : boutons)
+        boite.ajouterBouton(libelle);
+    if (boutons.isEmpty())
+        boite.ajouterBouton(traduire("OK"));
+    boite.definirDefaut(0);
+    boite.definirEchap(indexEchap >= 0 && indexEchap < boutons.size() ? indexEchap : int(boutons.size()) - 1);
+    new EntreeValide(ligne, boite.bouton(0));
+    const int reponse = boite.executer(ligne);
+    const QString saisie = ligne->text();
+    // A secret leaves the field as soon as it is read.
+    ligne->clear();
+    return ResultatPage{reponse >= 0 && reponse < boutons.size() ? reponse : indexEchap, {saisie}, {}};
+}
+
+std::optional<QString> DialoguesFenetres::montrerOuverture(const QString& titre, const QStringList& filtres,
+                                                           const QString& dossier) {
+    QFileDialog panneau(QApplication::activeWindow());
+    panneau.setFileMode(QFileDialog::ExistingFile);
+    panneau.setAcceptMode(QFileDialog::AcceptOpen);
+    panneau.setDirectory(dossierOuDocuments(dossier));
+    if (!filtres.isEmpty())
+        panneau.setNameFilters(filtres);
+    return panneauFichier(panneau, titre);
+}
+
+std::optional<QString> DialoguesFenetres::montrerEnregistrement(const QString& titre, const QString& nom,
+                                                                const QString& dossier) {
+    QFileDialog panneau(QApplication::activeWindow());
+    panneau.setFileMode(QFileDialog::AnyFile);
+    panneau.setAcceptMode(QFileDialog::AcceptSave);
+    panneau.setDirectory(dossierOuDocuments(dossier));
+    panneau.selectFile(nom);
+    return panneauFichier(panneau, titre);
+}
+
+ResultatPage DialoguesFenetres::montrerPage(const DemandePage& page) {
+    return PageInterne::montrer(page);
 }

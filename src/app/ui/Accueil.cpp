@@ -1,0 +1,117 @@
+#include "app/ui/Accueil.h"
+
+#include "app/Alertes.h"
+#include "app/Traduction.h"
+#include "app/widgets/KeyTableView.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+// Indexes are what the dispatcher receives: never reorder.
+constexpr const char* kOutils[] = {
+    cleTraduction("Navigateur de sites"),
+    cleTraduction("Calculatrice"),
+    cleTraduction("Téléchargeur de vidéos"),
+    cleTraduction("Programme TV"),
+    cleTraduction("Radio"),
+    cleTraduction("Podcasts"),
+    cleTraduction("Lecteur de documents"),
+    cleTraduction("Contacts"),
+    cleTraduction("Chat"),
+    cleTraduction("Accéder à la liste des fonctions"),
+    cleTraduction("Options"),
+    cleTraduction("À propos de corvelune"),
+};
+} // namespace
+
+QStringList Accueil::tousLesOutils() {
+    QStringList titres;
+    for (const char* cle : kOutils)
+        titres << traduire(cle);
+    return titres;
+}
+
+QStringList Accueil::outilsVisibles(bool contactsActif) {
+    QStringList titres = tousLesOutils();
+    if (!contactsActif)
+        titres.removeAll(traduire("Contacts"));
+    return titres;
+}
+
+Accueil::Accueil(bool contactsActif, QObject* parent)
+    : QObject(parent), m_outils(outilsVisibles(contactsActif)), m_fenetre(std::make_unique<QMainWindow>()) {
+    m_fenetre->setWindowTitle(QStringLiteral("corvelune"));
+    m_fenetre->setMinimumSize(420, 320);
+    m_fenetre->resize(480, 380);
+
+    auto* contenu = new QWidget;
+    auto* pile = new QVBoxLayout(contenu);
+    pile->setContentsMargins(16, 16, 16, 16);
+    pile->setSpacing(10);
+
+    auto* consigne = new QLabel(
+        traduire("Accueil de corvelune. Flèches pour choisir, Entrée pour ouvrir. Depuis un outil, Commande 0 ramène ici. Commande Q pour quitter."));
+    consigne->setWordWrap(true);
+    pile->addWidget(consigne);
+
+    m_table = new KeyTableView;
+    m_table->setAccessibleName(traduire("Accueil de corvelune"));
+    QFont police = m_table->font();
+    police.setPointSizeF(police.pointSizeF() + 2);
+    m_table->setFont(police);
+    m_table->definirHauteurLigne(30);
+    m_table->definirLignes(m_outils);
+    QPointer<Accueil> moi(this);
+    m_table->onActivate = [moi] {
+        if (moi)
+            moi->valider();
+    };
+    connect(m_table, &QAbstractItemView::doubleClicked, this, [this] { valider(); });
+    pile->addWidget(m_table, 1);
+
+    m_fenetre->setCentralWidget(contenu);
+    m_fenetre->setFocusProxy(m_table);
+    m_fenetre->installEventFilter(this);
+    m_table->selectionnerLigne(0);
+}
+
+Accueil::~Accueil() = default;
+
+QMainWindow* Accueil::fenetre() const { return m_fenetre.get(); }
+
+void Accueil::afficher() {
+    const int ligne = m_table->ligneSelectionnee();
+    m_table->definirLignes(m_outils);
+    m_table->selectionnerLigne(ligne >= 0 && ligne < m_outils.size() ? ligne : 0);
+
+    m_fenetre->show();
+    m_fenetre->raise();
+    m_fenetre->activateWindow();
+    m_table->setFocus(Qt::OtherFocusReason);
+
+    const int choisie = m_table->ligneSelectionnee();
+    annoncer(traduire("Accueil de corvelune. ") + (choisie >= 0 ? m_outils.at(choisie) : QString()));
+}
+
+void Accueil::masquer() { m_fenetre->hide(); }
+
+void Accueil::valider() {
+    const int ligne = m_table->ligneSelectionnee();
+    if (ligne < 0 || ligne >= m_outils.size() || !surChoix)
+        return;
+    const int index = int(tousLesOutils().indexOf(m_outils.at(ligne)));
+    surChoix(index >= 0 ? index : ligne);
+}
+
+bool Accueil::eventFilter(QObject* objet, QEvent* evenement) {
+    // Closing home is how the user quits; the quit path decides what happens next.
+    if (objet == m_fenetre.get() && evenement->type() == QEvent::Close && surQuitter) {
+        surQuitter();
+        return false;
+    }
+    return QObject::eventFilter(objet, evenement);
+}

@@ -1,0 +1,171 @@
+#include "app/widgets/KeyTableView.h"
+
+#include <QKeyEvent>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
+#include <QTimer>
+
+namespace {
+// Gives every row the same height when the owner asks for one.
+class DelegueHauteur : public QStyledItemDelegate {
+public:
+    DelegueHauteur(const int* hauteur, QObject* parent) : QStyledItemDelegate(parent), m_hauteur(hauteur) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize taille = QStyledItemDelegate::sizeHint(option, index);
+        if (*m_hauteur > 0)
+            taille.setHeight(*m_hauteur);
+        return taille;
+    }
+
+private:
+    const int* m_hauteur;
+};
+
+bool estEntree(int touche) {
+    return touche == Qt::Key_Return || touche == Qt::Key_Enter;
+}
+bool estTab(int touche) {
+    return touche == Qt::Key_Tab || touche == Qt::Key_Backtab;
+}
+bool estEffacement(int touche) {
+    return touche == Qt::Key_Delete || touche == Qt::Key_Backspace;
+}
+} // namespace
+
+KeyTableView::KeyTableView(QWidget* parent) : QListView(parent) {
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTabKeyNavigation(false);
+    setUniformItemSizes(true);
+    setWordWrap(false);
+    setFocusPolicy(Qt::StrongFocus);
+    setItemDelegate(new DelegueHauteur(&m_hauteurLigne, this));
+    m_modelePropre = new QStandardItemModel(this);
+    setModel(m_modelePropre);
+}
+
+void KeyTableView::setModel(QAbstractItemModel* model) {
+    if (model == this->model())
+        return;
+    for (const auto& connexion : std::as_const(m_connexionsModele))
+        disconnect(connexion);
+    m_connexionsModele.clear();
+    QListView::setModel(model);
+    if (!model)
+        return;
+    // Queued: the view updates its own state from the same signals first.
+    const auto verifier = [this] { QTimer::singleShot(0, this, [this] { garantirLigneCourante(); }); };
+    m_connexionsModele << connect(model, &QAbstractItemModel::modelReset, this, verifier)
+                       << connect(model, &QAbstractItemModel::rowsInserted, this, verifier)
+                       << connect(model, &QAbstractItemModel::rowsRemoved, this, verifier);
+    garantirLigneCourante();
+}
+
+void KeyTableView::definirLignes(const QStringList& lignes) {
+    const int courante = currentIndex().isValid() ? currentIndex().row() : 0;
+    if (model() != m_modelePropre)
+        setModel(m_modelePropre);
+    m_modelePropre->clear();
+    for (const QString& ligne : lignes) {
+        auto* element = new QStandardItem(ligne);
+        element->setData(ligne, Qt::AccessibleTextRole);
+        element->setEditable(false);
+        m_modelePropre->appendRow(element);
+    }
+    if (!lignes.isEmpty())
+        selectionnerLigne(courante < lignes.size() ? courante : 0);
+}
+
+QStringList KeyTableView::lignes() const {
+    QStringList textes;
+    if (!model())
+        return textes;
+    for (int ligne = 0; ligne < model()->rowCount(rootIndex()); ++ligne)
+        textes << model()->index(ligne, modelColumn(), rootIndex()).data(Qt::DisplayRole).toString();
+    return textes;
+}
+
+int KeyTableView::nombreLignes() const {
+    return model() ? model()->rowCount(rootIndex()) : 0;
+}
+
+int KeyTableView::ligneSelectionnee() const {
+    if (!selectionModel())
+        return -1;
+    const QModelIndexList choisies = selectionModel()->selectedIndexes();
+    if (choisies.isEmpty())
+        return -1;
+    return choisies.first().row();
+}
+
+void KeyTableView::selectionnerLigne(int ligne) {
+    if (!model() || ligne < 0 || ligne >= nombreLignes())
+        return;
+    const QModelIndex index = model()->index(ligne, modelColumn(), rootIndex());
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    scrollTo(index);
+}
+
+void KeyTableView::definirHauteurLigne(int hauteur) {
+    m_hauteurLigne = hauteur;
+    doItemsLayout();
+}
+
+void KeyTableView::garantirLigneCourante() {
+    if (nombreLignes() == 0 || !selectionModel())
+        return;
+    if (!currentIndex().isValid())
+        selectionnerLigne(0);
+    else if (!selectionModel()->isSelected(currentIndex()))
+        selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect);
+}
+
+bool KeyTableView::event(QEvent* evenement) {
+    if (evenement->type() == QEvent::ShortcutOverride) {
+        // The list's own keys win over window shortcuts while it has the focus.
+        auto* touche = static_cast<QKeyEvent*>(evenement);
+        if (estEntree(touche->key()) || (touche->key() == Qt::Key_Escape && onCancel) ||
+            (estEffacement(touche->key()) && onDelete)) {
+            evenement->accept();
+            return true;
+        }
+    } else if (evenement->type() == QEvent::KeyPress) {
+        // Qt moves the focus on Tab before keyPressEvent runs: take it here when the owner wants it.
+        auto* touche = static_cast<QKeyEvent*>(evenement);
+        if (estTab(touche->key()) && onTab) {
+            onTab();
+            evenement->accept();
+            return true;
+        }
+    }
+    return QListView::event(evenement);
+}
+
+void KeyTableView::keyPressEvent(QKeyEvent* evenement) {
+    const int touche = evenement->key();
+    if (estEntree(touche)) {
+        if (onActivate)
+            onActivate();
+        evenement->accept();
+        return;
+    }
+    if (touche == Qt::Key_Escape) {
+        if (onCancel)
+            onCancel();
+        evenement->accept();
+        return;
+    }
+    if (estEffacement(touche) && onDelete) {
+        onDelete();
+        evenement->accept();
+        return;
+    }
+    QListView::keyPressEvent(evenement);
+}
+
+void KeyTableView::focusInEvent(QFocusEvent* evenement) {
+    garantirLigneCourante();
+    QListView::focusInEvent(evenement);
+}

@@ -1,0 +1,579 @@
+#include "calculator/MoteurCalcul.h"
+
+#include "app/Traduction.h"
+#include "calculator/Graphemes.h"
+
+#include <unicode/locid.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace {
+
+[[noreturn]] void echouer(const TexteTraduit& texte) { throw ErreurCalcul{traduire(texte)}; }
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kE = 2.718281828459045;
+constexpr double kDegre = 0.017453292519943295;
+
+bool estChiffre(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// Keeps the parser's nesting count exact whichever way a level is left.
+struct Niveau {
+    int& profondeur;
+    explicit Niveau(int& p) : profondeur(p) {
+        if (++profondeur > MoteurCalcul::kProfondeurMax)
+            echouer(TexteTraduit("Calcul trop imbriqué : trop de parenthèses, de signes ou de fonctions les uns dans les autres."));
+    }
+    ~Niveau() { --profondeur; }
+    Niveau(const Niveau&) = delete;
+    Niveau& operator=(const Niveau&) = delete;
+};
+
+double puissance(double base, double exposant) {
+    const double valeur = std::pow(base, exposant);
+    if (std::isinf(valeur))
+        echouer(TexteTraduit("Résultat trop grand."));
+    if (std::isnan(valeur))
+        echouer(TexteTraduit("Puissance impossible à calculer."));
+    return valeur;
+}
+
+double lireNombre(std::string texte) {
+    // Whole numbers of up to 15 digits are exact as doubles: no need for the full reader.
+    if (texte.size() <= 15 && texte.find('.') == std::string::npos) {
+        double entier = 0;
+        for (char chiffre : texte)
+            entier = entier * 10 + (chiffre - '0');
+        return entier;
+    }
+    if (texte.front() == '.')
+        texte.insert(texte.begin(), '0');
+    if (texte.back() == '.')
+        texte.push_back('0');
+    double valeur = 0;
+    const auto [fin, erreur] = std::from_chars(texte.data(), texte.data() + texte.size(), valeur);
+    if (erreur == std::errc::result_out_of_range) {
+        // Too many digits for a double: a huge whole part overflows, a tiny fraction is zero.
+        const auto point = texte.find('.');
+        const std::string entier = texte.substr(0, point);
+        return entier.find_first_not_of('0') != std::string::npos ? HUGE_VAL : 0.0;
+    }
+    if (erreur != std::errc() || fin != texte.data() + texte.size())
+        echouer(TexteTraduit("Nombre illisible : %@.", {QString::fromStdString(texte)}));
+    return valeur;
+}
+
+QString motDuSigne(char16_t signe) {
+    switch (signe) {
+    case u'*':
+        return traduire("fois");
+    case u'/':
+        return traduire("divisé");
+    case u'^':
+        return traduire("puissance");
+    case u'!':
+        return traduire("factorielle");
+    case u'%':
+        return traduire("pour cent");
+    default:
+        return QString(QChar(signe));
+    }
+}
+
+struct NomFonction {
+    const char* nom;
+    FonctionCalcul fonction;
+};
+
+constexpr NomFonction kNomsFonctions[] = {
+    {"sin", FonctionCalcul::sinus},
+    {"cos", FonctionCalcul::cosinus},
+    {"tan", FonctionCalcul::tangente},
+    {"tg", FonctionCalcul::tangente},
+    {"asin", FonctionCalcul::arcSinus},
+    {"arcsin", FonctionCalcul::arcSinus},
+    {"acos", FonctionCalcul::arcCosinus},
+    {"arccos", FonctionCalcul::arcCosinus},
+    {"atan", FonctionCalcul::arcTangente},
+    {"arctan", FonctionCalcul::arcTangente},
+    {"arctg", FonctionCalcul::arcTangente},
+    {"sinh", FonctionCalcul::sinusH},
+    {"cosh", FonctionCalcul::cosinusH},
+    {"tanh", FonctionCalcul::tangenteH},
+    {"ln", FonctionCalcul::logNeperien},
+    {"log", FonctionCalcul::logDecimal},
+    {"log10", FonctionCalcul::logDecimal},
+    {"log2", FonctionCalcul::logBinaire},
+    {"exp", FonctionCalcul::exponentielle},
+    {"sqrt", FonctionCalcul::racineCarree},
+    {"racine", FonctionCalcul::racineCarree},
+    {"rac", FonctionCalcul::racineCarree},
+    {"cbrt", FonctionCalcul::racineCubique},
+    {"racinecubique", FonctionCalcul::racineCubique},
+    {"abs", FonctionCalcul::valeurAbsolue},
+    {"fact", FonctionCalcul::fact},
+    {"factorielle", FonctionCalcul::fact},
+    {"inv", FonctionCalcul::inverse},
+    {"inverse", FonctionCalcul::inverse},
+};
+
+} // namespace
+
+QString texteMode(ModeCalcul mode) {
+    return mode == ModeCalcul::scientifique ? QStringLiteral("scientifique") : QStringLiteral("classique");
+}
+
+QString texteAngle(UniteAngle angle) {
+    return angle == UniteAngle::radians ? QStringLiteral("radians") : QStringLiteral("degres");
+}
+
+double factorielle(double x) {
+    if (!(x >= 0) || x != std::floor(x))
+        echouer(TexteTraduit("La factorielle ne s'applique qu'aux nombres entiers positifs."));
+    if (x > 170)
+        echouer(TexteTraduit("Factorielle trop grande : 170 au maximum."));
+    double produit = 1;
+    for (double facteur = 2; facteur <= x; facteur += 1)
+        produit *= facteur;
+    return produit;
+}
+
+QString MoteurCalcul::plier(const QString& mot) {
+    bool ascii = true;
+    for (QChar c : mot)
+        if (c.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (ascii)
+        return mot.toLower();
+    icu::UnicodeString texte(false, reinterpret_cast<const char16_t*>(mot.utf16()), int32_t(mot.size()));
+    icu::UnicodeString minuscule(texte);
+    minuscule.toLower(icu::Locale("fr", "FR"));
+    UErrorCode statut = U_ZERO_ERROR;
+    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(statut);
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(statut);
+    if (U_FAILURE(statut))
+        return mot.toLower();
+    const icu::UnicodeString decompose = nfd->normalize(minuscule, statut);
+    icu::UnicodeString sansAccents;
+    for (int32_t i = 0; i < decompose.length();) {
+        const UChar32 point = decompose.char32At(i);
+        if (u_charType(point) != U_NON_SPACING_MARK)
+            sansAccents.append(point);
+        i += U16_LENGTH(point);
+    }
+    const icu::UnicodeString resultat = nfc->normalize(sansAccents, statut);
+    if (U_FAILURE(statut))
+        return mot.toLower();
+    return QString(reinterpret_cast<const QChar*>(resultat.getBuffer()), resultat.length());
+}
+
+MoteurCalcul::Jetons MoteurCalcul::decouper(const QString& texte) {
+    using Genre = Jeton::Genre;
+    Jetons resultat;
+    std::vector<Jeton>& jetons = resultat.liste;
+    jetons.reserve(size_t(texte.size()) + 1);
+    Graphemes graphemes(texte);
+    const qsizetype n = texte.size();
+    // The single UTF-16 unit of the character [debut, fin), or 0 when it is longer.
+    const auto simple = [&](qsizetype debut, qsizetype fin) -> char16_t {
+        return fin == debut + 1 ? texte[debut].unicode() : char16_t(0);
+    };
+    const auto signe = [&](char16_t s) { jetons.push_back({Genre::operateur, s}); };
+    const auto ajouter = [&](Genre genre, double valeur = 0) { jetons.push_back({genre, 0, -1, valeur}); };
+    // A long line repeats the same few words: the first ones met are stored once.
+    const auto nommer = [&](QString nom) {
+        const qsizetype connus = std::min<qsizetype>(resultat.noms.size(), 16);
+        for (qsizetype k = 0; k < connus; ++k)
+            if (resultat.noms[k] == nom) {
+                jetons.push_back({Genre::nom, 0, qint32(k)});
+                return;
+            }
+        jetons.push_back({Genre::nom, 0, qint32(resultat.noms.size())});
+        resultat.noms.append(std::move(nom));
+    };
+
+    qsizetype i = 0;
+    while (i < n) {
+        const qsizetype f = graphemes.fin(i);
+        const char16_t c = simple(i, f);
+        if (Graphemes::estBlanc(graphemes.premierPoint(i))) {
+            i = f;
+            continue;
+        }
+
+        bool debutNombre = c != 0 && estChiffre(c);
+        if (!debutNombre && (c == u',' || c == u'.') && f < n) {
+            const qsizetype apres = graphemes.fin(f);
+            debutNombre = simple(f, apres) != 0 && estChiffre(simple(f, apres));
+        }
+        if (debutNombre) {
+            std::string nombre;
+            bool separateur = false;
+            qsizetype j = i;
+            while (j < n) {
+                const qsizetype fj = graphemes.fin(j);
+                const char16_t cj = simple(j, fj);
+                if (cj != 0 && estChiffre(cj)) {
+                    nombre.push_back(char(cj));
+                } else if ((cj == u',' || cj == u'.') && !separateur) {
+                    separateur = true;
+                    nombre.push_back('.');
+                } else if (cj != 0xA0 && cj != 0x202F) {
+                    break;
+                }
+                j = fj;
+            }
+            ajouter(Genre::nombre, lireNombre(std::move(nombre)));
+            i = j;
+            continue;
+        }
+
+        switch (c) {
+        case u'+':
+            signe(u'+');
+            i = f;
+            continue;
+        case u'-':
+        case u'\u2212':
+        case u'\u2013':
+            signe(u'-');
+            i = f;
+            continue;
+        case u'*': {
+            const qsizetype apres = f < n ? graphemes.fin(f) : n;
+            if (f < n && simple(f, apres) == u'*') {
+                signe(u'^');
+                i = apres;
+            } else {
+                signe(u'*');
+                i = f;
+            }
+            continue;
+        }
+        case u'\u00D7':
+        case u'\u00B7':
+        case u'\u2219':
+            signe(u'*');
+            i = f;
+            continue;
+        case u'/':
+        case u'\u00F7':
+        case u':':
+            signe(u'/');
+            i = f;
+            continue;
+        case u'^':
+        case u'!':
+        case u'%':
+            signe(c);
+            i = f;
+            continue;
+        case u'(':
+        case u'[':
+            ajouter(Genre::ouvrante);
+            i = f;
+            continue;
+        case u')':
+        case u']':
+            ajouter(Genre::fermante);
+            i = f;
+            continue;
+        case u'\u00B2':
+        case u'\u00B3':
+            signe(u'^');
+            ajouter(Genre::nombre, c == u'\u00B2' ? 2.0 : 3.0);
+            i = f;
+            continue;
+        case u'\u221A':
+            nommer(QStringLiteral("racine"));
+            i = f;
+            continue;
+        case u'\u03C0':
+            nommer(QStringLiteral("pi"));
+            i = f;
+            continue;
+        case u'=': {
+            for (qsizetype j = f; j < n;) {
+                const qsizetype fj = graphemes.fin(j);
+                if (!Graphemes::estBlanc(graphemes.premierPoint(j)) && simple(j, fj) != u'=')
+                    echouer(TexteTraduit("Le signe égal ne peut être qu'à la fin."));
+                j = fj;
+            }
+            return resultat;
+        }
+        default:
+            break;
+        }
+
+        if (Graphemes::estLettre(graphemes.premierPoint(i))) {
+            qsizetype j = f;
+            while (j < n && Graphemes::estLettre(graphemes.premierPoint(j)))
+                j = graphemes.fin(j);
+            QString mot = plier(texte.mid(i, j - i));
+            if (mot == QLatin1String("log") && j < n) {
+                const qsizetype f1 = graphemes.fin(j);
+                const qsizetype f2 = f1 < n ? graphemes.fin(f1) : n;
+                if (simple(j, f1) == u'1' && f1 < n && simple(f1, f2) == u'0') {
+                    mot = QStringLiteral("log10");
+                    j = f2;
+                } else if (simple(j, f1) == u'2') {
+                    mot = QStringLiteral("log2");
+                    j = f1;
+                }
+            }
+            if (mot == QLatin1String("x"))
+                signe(u'*');
+            else
+                nommer(std::move(mot));
+            i = j;
+            continue;
+        }
+
+        echouer(TexteTraduit("Signe non reconnu : « %@ ».", {texte.mid(i, f - i)}));
+    }
+    return resultat;
+}
+
+QString MoteurCalcul::diagnosticReste(const Jetons& jetons, qsizetype position) {
+    if (position < jetons.size()) {
+        if (jetons[position].genre == Jeton::Genre::nombre)
+            return traduire("Il manque un signe entre deux nombres.");
+        if (jetons[position].genre == Jeton::Genre::fermante)
+            return traduire("Parenthèse fermante en trop.");
+    }
+    return traduire("Calcul mal formé.");
+}
+
+std::optional<FonctionCalcul> MoteurCalcul::fonctionNommee(const QString& mot) {
+    for (const auto& entree : kNomsFonctions)
+        if (mot == QLatin1String(entree.nom))
+            return entree.fonction;
+    return std::nullopt;
+}
+
+void MoteurCalcul::exigerScientifique(const QString& sujet) const {
+    if (mode != ModeCalcul::scientifique)
+        echouer(TexteTraduit("%@ n'existe qu'en mode scientifique. Commande T pour changer de mode.", {sujet}));
+}
+
+double MoteurCalcul::appliquer(FonctionCalcul fonction, double x) const {
+    const double k = angle == UniteAngle::radians ? 1.0 : kDegre;
+    const auto arrondi = [](double v) { return std::fabs(v) < 1e-12 ? 0.0 : v; };
+    switch (fonction) {
+    case FonctionCalcul::sinus:
+        return arrondi(std::sin(x * k));
+    case FonctionCalcul::cosinus:
+        return arrondi(std::cos(x * k));
+    case FonctionCalcul::tangente: {
+        const double w = std::cos(x * k);
+        if (std::fabs(w) < 1e-12 || w == 0)
+            echouer(TexteTraduit("La tangente n'est pas définie pour cet angle."));
+        return arrondi(std::sin(x * k) / w);
+    }
+    case FonctionCalcul::arcSinus:
+        if (!(std::fabs(x) <= 1))
+            echouer(TexteTraduit("L'arc sinus demande un nombre entre moins 1 et 1."));
+        return std::asin(x) / k;
+    case FonctionCalcul::arcCosinus:
+        if (!(std::fabs(x) <= 1))
+            echouer(TexteTraduit("L'arc cosinus demande un nombre entre moins 1 et 1."));
+        return std::acos(x) / k;
+    case FonctionCalcul::arcTangente:
+        return std::atan(x) / k;
+    case FonctionCalcul::sinusH:
+        return std::sinh(x);
+    case FonctionCalcul::cosinusH:
+        return std::cosh(x);
+    case FonctionCalcul::tangenteH:
+        return std::tanh(x);
+    case FonctionCalcul::logNeperien:
+    case FonctionCalcul::logDecimal:
+    case FonctionCalcul::logBinaire:
+        if (!(x > 0))
+            echouer(TexteTraduit("Le logarithme demande un nombre plus grand que zéro."));
+        return fonction == FonctionCalcul::logNeperien  ? std::log(x)
+               : fonction == FonctionCalcul::logDecimal ? std::log10(x)
+                                                        : std::log2(x);
+    case FonctionCalcul::exponentielle:
+        return std::exp(x);
+    case FonctionCalcul::racineCarree:
+        if (!(x >= 0))
+            echouer(TexteTraduit("Pas de racine carrée d'un nombre négatif."));
+        return std::sqrt(x);
+    case FonctionCalcul::racineCubique:
+        return std::cbrt(x);
+    case FonctionCalcul::valeurAbsolue:
+        return std::fabs(x);
+    case FonctionCalcul::fact:
+        return factorielle(x);
+    case FonctionCalcul::inverse:
+        if (x == 0)
+            echouer(TexteTraduit("Division par zéro."));
+        return 1 / x;
+    }
+    return x;
+}
+
+double MoteurCalcul::evaluer(const QString& texte) {
+    const QString nettoye = texte.trimmed();
+    if (nettoye.isEmpty())
+        echouer(TexteTraduit("Aucun calcul saisi."));
+    const Jetons jetons = decouper(nettoye);
+    if (jetons.isEmpty())
+        echouer(TexteTraduit("Aucun calcul saisi."));
+    EtatAnalyse etat{jetons};
+    double valeur = lireSomme(etat);
+    if (etat.position < jetons.size())
+        throw ErreurCalcul{diagnosticReste(jetons, etat.position)};
+    if (!std::isfinite(valeur))
+        echouer(TexteTraduit("Résultat trop grand ou impossible à calculer."));
+    if (valeur == 0)
+        valeur = 0; // no negative zero
+    dernierResultat = valeur;
+    return valeur;
+}
+
+double MoteurCalcul::lireSomme(EtatAnalyse& etat) {
+    double resultat = lireTerme(etat).first;
+    while (etat.estSigne(u'+') || etat.estSigne(u'-')) {
+        const bool plus = etat.estSigne(u'+');
+        ++etat.position;
+        const auto [valeur, pourCent] = lireTerme(etat);
+        if (pourCent)
+            resultat *= plus ? 1 + valeur : 1 - valeur;
+        else
+            resultat = plus ? resultat + valeur : resultat - valeur;
+    }
+    return resultat;
+}
+
+std::pair<double, bool> MoteurCalcul::lireTerme(EtatAnalyse& etat) {
+    auto [gauche, pourCent] = lireUnaire(etat);
+    for (;;) {
+        const Jeton* jeton = etat.suivant();
+        if (!jeton)
+            break;
+        if (etat.estSigne(u'*')) {
+            ++etat.position;
+            gauche *= lireUnaire(etat).first;
+            pourCent = false;
+        } else if (etat.estSigne(u'/')) {
+            ++etat.position;
+            const double diviseur = lireUnaire(etat).first;
+            if (diviseur == 0)
+                echouer(TexteTraduit("Division par zéro."));
+            gauche /= diviseur;
+            pourCent = false;
+        } else if (jeton->genre == Jeton::Genre::nom || jeton->genre == Jeton::Genre::ouvrante) {
+            double facteur = lirePostfixe(etat).first;
+            if (etat.estSigne(u'^')) {
+                ++etat.position;
+                facteur = puissance(facteur, lireUnaire(etat).first);
+            }
+            gauche *= facteur;
+            pourCent = false;
+        } else {
+            break;
+        }
+    }
+    return {gauche, pourCent};
+}
+
+std::pair<double, bool> MoteurCalcul::lireUnaire(EtatAnalyse& etat) {
+    const Niveau niveau(etat.profondeur);
+    if (etat.estSigne(u'-') || etat.estSigne(u'+')) {
+        const bool moins = etat.estSigne(u'-');
+        ++etat.position;
+        const auto [valeur, pourCent] = lireUnaire(etat);
+        return {moins ? -valeur : valeur, pourCent};
+    }
+    const auto [base, pourCent] = lirePostfixe(etat);
+    if (etat.estSigne(u'^')) {
+        ++etat.position;
+        return {puissance(base, lireUnaire(etat).first), false};
+    }
+    return {base, pourCent};
+}
+
+std::pair<double, bool> MoteurCalcul::lirePostfixe(EtatAnalyse& etat) {
+    double valeur = lirePrimaire(etat);
+    bool pourCent = false;
+    for (;;) {
+        if (etat.estSigne(u'%')) {
+            ++etat.position;
+            valeur /= 100;
+            pourCent = true;
+        } else if (etat.estSigne(u'!')) {
+            ++etat.position;
+            exigerScientifique(traduire("La factorielle"));
+            valeur = factorielle(valeur);
+            pourCent = false;
+        } else {
+            break;
+        }
+    }
+    return {valeur, pourCent};
+}
+
+double MoteurCalcul::lirePrimaire(EtatAnalyse& etat) {
+    const Niveau niveau(etat.profondeur);
+    const Jeton* jeton = etat.suivant();
+    if (!jeton)
+        echouer(TexteTraduit("Calcul incomplet : il manque un nombre à la fin."));
+    switch (jeton->genre) {
+    case Jeton::Genre::nombre:
+        ++etat.position;
+        return jeton->valeur;
+    case Jeton::Genre::operateur:
+        echouer(TexteTraduit("Signe « %@ » mal placé.", {motDuSigne(jeton->signe)}));
+    case Jeton::Genre::fermante:
+        echouer(TexteTraduit("Parenthèse fermante inattendue."));
+    case Jeton::Genre::ouvrante: {
+        ++etat.position;
+        const double valeur = lireSomme(etat);
+        const Jeton* fin = etat.suivant();
+        if (!fin || fin->genre != Jeton::Genre::fermante)
+            echouer(TexteTraduit("Il manque une parenthèse fermante."));
+        ++etat.position;
+        return valeur;
+    }
+    case Jeton::Genre::nom:
+        ++etat.position;
+        return lireNom(etat, etat.jetons.nomDe(*jeton));
+    }
+    echouer(TexteTraduit("Calcul mal formé."));
+}
+
+double MoteurCalcul::lireNom(EtatAnalyse& etat, const QString& nom) {
+    if (nom == QLatin1String("ans") || nom == QLatin1String("res") || nom == QLatin1String("resultat")) {
+        if (!dernierResultat)
+            echouer(TexteTraduit("Aucun résultat précédent."));
+        return *dernierResultat;
+    }
+    if (nom == QLatin1String("pi")) {
+        exigerScientifique(traduire("La constante pi"));
+        return kPi;
+    }
+    if (nom == QLatin1String("e")) {
+        exigerScientifique(traduire("La constante e"));
+        return kE;
+    }
+    const auto fonction = fonctionNommee(nom);
+    if (!fonction)
+        echouer(TexteTraduit("« %@ » n'est pas une fonction connue.", {nom}));
+    exigerScientifique(traduire("La fonction « %@ »", {nom}));
+    const Jeton* suivant = etat.suivant();
+    if (!suivant)
+        echouer(TexteTraduit("Il manque le nombre après « %@ ».", {nom}));
+    const double argument =
+        suivant->genre == Jeton::Genre::ouvrante ? lirePrimaire(etat) : lireUnaire(etat).first;
+    return appliquer(*fonction, argument);
+}

@@ -1,0 +1,165 @@
+#include "settings/AdresseWeb.h"
+
+#include "app/Traduction.h"
+
+namespace {
+
+bool estAlpha(QChar c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+bool estChiffre(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+bool estHexa(QChar c) {
+    return estChiffre(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+bool estNonReserve(QChar c) {
+    return estAlpha(c) || estChiffre(c) || c == u'-' || c == u'.' || c == u'_' || c == u'~';
+}
+
+bool estSousDelimiteur(QChar c) {
+    return c == u'!' || c == u'$' || c == u'&' || c == u'\'' || c == u'(' || c == u')' || c == u'*' || c == u'+' ||
+           c == u',' || c == u';' || c == u'=';
+}
+
+// Characters beyond ASCII are accepted as typed (internationalised addresses); control
+// characters never are.
+bool estInternational(QChar c) {
+    return c.unicode() > 0x9F;
+}
+
+// Checks the percent escapes and that every character belongs to `autorise` (or is
+// international).
+template <typename Autorise> bool partieValide(QStringView partie, Autorise autorise) {
+    for (qsizetype i = 0; i < partie.size(); ++i) {
+        const QChar c = partie.at(i);
+        if (c == u'%') {
+            if (i + 2 >= partie.size() || !estHexa(partie.at(i + 1)) || !estHexa(partie.at(i + 2)))
+                return false;
+            i += 2;
+        } else if (!autorise(c) && !estInternational(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool caractereDeChemin(QChar c) {
+    return estNonReserve(c) || estSousDelimiteur(c) || c == u':' || c == u'@' || c == u'/';
+}
+
+bool caractereDeRequete(QChar c) {
+    return caractereDeChemin(c) || c == u'?';
+}
+
+bool hoteValide(QStringView hote) {
+    if (hote.isEmpty())
+        return false;
+    if (hote.startsWith(u'[')) {
+        // An IP literal: hexadecimal groups, colons and dots between brackets.
+        if (hote.size() < 4 || !hote.endsWith(u']'))
+            return false;
+        const QStringView dedans = hote.mid(1, hote.size() - 2);
+        for (QChar c : dedans)
+            if (!estHexa(c) && c != u':' && c != u'.')
+                return false;
+        return dedans.contains(u':');
+    }
+    return partieValide(hote, [](QChar c) { return estNonReserve(c) || estSousDelimiteur(c); });
+}
+
+bool portValide(QStringView port) {
+    if (port.size() > 5)
+        return false;
+    for (QChar c : port)
+        if (!estChiffre(c))
+            return false;
+    return port.isEmpty() || port.toInt() <= 65535;
+}
+
+// RFC 3986 on the whole text: scheme, then "//" and an authority with a non-empty host and
+// no user part, then path, query and fragment made of their allowed characters.
+bool adresseValide(const QString& texte) {
+    const qsizetype deuxPoints = texte.indexOf(u':');
+    if (deuxPoints <= 0)
+        return false;
+    const QStringView schema = QStringView(texte).left(deuxPoints);
+    if (!estAlpha(schema.at(0)))
+        return false;
+    for (QChar c : schema)
+        if (!estAlpha(c) && !estChiffre(c) && c != u'+' && c != u'-' && c != u'.')
+            return false;
+    const QString schemaMinuscule = schema.toString().toLower();
+    if (schemaMinuscule != QLatin1String("http") && schemaMinuscule != QLatin1String("https"))
+        return false;
+
+    const QStringView reste = QStringView(texte).mid(deuxPoints + 1);
+    if (!reste.startsWith(u"//"))
+        return false;
+    const QStringView apresBarres = reste.mid(2);
+    qsizetype finAutorite = apresBarres.size();
+    for (qsizetype i = 0; i < apresBarres.size(); ++i) {
+        const QChar c = apresBarres.at(i);
+        if (c == u'/' || c == u'?' || c == u'#') {
+            finAutorite = i;
+            break;
+        }
+    }
+    const QStringView autorite = apresBarres.left(finAutorite);
+    // Any "@" means a user name (possibly empty) or a password: refused.
+    if (autorite.contains(u'@'))
+        return false;
+    QStringView hote = autorite;
+    QStringView port;
+    const qsizetype finCrochet = autorite.lastIndexOf(u']');
+    const qsizetype dernierDeuxPoints = autorite.lastIndexOf(u':');
+    if (dernierDeuxPoints >= 0 && dernierDeuxPoints > finCrochet) {
+        hote = autorite.left(dernierDeuxPoints);
+        port = autorite.mid(dernierDeuxPoints + 1);
+    }
+    if (!hoteValide(hote) || !portValide(port))
+        return false;
+
+    QStringView suite = apresBarres.mid(finAutorite);
+    QStringView fragment;
+    const qsizetype diese = suite.indexOf(u'#');
+    if (diese >= 0) {
+        fragment = suite.mid(diese + 1);
+        suite = suite.left(diese);
+    }
+    QStringView requete;
+    const qsizetype interrogation = suite.indexOf(u'?');
+    if (interrogation >= 0) {
+        requete = suite.mid(interrogation + 1);
+        suite = suite.left(interrogation);
+    }
+    return partieValide(suite, caractereDeChemin) && partieValide(requete, caractereDeRequete) &&
+           partieValide(fragment, caractereDeRequete);
+}
+
+bool contientEspace(const QString& texte) {
+    for (QChar c : texte)
+        if (c.isSpace())
+            return true;
+    return false;
+}
+
+} // namespace
+
+std::optional<QString> normaliserAdresse(const QString& texte, AppError* erreur) {
+    QString adresse = texte.trimmed();
+    if (adresse.isEmpty()) {
+        if (erreur)
+            erreur->message = traduire("L'adresse est vide.");
+        return std::nullopt;
+    }
+    if (!adresse.contains(QLatin1String("://")))
+        adresse.prepend(QLatin1String("https://"));
+    if (contientEspace(adresse) || !adresseValide(adresse)) {
+        if (erreur)
+            erreur->message = traduire("Saisissez une adresse HTTP ou HTTPS valide, par exemple www.wikipedia.org.");
+        return std::nullopt;
+    }
+    return adresse;
+}

@@ -1,0 +1,310 @@
+#include "settings/Coffre.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr int kTailleNonce = 12;
+constexpr int kTailleEtiquette = 16;
+constexpr int kTailleBoiteMinimale = kTailleNonce + kTailleEtiquette;
+
+struct LibererContexte {
+    void operator()(EVP_CIPHER_CTX* contexte) const { EVP_CIPHER_CTX_free(contexte); }
+};
+using Contexte = std::unique_ptr<EVP_CIPHER_CTX, LibererContexte>;
+
+void effacer(QByteArray& octets) {
+    if (!octets.isEmpty())
+        OPENSSL_cleanse(octets.data(), size_t(octets.size()));
+}
+
+// Standard Base64 with padding, nothing else: any other character, a line end or a missing
+// "=" refuses the text.
+std::optional<QByteArray> decoderBase64Strict(const QString& texte) {
+    if (texte.isEmpty() || texte.size() % 4 != 0)
+        return std::nullopt;
+    for (qsizetype i = 0; i < texte.size(); ++i) {
+        const QChar c = texte.at(i);
+        const bool alphabet =
+            (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'+' || c == u'/';
+        if (alphabet)
+            continue;
+        // "=" only as the last one or two characters.
+        if (c == u'=' && i >= texte.size() - 2 && (i == texte.size() - 1 || texte.at(i + 1) == u'='))
+            continue;
+        return std::nullopt;
+    }
+    const QByteArray latin = texte.toLatin1();
+    auto resultat = QByteArray::fromBase64Encoding(latin, QByteArray::AbortOnBase64DecodingErrors);
+    if (!resultat)
+        return std::nullopt;
+    return std::move(resultat.decoded);
+}
+
+QByteArray encoderListe(const QJsonArray& tableau) {
+    return QJsonDocument(tableau).toJson(QJsonDocument::Compact);
+}
+
+std::optional<QJsonArray> decoderListe(const QString& boite, const CleCoffre& cle) {
+    auto clair = ouvrirDonnees(boite, cle);
+    if (!clair)
+        return std::nullopt;
+    QJsonParseError erreur;
+    const QJsonDocument document = QJsonDocument::fromJson(*clair, &erreur);
+    effacer(*clair);
+    if (erreur.error != QJsonParseError::NoError || !document.isArray())
+        return std::nullopt;
+    return document.array();
+}
+
+} // namespace
+
+QString nouvelleCleRecuperation() {
+    auto octets = octetsAleatoires(20);
+    if (!octets)
+        return QString();
+    constexpr int taille = int(sizeof(kAlphabetRecuperation)) - 1;
+    QString cle;
+    cle.reserve(24);
+    for (int i = 0; i < 20; ++i) {
+        if (i > 0 && i % 4 == 0)
+            cle.append(u'-');
+        cle.append(QLatin1Char(kAlphabetRecuperation[quint8(octets->at(i)) % taille]));
+    }
+    effacer(*octets);
+    return cle;
+}
+
+QString normaliserCle(const QString& texte) {
+    const QString majuscules = texte.toUpper();
+    QString resultat;
+    resultat.reserve(majuscules.size());
+    for (QChar c : majuscules)
+        if (c.isLetterOrNumber())
+            resultat.append(c);
+    return resultat;
+}
+
+bool verifierMotDePasse(const QString& motDePasse, const Configuration& config) {
+    if (config.password.isEmpty())
+        return false;
+    const QString candidat =
+        config.schemaPbkdf2() ? pbkdf2Hexa(motDePasse, config.salt) : sha256Hexa(config.salt + motDePasse);
+    if (candidat.isEmpty())
+        return false;
+    return egauxTempsConstant(candidat, config.password);
+}
+
+bool verifierCleRecuperation(const QString& cle, const Configuration& config) {
+    if (config.recovery_hash.isEmpty())
+        return false;
+    const QString brute = cle.trimmed();
+    if (!brute.isEmpty() && egauxTempsConstant(sha256Hexa(config.recovery_salt + brute), config.recovery_hash))
+        return true;
+    const QString normalisee = normaliserCle(cle);
+    return !normalisee.isEmpty() &&
+           egauxTempsConstant(sha256Hexa(config.recovery_salt + normalisee), config.recovery_hash);
+}
+
+std::optional<CleCoffre> deriverCle(const QString& secret, const QString& sel) {
+    QByteArray octetsSecret = secret.toUtf8();
+    QByteArray derive = pbkdf2Octets(octetsSecret, sel.toUtf8(), iterationsPbkdf2());
+    effacer(octetsSecret);
+    auto cle = CleCoffre::depuisOctets(derive);
+    effacer(derive);
+    return cle;
+}
+
+std::optional<QString> scellerDonnees(const QByteArray& donnees, const CleCoffre& cle) {
+    auto nonce = octetsAleatoires(kTailleNonce);
+    if (!nonce)
+        return std::nullopt;
+    Contexte contexte(EVP_CIPHER_CTX_new());
+    if (!contexte)
+        return std::nullopt;
+    QByteArray boite(kTailleNonce + donnees.size() + kTailleEtiquette, '\0');
+    auto* sortie = reinterpret_cast<unsigned char*>(boite.data());
+    std::memcpy(sortie, nonce->constData(), kTailleNonce);
+    int ecrits = 0;
+    int fin = 0;
+    if (EVP_EncryptInit_ex(contexte.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
+        EVP_CIPHER_CTX_ctrl(contexte.get(), EVP_CTRL_GCM_SET_IVLEN, kTailleNonce, nullptr) != 1 ||
+        EVP_EncryptInit_ex(contexte.get(), nullptr, nullptr, cle.donnees(), sortie) != 1 ||
+        EVP_EncryptUpdate(contexte.get(), sortie + kTailleNonce, &ecrits,
+                          reinterpret_cast<const unsigned char*>(donnees.constData()), int(donnees.size())) != 1 ||
+        EVP_EncryptFinal_ex(contexte.get(), sortie + kTailleNonce + ecrits, &fin) != 1 ||
+        ecrits + fin != donnees.size() ||
+        EVP_CIPHER_CTX_ctrl(contexte.get(), EVP_CTRL_GCM_GET_TAG, kTailleEtiquette,
+                            sortie + kTailleNonce + donnees.size()) != 1) {
+        effacer(boite);
+        return std::nullopt;
+    }
+    return QString::fromLatin1(boite.toBase64());
+}
+
+std::optional<QByteArray> ouvrirDonnees(const QString& base64, const CleCoffre& cle) {
+    auto boite = decoderBase64Strict(base64);
+    if (!boite || boite->size() < kTailleBoiteMinimale)
+        return std::nullopt;
+    const auto* entree = reinterpret_cast<const unsigned char*>(boite->constData());
+    const int tailleChiffre = int(boite->size()) - kTailleBoiteMinimale;
+    Contexte contexte(EVP_CIPHER_CTX_new());
+    if (!contexte)
+        return std::nullopt;
+    QByteArray clair(tailleChiffre, '\0');
+    auto* sortie = reinterpret_cast<unsigned char*>(clair.data());
+    unsigned char etiquette[kTailleEtiquette];
+    std::memcpy(etiquette, entree + kTailleNonce + tailleChiffre, kTailleEtiquette);
+    int ecrits = 0;
+    int fin = 0;
+    // The tag is checked by the final call; nothing decrypted is given out before it passes.
+    const bool reussi = EVP_DecryptInit_ex(contexte.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+                        EVP_CIPHER_CTX_ctrl(contexte.get(), EVP_CTRL_GCM_SET_IVLEN, kTailleNonce, nullptr) == 1 &&
+                        EVP_DecryptInit_ex(contexte.get(), nullptr, nullptr, cle.donnees(), entree) == 1 &&
+                        EVP_DecryptUpdate(contexte.get(), sortie, &ecrits, entree + kTailleNonce, tailleChiffre) == 1 &&
+                        EVP_CIPHER_CTX_ctrl(contexte.get(), EVP_CTRL_GCM_SET_TAG, kTailleEtiquette, etiquette) == 1 &&
+                        EVP_DecryptFinal_ex(contexte.get(), sortie + ecrits, &fin) == 1 &&
+                        ecrits + fin == tailleChiffre;
+    if (!reussi) {
+        effacer(clair);
+        return std::nullopt;
+    }
+    return clair;
+}
+
+std::optional<QString> scellerCle(const CleCoffre& cleCoffre, const QString& secret, const QString& sel) {
+    auto derivee = deriverCle(secret, sel);
+    if (!derivee)
+        return std::nullopt;
+    QByteArray brute = cleCoffre.octets();
+    auto boite = scellerDonnees(brute, *derivee);
+    effacer(brute);
+    return boite;
+}
+
+std::optional<CleCoffre> ouvrirCle(const QString& boite, const QString& secret, const QString& sel) {
+    if (boite.isEmpty())
+        return std::nullopt;
+    auto derivee = deriverCle(secret, sel);
+    if (!derivee)
+        return std::nullopt;
+    auto brute = ouvrirDonnees(boite, *derivee);
+    if (!brute)
+        return std::nullopt;
+    auto cle = CleCoffre::depuisOctets(*brute);
+    effacer(*brute);
+    return cle;
+}
+
+std::optional<QString> scellerListe(const QList<Site>& sites, const CleCoffre& cle) {
+    QByteArray clair = encoderListe(sitesVersJson(sites));
+    auto boite = scellerDonnees(clair, cle);
+    effacer(clair);
+    return boite;
+}
+
+std::optional<QString> scellerListe(const QList<Contact>& contacts, const CleCoffre& cle) {
+    QByteArray clair = encoderListe(contactsVersJson(contacts));
+    auto boite = scellerDonnees(clair, cle);
+    effacer(clair);
+    return boite;
+}
+
+std::optional<QList<Site>> ouvrirListeSites(const QString& boite, const CleCoffre& cle) {
+    auto tableau = decoderListe(boite, cle);
+    if (!tableau)
+        return std::nullopt;
+    return sitesDepuisJson(*tableau);
+}
+
+std::optional<QList<Contact>> ouvrirListeContacts(const QString& boite, const CleCoffre& cle) {
+    auto tableau = decoderListe(boite, cle);
+    if (!tableau)
+        return std::nullopt;
+    return contactsDepuisJson(*tableau);
+}
+
+std::optional<std::pair<QList<Site>, QList<Contact>>> ouvrirContenuCoffre(const Configuration& config,
+                                                                          const CleCoffre& cle) {
+    QList<Site> sites = config.sites;
+    QList<Contact> contacts = config.contacts;
+    if (!config.coffre.isEmpty()) {
+        auto ouverts = ouvrirListeSites(config.coffre, cle);
+        if (!ouverts)
+            return std::nullopt;
+        sites = std::move(*ouverts);
+    }
+    if (!config.coffre_contacts.isEmpty()) {
+        auto ouverts = ouvrirListeContacts(config.coffre_contacts, cle);
+        if (!ouverts)
+            return std::nullopt;
+        contacts = std::move(*ouverts);
+    }
+    return std::make_pair(std::move(sites), std::move(contacts));
+}
+
+bool protegerCleCoffre(Configuration& config, const CleCoffre& cle, const QString& motDePasse,
+                       const QString& cleRecuperation) {
+    const QString selMdp = nouveauSel();
+    const QString selRecup = nouveauSel();
+    if (selMdp.isEmpty() || selRecup.isEmpty())
+        return false;
+    const auto boiteMdp = scellerCle(cle, motDePasse, selMdp);
+    if (!boiteMdp)
+        return false;
+    const auto boiteRecup = scellerCle(cle, normaliserCle(cleRecuperation), selRecup);
+    if (!boiteRecup)
+        return false;
+    config.coffre_sel_mdp = selMdp;
+    config.coffre_mdp = *boiteMdp;
+    config.coffre_sel_recup = selRecup;
+    config.coffre_recup = *boiteRecup;
+    return true;
+}
+
+bool hacherNouveauMotDePasse(Configuration& config, const QString& motDePasse) {
+    const QString sel = nouveauSel();
+    if (sel.isEmpty())
+        return false;
+    const QString hachage = pbkdf2Hexa(motDePasse, sel);
+    if (hachage.isEmpty())
+        return false;
+    config.salt = sel;
+    config.password = hachage;
+    config.scheme = QStringLiteral("pbkdf2");
+    return true;
+}
+
+std::optional<QString> nouvelleRecuperation(Configuration& config, const std::optional<CleCoffre>& cle) {
+    const QString cleRecuperation = nouvelleCleRecuperation();
+    const QString sel = nouveauSel();
+    if (cleRecuperation.isEmpty() || sel.isEmpty())
+        return std::nullopt;
+    Configuration copie = config;
+    copie.recovery_salt = sel;
+    copie.recovery_hash = sha256Hexa(sel + normaliserCle(cleRecuperation));
+    // A vault key already wrapped for the old recovery key must be wrapped for the new one,
+    // or the key shown to the user would not open the vault.
+    if (!config.coffre_recup.isEmpty() || !config.coffre_mdp.isEmpty()) {
+        if (!cle)
+            return std::nullopt;
+        const QString selRecup = nouveauSel();
+        if (selRecup.isEmpty())
+            return std::nullopt;
+        const auto boite = scellerCle(*cle, normaliserCle(cleRecuperation), selRecup);
+        if (!boite)
+            return std::nullopt;
+        copie.coffre_sel_recup = selRecup;
+        copie.coffre_recup = *boite;
+    }
+    config = std::move(copie);
+    return cleRecuperation;
+}

@@ -1,0 +1,22 @@
+#include "settings/Contact.h"
+
+QJsonObject Contact::versJson() const {
+    return QJsonObject{{QStringLiteral("nom"), nom},
+                       {QStringLiteral("prenom"), prenom},
+                       {QStringLiteral("portable"), portable},
+                       {QStringLiteral("fixe"), fixe},
+                       {QStringLiteral("email"), email}};
+}
+
+std::optional<Contact> Contact::depuisJson(const QJsonValue& valeur) {
+    if (!valeur.isObject())
+        return std::nullopt;
+    const QJsonObject objet = valeur.toObject();
+    Contact contact;
+    contact.nom = objet.value(QStringLiteral("nom")).toString();
+    contact.prenom = objet.value(QStringLiteral("prenom")).toString();
+    contact.portable = objet.value(QStringLiteral("portable")).toString();
+    contact.fixe = objet.value(QStringLiteral("fixe")).toString();
+    contact.email = objet.value(QStringLiteral("email")).toString();
+    return contact;
+}

@@ -1,0 +1,20 @@
+#include "settings/Site.h"
+
+QJsonObject Site::versJson() const {
+    return QJsonObject{{QStringLiteral("name"), name}, {QStringLiteral("url"), url}};
+}
+
+std::optional<Site> Site::depuisJson(const QJsonValue& valeur) {
+    if (!valeur.isObject())
+        return std::nullopt;
+    const QJsonObject objet = valeur.toObject();
+    const QJsonValue url = objet.value(QStringLiteral("url"));
+    if (!url.isString())
+        return std::nullopt;
+    Site site;
+    site.url = url.toString();
+    site.name = objet.value(QStringLiteral("name")).toString().trimmed();
+    if (site.name.isEmpty())
+        site.name = site.url;
+    return site;
+}

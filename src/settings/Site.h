@@ -1,0 +1,30 @@
+#pragma once
+
+// One web site of the user's list or of the suggested sites.
+//   Site site{"Le Monde", "https://www.lemonde.fr"};
+//   QJsonObject objet = site.versJson();            // {"name": …, "url": …}
+//   std::optional<Site> relu = Site::depuisJson(v);  // nothing when "url" is missing
+// Two sites are the same site when their `url` texts are equal (see normaliserAdresse).
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+struct Site {
+    QString name;
+    QString url;
+
+    QJsonObject versJson() const;
+    // "url" must be a text; a missing or blank name becomes the url.
+    static std::optional<Site> depuisJson(const QJsonValue& valeur);
+
+    bool operator==(const Site&) const = default;
+};
+
+// Same site: the normalised addresses are equal; names play no part.
+inline bool memeSite(const Site& a, const Site& b) {
+    return a.url == b.url;
+}

@@ -1,0 +1,268 @@
+// The real alerts, text questions, choice lists and file panels answer exactly as promised
+// under real keys, speak their title and text once, and never show or speak a secret.
+#include "app/Traduction.h"
+#include "app/widgets/DialoguesFenetres.h"
+#include "support/AuditAccessibilite.h"
+#include "support/EnvironnementTest.h"
+#include "support/PiloteDialogues.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+
+namespace {
+void jouer(QWidget* dialogue, const QString& script) {
+    for (const QString& jeton : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (jeton.startsWith(QLatin1Char(':'))) {
+            PiloteDialogues::taper(dialogue, jeton.mid(1));
+            continue;
+        }
+        const QKeyCombination combinaison = QKeySequence::fromString(jeton)[0];
+        PiloteDialogues::touche(dialogue, combinaison.key(), combinaison.keyboardModifiers());
+    }
+}
+
+QStringList boutons(QWidget* dialogue) {
+    QStringList textes;
+    for (auto* bouton : dialogue->findChildren<QAbstractButton*>())
+        textes << bouton->text();
+    return textes;
+}
+
+#define VERIFIER_PILOTE(pilote) QVERIFY2((pilote).termine(), qPrintable((pilote).erreurs().join(QLatin1Char('\n'))))
+} // namespace
+
+class TestDialoguesFenetres : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Dialogues::installer(std::make_unique<DialoguesFenetres>()); }
+    void init() {
+        EnvironnementTest::courant().reinitialiser();
+        installerTraductions({});
+    }
+
+    void informer_data() {
+        QTest::addColumn<QString>("script");
+        QTest::newRow("Entrée") << "Return";
+        QTest::newRow("Échap") << "Esc";
+        QTest::newRow("Espace") << "Space";
+    }
+    void informer() {
+        QFETCH(QString, script);
+        PiloteDialogues pilote;
+        QStringList textesBoutons;
+        pilote.apres([&](QWidget* d) {
+            textesBoutons = boutons(d);
+            jouer(d, script);
+        });
+        Dialogues::courant().informer(QStringLiteral("Téléchargement terminé"), QStringLiteral("Le fichier est prêt."));
+        VERIFIER_PILOTE(pilote);
+        QCOMPARE(textesBoutons, QStringList{QStringLiteral("OK")});
+        QCOMPARE(pilote.titres(), QStringList{QStringLiteral("Téléchargement terminé")});
+        QCOMPARE(EnvironnementTest::courant().annonces().annonces(),
+                 QStringList{QStringLiteral("Téléchargement terminé. Le fichier est prêt.")});
+    }
+
+    void confirmer_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<bool>("attendu");
+        QTest::newRow("Entrée n'confirme pas") << "Return" << false;
+        QTest::newRow("Maj-Entrée non plus") << "Shift+Return" << false;
+        QTest::newRow("Échap") << "Esc" << false;
+        QTest::newRow("Tab puis Entrée sur l'action") << "Tab Return" << true;
+        QTest::newRow("Tab puis Espace sur l'action") << "Tab Space" << true;
+        QTest::newRow("aller-retour puis Entrée") << "Tab Shift+Backtab Return" << false;
+    }
+    void confirmer() {
+        QFETCH(QString, script);
+        QFETCH(bool, attendu);
+        PiloteDialogues pilote;
+        QStringList textesBoutons;
+        pilote.apres([&](QWidget* d) {
+            textesBoutons = boutons(d);
+            jouer(d, script);
+        });
+        const bool reponse =
+            Dialogues::courant().confirmer(QStringLiteral("Supprimer ce signet ?"),
+                                           QStringLiteral("Cette action est définitive."), QStringLiteral("Supprimer"));
+        VERIFIER_PILOTE(pilote);
+        QCOMPARE(reponse, attendu);
+        QCOMPARE(textesBoutons, (QStringList{QStringLiteral("Annuler"), QStringLiteral("Supprimer")}));
+        QCOMPARE(EnvironnementTest::courant().annonces().annonces(),
+                 QStringList{QStringLiteral("Supprimer ce signet ? Cette action est définitive.")});
+    }
+
+    void fermerUneConfirmation() {
+        PiloteDialogues pilote;
+        pilote.apres([](QWidget* d) { d->close(); });
+        QVERIFY(!Dialogues::courant().confirmer(QStringLiteral("Quitter ?"), QString(), QStringLiteral("Quitter")));
+        VERIFIER_PILOTE(pilote);
+    }
+
+    void boutonsTraduits() {
+        installerTraductions({{QStringLiteral("Annuler"), QStringLiteral("Cancel")},
+                              {QStringLiteral("Valider"), QStringLiteral("Confirm")}});
+        PiloteDialogues pilote;
+        QStringList confirmation, demande;
+        pilote.apres([&](QWidget* d) {
+            confirmation = boutons(d);
+            jouer(d, "Esc");
+        });
+        pilote.apres([&](QWidget* d) {
+            demande = boutons(d);
+            jouer(d, "Esc");
+        });
+        Dialogues::courant().confirmer(QStringLiteral("Delete?"), QString(), QStringLiteral("Delete"));
+        Dialogues::courant().demanderTexte(QStringLiteral("Name"), QString(), false);
+        VERIFIER_PILOTE(pilote);
+        QCOMPARE(confirmation, (QStringList{QStringLiteral("Cancel"), QStringLiteral("Delete")}));
+        QCOMPARE(demande, (QStringList{QStringLiteral("Confirm"), QStringLiteral("Cancel")}));
+    }
+
+    void demanderTexte_data() {
+        QTest::addColumn<QString>("valeur");
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QVariant>("attendu"); // null: nothing
+        QTest::newRow("texte tapé") << ""
+                                    << ":Radio Return" << QVariant(QStringLiteral("Radio"));
+        QTest::newRow("espaces gardés") << ""
+                                        << "Space :a Space Return" << QVariant(QStringLiteral(" a "));
+        QTest::newRow("vide reste vide") << ""
+                                         << "Return" << QVariant(QString(""));
+        QTest::newRow("pavé numérique") << ""
+                                        << ":x Enter" << QVariant(QStringLiteral("x"));
+        QTest::newRow("valeur proposée") << "France Inter"
+                                         << "Return" << QVariant(QStringLiteral("France Inter"));
+        QTest::newRow("valeur modifiée") << "abc"
+                                         << "Backspace :d Return" << QVariant(QStringLiteral("abd"));
+        QTest::newRow("Échap") << "abc"
+                               << ":d Esc" << QVariant();
+        QTest::newRow("bouton Valider") << ""
+                                        << ":z Tab Return" << QVariant(QStringLiteral("z"));
+        QTest::newRow("bouton Annuler") << ""
+                                        << ":z Tab Tab Return" << QVariant();
+    }
+    void demanderTexte() {
+        QFETCH(QString, valeur);
+        QFETCH(QString, script);
+        QFETCH(QVariant, attendu);
+        PiloteDialogues pilote;
+        bool focusDansLeChamp = false;
+        pilote.apres([&](QWidget* d) {
+            focusDansLeChamp = qobject_cast<QLineEdit*>(PiloteDialogues::focus(d)) != nullptr;
+            jouer(d, script);
+        });
+        const auto reponse = Dialogues::courant().demanderTexte(QStringLiteral("Nom du signet"),
+                                                                QStringLiteral("Tapez un nom."), false, valeur);
+        VERIFIER_PILOTE(pilote);
+        QVERIFY(focusDansLeChamp);
+        QCOMPARE(reponse.has_value(), !attendu.isNull());
+        if (reponse)
+            QCOMPARE(*reponse, attendu.toString());
+    }
+
+    // A secret is typed behind bullets, returned in clear, and never spoken nor named.
+    void demanderTexteSecret() {
+        PiloteDialogues pilote;
+        QLineEdit::EchoMode mode = QLineEdit::Normal;
+        QStringList noms;
+        pilote.apres([&](QWidget* d) {
+            auto* champ = qobject_cast<QLineEdit*>(PiloteDialogues::focus(d));
+            QVERIFY(champ);
+            PiloteDialogues::taper(d, QStringLiteral("s3cr3t!"));
+            mode = champ->echoMode();
+            for (QWidget* w : d->findChildren<QWidget*>())
+                noms << w->accessibleName() << w->accessibleDescription();
+            noms << AuditAccessibilite::nomAccessible(champ);
+            PiloteDialogues::touche(d, Qt::Key_Return);
+        });
+        const auto reponse = Dialogues::courant().demanderTexte(QStringLiteral("Mot de passe"), QString(), true);
+        VERIFIER_PILOTE(pilote);
+        QCOMPARE(reponse, std::optional<QString>(QStringLiteral("s3cr3t!")));
+        QCOMPARE(mode, QLineEdit::Password);
+        for (const QString& nom : noms)
+            QVERIFY(!nom.contains(QStringLiteral("s3cr3t")));
+        for (const QString& annonce : EnvironnementTest::courant().annonces().annonces())
+            QVERIFY(!annonce.contains(QStringLiteral("s3cr3t")));
+        QCOMPARE(EnvironnementTest::courant().annonces().annonces(), QStringList{QStringLiteral("Mot de passe")});
+    }
+
+    void alerte_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<int>("attendu");
+        QTest::newRow("Entrée: premier bouton") << "Return" << 0;
+        QTest::newRow("Échap: indexEchap") << "Esc" << 2;
+        QTest::newRow("Tab puis Entrée") << "Tab Return" << 1;
+        QTest::newRow("Maj-Tab puis Espace") << "Shift+Backtab Space" << 2;
+    }
+    void alerte() {
+        QFETCH(QString, script);
+        QFETCH(int, attendu);
+        PiloteDialogues pilote;
+        pilote.apres([&](QWidget* d) { jouer(d, script); });
+        const int reponse = Dialogues::courant().alerte(
+            QStringLiteral("Enregistrer les modifications ?"), QString(),
+            {QStringLiteral("Enregistrer"), QStringLiteral("Ne pas enregistrer"), QStringLiteral("Annuler")}, 2);
+        VERIFIER_PILOTE(pilote);
+        QCOMPARE(reponse, attendu);
+    }
+
+    void auditDesAlertes() {
+        PiloteDialogues pilote;
+        QStringList problemes;
+        pilote.apres([&](QWidget* d) {
+            problemes << AuditAccessibilite::auditer(d, PiloteDialogues::focus(d));
+            jouer(d, "Esc");
+        });
+        pilote.apres([&](QWidget* d) {
+            problemes << AuditAccessibilite::auditer(d);
+            QCOMPARE(PiloteDialogues::focus(d)->accessibleName(), QStringLiteral("Nom"));
+            jouer(d, "Esc");
+        });
+        Dialogues::courant().confirmer(QStringLiteral("Vider ?"), QStringLiteral("Tout part."),
+                                       QStringLiteral("Vider"));
+        Dialogues::courant().demanderTexte(QStringLiteral("Nom"), QStringLiteral("Tapez."), false);
+        VERIFIER_PILOTE(pilote);
+        QVERIFY2(problemes.isEmpty(), qPrintable(problemes.join(QLatin1Char('\n'))));
+    }
+
+    void choisir() {
+        PiloteDialogues pilote;
+        pilote.apres([](QWidget* d) { jouer(d, "Down Return"); });
+        pilote.apres([](QWidget* d) { jouer(d, "Esc"); });
+        const QStringList lignes{QStringLiteral("Un"), QStringLiteral("Deux"), QStringLiteral("Trois")};
+        QCOMPARE(Dialogues::courant().choisir(QStringLiteral("Nombre"), lignes, 1), std::optional<int>(2));
+        QCOMPARE(Dialogues::courant().choisir(QStringLiteral("Nombre"), lignes, 1), std::nullopt);
+        VERIFIER_PILOTE(pilote);
+        QCOMPARE(EnvironnementTest::courant().annonces().annonces(),
+                 (QStringList{QStringLiteral("Nombre"), QStringLiteral("Nombre")}));
+    }
+
+    void panneauxDeFichiers() {
+        const QString dossier = EnvironnementTest::courant().racine() + QStringLiteral("/fichiers");
+        QDir().mkpath(dossier);
+        QFile fichier(dossier + QStringLiteral("/signets.json"));
+        QVERIFY(fichier.open(QIODevice::WriteOnly));
+        fichier.close();
+
+        PiloteDialogues pilote;
+        pilote.apres([](QWidget* d) { jouer(d, ":signets.json Return"); });
+        pilote.apres([](QWidget* d) { jouer(d, "Esc"); });
+        pilote.apres([](QWidget* d) { jouer(d, "Return"); });
+        QCOMPARE(Dialogues::courant().choisirFichier(QStringLiteral("Importer des signets"),
+                                                     {QStringLiteral("Signets (*.json)")}, dossier),
+                 std::optional<QString>(dossier + QStringLiteral("/signets.json")));
+        QCOMPARE(Dialogues::courant().choisirFichier(QStringLiteral("Importer"), {}, dossier), std::nullopt);
+        QCOMPARE(Dialogues::courant().choisirEnregistrement(QStringLiteral("Exporter"), QStringLiteral("export.json"),
+                                                            dossier),
+                 std::optional<QString>(dossier + QStringLiteral("/export.json")));
+        VERIFIER_PILOTE(pilote);
+        QCOMPARE(pilote.titres().first(), QStringLiteral("Importer des signets"));
+    }
+};
+
+CORVELUNE_TEST_MAIN(TestDialoguesFenetres)
+#include "tst_dialoguesFenetres.moc"

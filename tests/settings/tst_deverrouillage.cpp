@@ -1,0 +1,124 @@
+// The real unlock prompt at launch, driven with keys: the focus starts in the hidden password
+// field, a wrong password is refused and asked again, the right one opens the sealed sites,
+// Escape quits, and the password is never spoken nor put in an accessible name. The real
+// recovery-key dialog shows the key in a read-only field and stays open after copying.
+
+#include "app/widgets/DialoguesFenetres.h"
+#include "platform/Dialogues.h"
+#include "settings/Coffre.h"
+#include "settings/Reglages.h"
+#include "support/EnvironnementTest.h"
+#include "support/PiloteDialogues.h"
+
+#include "platform/PressePapiers.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+const QString kMdp = QStringLiteral("Mon mot de passe");
+}
+
+class TestDeverrouillage : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_racine;
+
+    Reglages::Emplacements emplacements() const {
+        Reglages::Emplacements e;
+        e.dossier = m_racine.filePath(QStringLiteral("corvelune"));
+        e.ancienDossier = m_racine.filePath(QStringLiteral("ancien"));
+        return e;
+    }
+
+private slots:
+    void initTestCase() {
+        definirIterationsPbkdf2(1000);
+        // Settings with a password and sealed sites, made through the creation flow.
+        Reglages reglages(emplacements());
+        Configuration c;
+        c.sans_mot_de_passe = true;
+        c.sites = {{QStringLiteral("Le Monde"), QStringLiteral("https://www.lemonde.fr")}};
+        QVERIFY(reglages.sauvegarderConfiguration(c));
+        Dialogues::courant().repondre({kMdp, kMdp, 0});
+        QVERIFY(reglages.creerMotDePasse());
+        QVERIFY(!lireConfiguration(reglages.cheminFichier())->coffre.isEmpty());
+        EnvironnementTest::courant().reinitialiser();
+        Dialogues::installer(std::make_unique<DialoguesFenetres>());
+    }
+
+    void init() { EnvironnementTest::courant().reinitialiser(); }
+
+    void mauvaisPuisBonMotDePasse() {
+        Reglages reglages(emplacements());
+        PiloteDialogues pilote;
+        QLineEdit* champ = nullptr;
+        pilote
+            .apres([&](QWidget* d) {
+                champ = qobject_cast<QLineEdit*>(PiloteDialogues::focus(d));
+                QVERIFY(champ);
+                QCOMPARE(champ->echoMode(), QLineEdit::Password);
+                QCOMPARE(champ->accessibleName(), QStringLiteral("Mot de passe"));
+                PiloteDialogues::taper(d, QStringLiteral("faux mot de passe"));
+                PiloteDialogues::touche(d, Qt::Key_Return);
+            })
+            .apres([](QWidget* d) { PiloteDialogues::touche(d, Qt::Key_Return); }) // "Mot de passe incorrect"
+            .apres([](QWidget* d) {
+                PiloteDialogues::taper(d, kMdp);
+                PiloteDialogues::touche(d, Qt::Key_Return);
+            });
+        QVERIFY(reglages.chargerConfiguration());
+        QVERIFY2(pilote.termine(), qPrintable(pilote.erreurs().join('\n')));
+        QCOMPARE(pilote.titres().value(1), QStringLiteral("Mot de passe incorrect"));
+        QCOMPARE(reglages.config.sites.size(), 1);
+        QCOMPARE(reglages.config.sites.first().name, QStringLiteral("Le Monde"));
+        for (const QString& annonce : EnvironnementTest::courant().annonces().annonces())
+            QVERIFY2(!annonce.contains(kMdp) && !annonce.contains(QStringLiteral("faux mot")), qPrintable(annonce));
+    }
+
+    void echapQuitte() {
+        Reglages reglages(emplacements());
+        PiloteDialogues pilote;
+        pilote.apres([](QWidget* d) {
+            PiloteDialogues::taper(d, kMdp);
+            PiloteDialogues::touche(d, Qt::Key_Escape);
+        });
+        QVERIFY(!reglages.chargerConfiguration());
+        QVERIFY2(pilote.termine(), qPrintable(pilote.erreurs().join('\n')));
+        QVERIFY(!reglages.cleCoffre);
+        QVERIFY(reglages.config.sites.isEmpty());
+    }
+
+    void dialogueDeLaCle() {
+        const QString cle = QStringLiteral("ABCD-EFGH-JKLM-NPQR-STUV");
+        Reglages reglages(emplacements());
+        PiloteDialogues pilote;
+        pilote
+            .apres([&](QWidget* d) {
+                auto* champ = qobject_cast<QLineEdit*>(PiloteDialogues::focus(d));
+                QVERIFY(champ);
+                QVERIFY(champ->isReadOnly());
+                QCOMPARE(champ->text(), cle);
+                QVERIFY(!champ->accessibleName().contains(cle));
+                for (auto* bouton : d->findChildren<QAbstractButton*>())
+                    if (bouton->text() == QStringLiteral("Copier la clé"))
+                        bouton->setFocus();
+                PiloteDialogues::touche(d, Qt::Key_Return);
+            })
+            .apres([](QWidget* d) { PiloteDialogues::touche(d, Qt::Key_Return); });
+        reglages.afficherCleRecuperation(cle);
+        QVERIFY2(pilote.termine(), qPrintable(pilote.erreurs().join('\n')));
+        QCOMPARE(pilote.titres(), QStringList({"Clé de récupération", "Clé de récupération"}));
+        QCOMPARE(PressePapiers::courant().texte(), cle);
+        const QStringList annonces = EnvironnementTest::courant().annonces().annonces();
+        QVERIFY(annonces.contains(QStringLiteral("Clé de récupération copiée.")));
+        for (const QString& annonce : annonces)
+            QVERIFY2(!annonce.contains(cle), qPrintable(annonce));
+    }
+};
+
+CORVELUNE_TEST_MAIN(TestDeverrouillage)
+#include "tst_deverrouillage.moc"

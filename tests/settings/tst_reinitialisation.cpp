@@ -1,0 +1,241 @@
+// The preferences reset: its checklist under Space, Return, Tab and Escape, and the erasure of exactly the groups
+// confirmed.
+#include "app/widgets/KeyTableView.h"
+#include "platform/Dialogues.h"
+#include "platform/Dossiers.h"
+#include "settings/Coffre.h"
+#include "settings/RegistreReinitialisation.h"
+#include "settings/Reglages.h"
+#include "settings/ReinitialisationPreferences.h"
+#include "settings/ui/ChoixReinitialisation.h"
+#include "support/AuditAccessibilite.h"
+#include "support/EnvironnementTest.h"
+#include "support/PiloteDialogues.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPushButton>
+#include <QSettings>
+
+namespace {
+QByteArray lire(const QString& chemin) {
+    QFile fichier(chemin);
+    return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray();
+}
+} // namespace
+
+class TestReinitialisation : public QObject {
+    Q_OBJECT
+
+    AnnonceurEnregistreur& annonces() { return EnvironnementTest::courant().annonces(); }
+    static QList<Dialogues::Question> questions() { return Dialogues::courant().questions(); }
+
+    std::unique_ptr<Reglages> m_reglages;
+    QStringList m_statuts;
+    QStringList m_accueil;
+
+    ReinitialisationPreferences reinitialisation(std::optional<QList<PreferenceCorvelune>> choix) {
+        ContexteSites contexte{*m_reglages, nullptr, [](std::optional<int>) {},
+                               [this](const QString& texte) { m_statuts << texte; }};
+        ReinitialisationPreferences reset(contexte, false);
+        reset.choisir = [choix](const QList<PreferenceCorvelune>&) { return choix; };
+        reset.ouvrirAccueil = [this] { m_accueil << QStringLiteral("ouvrir"); };
+        reset.afficherAccueil = [this] { m_accueil << QStringLiteral("afficher"); };
+        return reset;
+    }
+
+private slots:
+    void initTestCase() { definirIterationsPbkdf2(1000); }
+
+    void init() {
+        EnvironnementTest::courant().reinitialiser();
+        m_reglages = std::make_unique<Reglages>();
+        QFile::remove(m_reglages->cheminFichier());
+        m_statuts.clear();
+        m_accueil.clear();
+    }
+
+    void lignes() {
+        QCOMPARE(ChoixReinitialisation(preferencesDisponibles(false)).table()->nombreLignes(), 11);
+        ChoixReinitialisation choix(preferencesDisponibles(true));
+        QCOMPARE(choix.table()->nombreLignes(), 12);
+        QCOMPARE(choix.table()->lignes().at(3), QStringLiteral("Mes contacts (l’annuaire sera vidé), non coché"));
+        QCOMPARE(choix.table()->ligneSelectionnee(), 1);
+    }
+
+    void listeAuClavier() {
+        ChoixReinitialisation choix(preferencesDisponibles(false));
+        PiloteDialogues pilote;
+        QStringList lignesVues;
+        pilote.apres([&](QWidget* d) {
+            QVERIFY(QApplication::focusWidget() == choix.table());
+            const QStringList problemes = AuditAccessibilite::auditer(d, choix.table());
+            QVERIFY2(problemes.isEmpty(), qPrintable(problemes.join('\n')));
+            PiloteDialogues::touche(d, Qt::Key_Space); // row 1
+            QCOMPARE(annonces().derniere(), QStringLiteral("Coché"));
+            PiloteDialogues::touche(d, Qt::Key_Space);
+            QCOMPARE(annonces().derniere(), QStringLiteral("Non coché"));
+            PiloteDialogues::touche(d, Qt::Key_Up); // row 0: everything
+            PiloteDialogues::touche(d, Qt::Key_Space);
+            QCOMPARE(annonces().derniere(), QStringLiteral("Tout est coché"));
+            lignesVues << choix.table()->lignes().first() << choix.table()->lignes().last();
+            PiloteDialogues::touche(d, Qt::Key_Return); // Return toggles too
+            QCOMPARE(annonces().derniere(), QStringLiteral("Tout est décoché"));
+            lignesVues << choix.table()->lignes().first() << choix.table()->lignes().last();
+            PiloteDialogues::touche(d, Qt::Key_End);
+            PiloteDialogues::touche(d, Qt::Key_Return); // nothing ticked: stays open
+            QCOMPARE(annonces().derniere(),
+                     QStringLiteral("Aucun élément coché. Cochez d’abord ce que vous voulez réinitialiser, avec "
+                                    "Espace."));
+            QVERIFY(d->isVisible());
+            PiloteDialogues::touche(d, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), choix.boutonReinitialiser());
+            QCOMPARE(annonces().derniere(), QStringLiteral("Bouton Réinitialiser les éléments cochés. Aucun élément "
+                                                           "coché pour l’instant."));
+            PiloteDialogues::touche(d, Qt::Key_Return); // the button with nothing ticked: back to the list
+            QCOMPARE(QApplication::focusWidget(), choix.table());
+            PiloteDialogues::touche(d, Qt::Key_Escape);
+        });
+        QCOMPARE(choix.executer(), std::nullopt);
+        QVERIFY2(pilote.termine(), qPrintable(pilote.erreurs().join('\n')));
+        QCOMPARE(lignesVues, (QStringList{"Tout décocher", "Réinitialiser les éléments cochés (9)", "Tout cocher",
+                                          "Réinitialiser les éléments cochés (aucun pour l’instant)"}));
+        QVERIFY(annonces().annonces().first().startsWith(QStringLiteral("Réinitialiser les préférences. Espace ou "
+                                                                        "Entrée coche une ligne.")));
+    }
+
+    // Whatever the order of ticking, the result follows the list; the last row or the button validates.
+    void validation_data() {
+        QTest::addColumn<bool>("parBouton");
+        QTest::newRow("dernière ligne") << false;
+        QTest::newRow("bouton") << true;
+    }
+    void validation() {
+        QFETCH(bool, parBouton);
+        ChoixReinitialisation choix(preferencesDisponibles(false));
+        PiloteDialogues pilote;
+        pilote.apres([&](QWidget* d) {
+            PiloteDialogues::touche(d, Qt::Key_End);
+            PiloteDialogues::touche(d, Qt::Key_Up); // "Plein écran"
+            PiloteDialogues::touche(d, Qt::Key_Space);
+            PiloteDialogues::touche(d, Qt::Key_Home);
+            PiloteDialogues::touche(d, Qt::Key_Down); // the password
+            PiloteDialogues::touche(d, Qt::Key_Space);
+            if (parBouton) {
+                PiloteDialogues::touche(d, Qt::Key_Tab);
+                QCOMPARE(annonces().derniere(),
+                         QStringLiteral("Bouton Réinitialiser les éléments cochés : 2. Espace pour valider."));
+                PiloteDialogues::touche(d, Qt::Key_Space);
+            } else {
+                PiloteDialogues::touche(d, Qt::Key_End);
+                PiloteDialogues::touche(d, Qt::Key_Space);
+            }
+        });
+        const auto resultat = choix.executer();
+        QVERIFY2(pilote.termine(), qPrintable(pilote.erreurs().join('\n')));
+        QCOMPARE(resultat,
+                 (QList<PreferenceCorvelune>{PreferenceCorvelune::motDePasse, PreferenceCorvelune::pleinEcran}));
+        QVERIFY(!choix.isVisible());
+    }
+
+    void fermetureAnnule() {
+        ChoixReinitialisation choix(preferencesDisponibles(false));
+        PiloteDialogues pilote;
+        pilote.apres([&](QWidget* d) {
+            PiloteDialogues::touche(d, Qt::Key_Space);
+            d->close();
+        });
+        QCOMPARE(choix.executer(), std::nullopt);
+    }
+
+    // Groups outside the settings file: keys and hooks only, no password, no settings file written.
+    void groupesHorsFichier() {
+        Configuration config;
+        QVERIFY(hacherNouveauMotDePasse(config, QStringLiteral("secret")));
+        config.sites = {{"Reste", "https://reste.fr"}};
+        QVERIFY(m_reglages->sauvegarderConfiguration(config));
+        const QByteArray avant = lire(m_reglages->cheminFichier());
+        {
+            auto reglages = Dossiers::reglages();
+            reglages->setValue(QStringLiteral("calculatrice.mode"), 1);
+            reglages->setValue(QStringLiteral("calculatrice.angle"), 1);
+            reglages->setValue(QStringLiteral("radio.volume"), 40);
+            reglages->setValue(QStringLiteral("video.format"), QStringLiteral("mp3"));
+        }
+        QStringList crochets;
+        RegistreReinitialisation::enregistrer(PreferenceCorvelune::calculatrice, [&] { crochets << "calculatrice"; });
+        RegistreReinitialisation::enregistrer(PreferenceCorvelune::telechargeur, [&] { crochets << "telechargeur"; });
+
+        Dialogues::courant().repondre({true});
+        reinitialisation(QList<PreferenceCorvelune>{PreferenceCorvelune::calculatrice, PreferenceCorvelune::radio})
+            .executer();
+        RegistreReinitialisation::retirer(PreferenceCorvelune::calculatrice);
+        RegistreReinitialisation::retirer(PreferenceCorvelune::telechargeur);
+
+        QCOMPARE(questions().first().titre, QStringLiteral("Réinitialiser 2 préférence(s) ?"));
+        QCOMPARE(questions().first().texte,
+                 QStringLiteral("• Calculatrice : mode classique ou scientifique, degrés ou radians\n• Radio : volume "
+                                "et listes de radios enregistrées\n\nC’est sans retour."));
+        QCOMPARE(questions().size(), 2); // confirmation and report: no password
+        QCOMPARE(crochets, QStringList{"calculatrice"});
+        auto reglages = Dossiers::reglages();
+        QVERIFY(!reglages->contains(QStringLiteral("calculatrice.mode")));
+        QVERIFY(!reglages->contains(QStringLiteral("calculatrice.angle")));
+        QVERIFY(!reglages->contains(QStringLiteral("radio.volume")));
+        QVERIFY(reglages->contains(QStringLiteral("video.format")));
+        QCOMPARE(lire(m_reglages->cheminFichier()), avant);
+        QCOMPARE(m_accueil, (QStringList{"ouvrir", "afficher"}));
+        QCOMPARE(m_statuts, QStringList{"Préférences réinitialisées."});
+        QCOMPARE(questions().last().titre, QStringLiteral("Préférences réinitialisées"));
+        QCOMPARE(questions().last().texte, QStringLiteral("2 préférence(s) remise(s) à zéro."));
+    }
+
+    void motDePasseEtSites() {
+        Configuration config;
+        QVERIFY(hacherNouveauMotDePasse(config, QStringLiteral("secret")));
+        config.sites = {{"Parti", "https://parti.fr"}};
+        QVERIFY(m_reglages->sauvegarderConfiguration(config));
+        m_reglages->lastPassword = QStringLiteral("secret");
+
+        Dialogues::courant().repondre({true, QVariant::fromValue(ResultatPage{0, {"secret"}, {}})});
+        reinitialisation(QList<PreferenceCorvelune>{PreferenceCorvelune::motDePasse, PreferenceCorvelune::mesSites})
+            .executer();
+        QCOMPARE(questions().at(1).titre, QStringLiteral("Confirmez votre mot de passe"));
+        const auto surDisque = lireConfiguration(m_reglages->cheminFichier());
+        QVERIFY(surDisque);
+        QVERIFY(!surDisque->motDePasseDefini());
+        QVERIFY(surDisque->sites.isEmpty());
+        QVERIFY(surDisque->reposer_question);
+        QVERIFY(surDisque->require_password_on_startup);
+        QVERIFY(!surDisque->sans_mot_de_passe);
+        QCOMPARE(surDisque->scheme, std::optional<QString>(QStringLiteral("pbkdf2")));
+        QVERIFY(!m_reglages->lastPassword);
+        QCOMPARE(questions().last().texte,
+                 QStringLiteral("2 préférence(s) remise(s) à zéro.\n\nAu prochain lancement, corvelune vous demandera "
+                                "si vous voulez un mot de passe."));
+    }
+
+    void refusEtAnnulations() {
+        Configuration config;
+        QVERIFY(hacherNouveauMotDePasse(config, QStringLiteral("secret")));
+        config.sites = {{"Gardé", "https://garde.fr"}};
+        QVERIFY(m_reglages->sauvegarderConfiguration(config));
+        const QByteArray avant = lire(m_reglages->cheminFichier());
+
+        // Password prompt cancelled: silent, nothing erased.
+        Dialogues::courant().repondre({true, QVariant::fromValue(ResultatPage{2, {QString()}, {}})});
+        reinitialisation(QList<PreferenceCorvelune>{PreferenceCorvelune::mesSites}).executer();
+        QVERIFY(m_statuts.isEmpty());
+        QVERIFY(m_accueil.isEmpty());
+
+        reinitialisation(std::nullopt).executer();
+        Dialogues::courant().repondre({false});
+        reinitialisation(QList<PreferenceCorvelune>{PreferenceCorvelune::mesSites}).executer();
+        QCOMPARE(m_statuts, (QStringList{"Réinitialisation annulée.", "Réinitialisation annulée."}));
+        QCOMPARE(lire(m_reglages->cheminFichier()), avant);
+        QCOMPARE(m_reglages->config.sites.size(), 1);
+    }
+};
+
+CORVELUNE_TEST_MAIN(TestReinitialisation)
+#include "tst_reinitialisation.moc"

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QStringList>
+
+class QWidget;
+
+// Checks that a shown window is keyboard complete, as every window of the program must be:
+// - the initial focus is on `focusAttendu` (or, when null, on some control of the window);
+// - every visible, enabled control that Tab can reach has a name for the screen reader (its
+//   accessible name, its own text, a label whose buddy it is, or, for a list, text on every row);
+// - Tab, then Shift-Tab, visit every such control and come back to the first, never leaving
+//   the window and never stuck on one control.
+// Returns one English line per problem; empty when the window passes.
+//
+//     const QStringList problemes = AuditAccessibilite::auditer(fenetre, champNom);
+//     QVERIFY2(problemes.isEmpty(), qPrintable(problemes.join('\n')));
+//
+// Tab is pressed for real: controls that give Tab their own meaning (a list with onTab) take
+// part as they would for the user. The focus is put back on its first control at the end.
+class AuditAccessibilite {
+public:
+    static QStringList auditer(QWidget* fenetre, QWidget* focusAttendu = nullptr);
+    // The controls Tab should reach, in focus-chain order.
+    static QList<QWidget*> controlesFocalisables(QWidget* fenetre);
+    // The name the screen reader gives a control (empty when it has none).
+    static QString nomAccessible(QWidget* controle);
+    // A readable description of a control for problem lines.
+    static QString decrire(QWidget* controle);
+};

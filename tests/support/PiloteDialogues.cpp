@@ -1,0 +1,131 @@
+#include "support/PiloteDialogues.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDialog>
+#include <QMouseEvent>
+#include <QTest>
+#include <QWidget>
+
+PiloteDialogues::PiloteDialogues(int delaiMaxMs) : m_delaiMax(delaiMaxMs) {
+    m_minuteur.setInterval(15);
+    connect(&m_minuteur, &QTimer::timeout, this, &PiloteDialogues::tic);
+}
+
+PiloteDialogues::~PiloteDialogues() {
+    m_minuteur.stop();
+}
+
+PiloteDialogues& PiloteDialogues::apres(Etape etape) {
+    m_etapes.append({std::move(etape), false, -1});
+    m_minuteur.start();
+    return *this;
+}
+
+PiloteDialogues& PiloteDialogues::surFenetreActive(Etape etape) {
+    m_etapes.append({std::move(etape), true, -1});
+    m_minuteur.start();
+    return *this;
+}
+
+QWidget* PiloteDialogues::focus(QWidget* dialogue) {
+    if (!dialogue)
+        return nullptr;
+    if (QWidget* actif = QApplication::focusWidget(); actif && actif->window() == dialogue)
+        return actif;
+    if (QWidget* prevu = dialogue->focusWidget())
+        return prevu;
+    return dialogue;
+}
+
+void PiloteDialogues::touche(QWidget* dialogue, Qt::Key cle, Qt::KeyboardModifiers modificateurs) {
+    if (QWidget* cible = focus(dialogue))
+        QTest::keyClick(cible, cle, modificateurs);
+}
+
+void PiloteDialogues::taper(QWidget* dialogue, const QString& texte) {
+    if (QWidget* cible = focus(dialogue))
+        QTest::keyClicks(cible, texte);
+}
+
+void PiloteDialogues::doubleClic(QWidget* cible, QPoint point) {
+    QTest::mousePress(cible, Qt::LeftButton, {}, point);
+    QTest::mouseRelease(cible, Qt::LeftButton, {}, point);
+    QTest::mousePress(cible, Qt::LeftButton, {}, point);
+    QMouseEvent evenement(QEvent::MouseButtonDblClick, point, cible->mapToGlobal(point), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+    QApplication::sendEvent(cible, &evenement);
+    QTest::mouseRelease(cible, Qt::LeftButton, {}, point);
+}
+
+void PiloteDialogues::tic() {
+    if (m_enCours)
+        return;
+    const qint64 maintenant = QDateTime::currentMSecsSinceEpoch();
+    if (m_etapes.isEmpty()) {
+        // A dialog left open once every step has run would wait for ever: give it the same time.
+        if (!QApplication::activeModalWidget()) {
+            m_orphelinDepuis = -1;
+            return;
+        }
+        if (m_orphelinDepuis < 0)
+            m_orphelinDepuis = maintenant;
+        else if (maintenant - m_orphelinDepuis > m_delaiMax)
+            abandonner(QStringLiteral("after step %1: a modal dialog \"%2\" is still open after %3 ms")
+                           .arg(m_numero)
+                           .arg(QApplication::activeModalWidget()->windowTitle())
+                           .arg(m_delaiMax));
+        return;
+    }
+    m_orphelinDepuis = -1;
+    EtapePrevue& etape = m_etapes.first();
+    if (etape.debut < 0)
+        etape.debut = maintenant;
+    QWidget* cible = etape.fenetreActive ? QApplication::activeWindow() : QApplication::activeModalWidget();
+    if (etape.fenetreActive && !cible)
+        cible = QApplication::activeModalWidget();
+    if (!cible || !cible->isVisible()) {
+        if (maintenant - etape.debut > m_delaiMax)
+            abandonner(QStringLiteral("step %1: no %2 after %3 ms")
+                           .arg(m_numero + 1)
+                           .arg(etape.fenetreActive ? QStringLiteral("active window") : QStringLiteral("modal dialog"))
+                           .arg(m_delaiMax));
+        return;
+    }
+    Etape action = std::move(etape.action);
+    m_etapes.removeFirst();
+    ++m_numero;
+    m_fenetres << cible;
+    m_titres << cible->windowTitle();
+    // A step may open a nested loop (another dialog): the timer must not re-enter meanwhile
+    // unless more steps are queued, which the nested dialog needs.
+    QPointer<PiloteDialogues> moi(this);
+    m_enCours = true;
+    QMetaObject::invokeMethod(
+        this,
+        [moi] {
+            if (moi)
+                moi->m_enCours = false;
+        },
+        Qt::QueuedConnection);
+    action(cible);
+}
+
+void PiloteDialogues::abandonner(const QString& raison) {
+    const bool fenetreActive = !m_etapes.isEmpty() && m_etapes.first().fenetreActive;
+    m_erreurs << raison;
+    m_etapes.clear();
+    // Unblock the code under test: cancel every modal dialog, then the active window.
+    for (int garde = 0; garde < 20; ++garde) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            break;
+        if (auto* dialogue = qobject_cast<QDialog*>(modal))
+            dialogue->done(QDialog::Rejected);
+        else
+            modal->close();
+    }
+    // A form page runs in a window of its own loop: closing the window ends it.
+    if (QWidget* active = QApplication::activeWindow(); active && fenetreActive)
+        active->close();
+}
