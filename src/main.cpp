@@ -1,11 +1,13 @@
 #include "app/Langue.h"
 #include "app/Traduction.h"
+#include "Assemblage.h"
 #include "app/ui/Application.h"
 #include "app/widgets/DialoguesFenetres.h"
 #include "platform/AnnonceurSpeechDispatcher.h"
 #include "platform/VerrouInstance.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -31,8 +33,11 @@ int main(int argc, char* argv[]) {
     Annonceur::installer(std::move(annonceur));
     Dialogues::installer(std::make_unique<DialoguesFenetres>());
 
-    Application corvelune;
-    corvelune.lancer();
+    Assemblage assemblage;
+    Application& corvelune = assemblage.application();
+    // The launch runs inside the main loop, so every dialog it shows is a nested loop and the
+    // quit path can tell them apart from the main one.
+    QTimer::singleShot(0, &corvelune, [&corvelune] { corvelune.lancer(); });
     const int code = application.exec();
     Annonceur::installer(nullptr);
     return code;

@@ -91,9 +91,34 @@ int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
 
     const QStringList typiques = {
-        "2+3×4", "(2+3)×4", "7:2", "3,5 + 1.5", "-2^2", "2^3^2", "2**10", "5²", "2^3!", "2pi", "3(4+1)",
-        "(1+2)(3+4)", "sin 30", "asin 0.5", "acos -1", "log10(1000)", "log28", "ln e", "170!", "200 + 10%",
-        "(200 + 10%) × 2", "1 000 000,5 + 1", "rés × 2", "+5", "1/0", "xyz", "2=3", "racine(16)+9",
+        "2+3×4",
+        "(2+3)×4",
+        "7:2",
+        "3,5 + 1.5",
+        "-2^2",
+        "2^3^2",
+        "2**10",
+        "5²",
+        "2^3!",
+        "2pi",
+        "3(4+1)",
+        "(1+2)(3+4)",
+        "sin 30",
+        "asin 0.5",
+        "acos -1",
+        "log10(1000)",
+        "log28",
+        "ln e",
+        "170!",
+        "200 + 10%",
+        "(200 + 10%) × 2",
+        "1 000 000,5 + 1",
+        "rés × 2",
+        "+5",
+        "1/0",
+        "xyz",
+        "2=3",
+        "racine(16)+9",
     };
     std::printf("Lignes typiques (médiane de 2000 passages : préparer, évaluer, écrire, texte parlé)\n");
     double pire = 0;

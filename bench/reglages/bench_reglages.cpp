@@ -95,15 +95,24 @@ int main(int argc, char** argv) {
     // Key derivation at the real count: ours, then OpenSSL's PKCS5_PBKDF2_HMAC on the same input.
     const QString motDePasse = QStringLiteral("mot de passe de mesure");
     const QString sel = nouveauSel();
-    const double notre = mediane(5, [&] { pbkdf2Hexa(motDePasse, sel, kIterationsPbkdf2); });
     const QByteArray secret = motDePasse.toUtf8();
     const QByteArray octetsSel = sel.toUtf8();
     unsigned char sortie[32];
-    const double openssl = mediane(5, [&] {
-        PKCS5_PBKDF2_HMAC(secret.constData(), int(secret.size()),
-                          reinterpret_cast<const unsigned char*>(octetsSel.constData()), int(octetsSel.size()),
-                          int(kIterationsPbkdf2), EVP_sha256(), int(sizeof sortie), sortie);
-    });
+    // Runs alternate, so a machine busy with something else slows both sides alike.
+    std::vector<double> notres;
+    std::vector<double> references;
+    for (int i = 0; i < 9; ++i) {
+        notres.push_back(mediane(1, [&] { pbkdf2Hexa(motDePasse, sel, kIterationsPbkdf2); }));
+        references.push_back(mediane(1, [&] {
+            PKCS5_PBKDF2_HMAC(secret.constData(), int(secret.size()),
+                              reinterpret_cast<const unsigned char*>(octetsSel.constData()), int(octetsSel.size()),
+                              int(kIterationsPbkdf2), EVP_sha256(), int(sizeof sortie), sortie);
+        }));
+    }
+    std::sort(notres.begin(), notres.end());
+    std::sort(references.begin(), references.end());
+    const double notre = notres[notres.size() / 2];
+    const double openssl = references[references.size() / 2];
     const double ecart = (notre - openssl) / openssl * 100.0;
     std::printf("PBKDF2-HMAC-SHA256 x%u      ours %7.1f ms   OpenSSL %7.1f ms   gap %+5.1f %% (target within 10 %%)\n",
                 kIterationsPbkdf2, notre, openssl, ecart);

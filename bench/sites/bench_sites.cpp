@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
         emplacements.dossier = dossier.path() + QStringLiteral("/reglages%1").arg(tour);
         Reglages reglages(emplacements);
         reglages.config.sans_mot_de_passe = true;
-        ContexteSites contexte{reglages, nullptr, {}, [](const QString&) {}};
+        ContexteSites contexte{reglages, nullptr, {}, [](const QString&) {}, {}};
         chrono.restart();
         ImportSignets::importerSource(
             contexte, {QStringLiteral("Bench"), fichier, ImportSignets::SourceSignets::Genre::Chromium});

@@ -37,8 +37,8 @@ qsizetype Graphemes::fin(qsizetype debut) {
     }
     if (!m_iterateur) {
         UErrorCode statut = U_ZERO_ERROR;
-        m_alias = std::make_unique<icu::UnicodeString>(
-            false, reinterpret_cast<const char16_t*>(m_texte.utf16()), int32_t(m_texte.size()));
+        m_alias = std::make_unique<icu::UnicodeString>(false, reinterpret_cast<const char16_t*>(m_texte.utf16()),
+                                                       int32_t(m_texte.size()));
         m_iterateur.reset(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), statut));
         if (U_FAILURE(statut) || !m_iterateur) {
             m_iterateur.reset();

@@ -24,7 +24,9 @@ QString depuisIcu(const icu::UnicodeString& texte) {
 }
 } // namespace
 
-QString JournalCalculs::dossier() { return Dossiers::documents() + QStringLiteral("/corvelune calculs"); }
+QString JournalCalculs::dossier() {
+    return Dossiers::documents() + QStringLiteral("/corvelune calculs");
+}
 
 QString JournalCalculs::creerDossier() {
     std::error_code erreur;

@@ -15,20 +15,25 @@
 
 namespace {
 
-[[noreturn]] void echouer(const TexteTraduit& texte) { throw ErreurCalcul{traduire(texte)}; }
+[[noreturn]] void echouer(const TexteTraduit& texte) {
+    throw ErreurCalcul{traduire(texte)};
+}
 
 constexpr double kPi = 3.141592653589793;
 constexpr double kE = 2.718281828459045;
 constexpr double kDegre = 0.017453292519943295;
 
-bool estChiffre(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool estChiffre(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
 
 // Keeps the parser's nesting count exact whichever way a level is left.
 struct Niveau {
     int& profondeur;
     explicit Niveau(int& p) : profondeur(p) {
         if (++profondeur > MoteurCalcul::kProfondeurMax)
-            echouer(TexteTraduit("Calcul trop imbriqué : trop de parenthèses, de signes ou de fonctions les uns dans les autres."));
+            echouer(TexteTraduit(
+                "Calcul trop imbriqué : trop de parenthèses, de signes ou de fonctions les uns dans les autres."));
     }
     ~Niveau() { --profondeur; }
     Niveau(const Niveau&) = delete;
@@ -92,34 +97,20 @@ struct NomFonction {
 };
 
 constexpr NomFonction kNomsFonctions[] = {
-    {"sin", FonctionCalcul::sinus},
-    {"cos", FonctionCalcul::cosinus},
-    {"tan", FonctionCalcul::tangente},
-    {"tg", FonctionCalcul::tangente},
-    {"asin", FonctionCalcul::arcSinus},
-    {"arcsin", FonctionCalcul::arcSinus},
-    {"acos", FonctionCalcul::arcCosinus},
-    {"arccos", FonctionCalcul::arcCosinus},
-    {"atan", FonctionCalcul::arcTangente},
-    {"arctan", FonctionCalcul::arcTangente},
-    {"arctg", FonctionCalcul::arcTangente},
-    {"sinh", FonctionCalcul::sinusH},
-    {"cosh", FonctionCalcul::cosinusH},
-    {"tanh", FonctionCalcul::tangenteH},
-    {"ln", FonctionCalcul::logNeperien},
-    {"log", FonctionCalcul::logDecimal},
-    {"log10", FonctionCalcul::logDecimal},
-    {"log2", FonctionCalcul::logBinaire},
-    {"exp", FonctionCalcul::exponentielle},
-    {"sqrt", FonctionCalcul::racineCarree},
-    {"racine", FonctionCalcul::racineCarree},
-    {"rac", FonctionCalcul::racineCarree},
-    {"cbrt", FonctionCalcul::racineCubique},
-    {"racinecubique", FonctionCalcul::racineCubique},
-    {"abs", FonctionCalcul::valeurAbsolue},
-    {"fact", FonctionCalcul::fact},
-    {"factorielle", FonctionCalcul::fact},
-    {"inv", FonctionCalcul::inverse},
+    {"sin", FonctionCalcul::sinus},           {"cos", FonctionCalcul::cosinus},
+    {"tan", FonctionCalcul::tangente},        {"tg", FonctionCalcul::tangente},
+    {"asin", FonctionCalcul::arcSinus},       {"arcsin", FonctionCalcul::arcSinus},
+    {"acos", FonctionCalcul::arcCosinus},     {"arccos", FonctionCalcul::arcCosinus},
+    {"atan", FonctionCalcul::arcTangente},    {"arctan", FonctionCalcul::arcTangente},
+    {"arctg", FonctionCalcul::arcTangente},   {"sinh", FonctionCalcul::sinusH},
+    {"cosh", FonctionCalcul::cosinusH},       {"tanh", FonctionCalcul::tangenteH},
+    {"ln", FonctionCalcul::logNeperien},      {"log", FonctionCalcul::logDecimal},
+    {"log10", FonctionCalcul::logDecimal},    {"log2", FonctionCalcul::logBinaire},
+    {"exp", FonctionCalcul::exponentielle},   {"sqrt", FonctionCalcul::racineCarree},
+    {"racine", FonctionCalcul::racineCarree}, {"rac", FonctionCalcul::racineCarree},
+    {"cbrt", FonctionCalcul::racineCubique},  {"racinecubique", FonctionCalcul::racineCubique},
+    {"abs", FonctionCalcul::valeurAbsolue},   {"fact", FonctionCalcul::fact},
+    {"factorielle", FonctionCalcul::fact},    {"inv", FonctionCalcul::inverse},
     {"inverse", FonctionCalcul::inverse},
 };
 
@@ -573,7 +564,6 @@ double MoteurCalcul::lireNom(EtatAnalyse& etat, const QString& nom) {
     const Jeton* suivant = etat.suivant();
     if (!suivant)
         echouer(TexteTraduit("Il manque le nombre après « %@ ».", {nom}));
-    const double argument =
-        suivant->genre == Jeton::Genre::ouvrante ? lirePrimaire(etat) : lireUnaire(etat).first;
+    const double argument = suivant->genre == Jeton::Genre::ouvrante ? lirePrimaire(etat) : lireUnaire(etat).first;
     return appliquer(*fonction, argument);
 }

@@ -28,9 +28,13 @@ UniteAngle lireAngle() {
                                                                                                 : UniteAngle::degres;
 }
 
-void enregistrerMode(ModeCalcul mode) { ecrire(kCleMode, texteMode(mode)); }
+void enregistrerMode(ModeCalcul mode) {
+    ecrire(kCleMode, texteMode(mode));
+}
 
-void enregistrerAngle(UniteAngle angle) { ecrire(kCleAngle, texteAngle(angle)); }
+void enregistrerAngle(UniteAngle angle) {
+    ecrire(kCleAngle, texteAngle(angle));
+}
 
 } // namespace ReglagesCalculatrice
 

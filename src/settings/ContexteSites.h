@@ -18,6 +18,8 @@ struct ContexteSites {
     std::function<void(std::optional<int>)> rechargerListes;
     // Writes the status line and speaks the text.
     std::function<void(const QString&)> annoncerStatut;
+    // Shows "Mes sites" without any row (while another file's settings stand in for the user's).
+    std::function<void()> viderMesSites;
 
     void recharger(std::optional<int> ligne = std::nullopt) const {
         if (rechargerListes)

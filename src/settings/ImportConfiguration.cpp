@@ -155,6 +155,8 @@ void remplacerConfiguration(const ContexteSites& contexte, const Configuration& 
         contexte.recharger();
     };
 
+    if (contexte.viderMesSites)
+        contexte.viderMesSites();
     reglages.config = importee;
     reglages.cleCoffre.reset();
     if (!reglages.demanderMotDePasse(traduire("Mot de passe de la configuration importée"))) {

@@ -12,7 +12,9 @@
 #include <plist/plist.h>
 #endif
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace LecteurSignets {
 
@@ -119,13 +121,124 @@ bool xmlRaisonnable(const QByteArray& donnees) {
     }
     return !lecteur.hasError();
 }
+
+// The binary reader of the property-list library builds a separate copy of an object for every
+// reference to it, so a few hundred bytes of shared references expand to billions of nodes, and
+// a reference loop never ends. Walk the object table first: refuse loops, and files whose
+// expanded tree would be too large or too deep.
+bool binaireRaisonnable(const QByteArray& donnees) {
+    constexpr quint64 kNoeudsMax = 2'000'000;
+    constexpr int kProfondeurBinaire = 2 * kProfondeurMax + 8;
+    const auto* octets = reinterpret_cast<const uchar*>(donnees.constData());
+    const quint64 taille = quint64(donnees.size());
+    if (taille < 8 + 32)
+        return false;
+    const quint64 finObjets = taille - 32;
+    const auto entier = [&](quint64 position, int largeur) {
+        quint64 valeur = 0;
+        for (int i = 0; i < largeur; ++i)
+            valeur = (valeur << 8) | octets[position + quint64(i)];
+        return valeur;
+    };
+    const uchar* fin = octets + finObjets;
+    const int largeurPosition = fin[6];
+    const int largeurReference = fin[7];
+    const quint64 nombre = entier(finObjets + 8, 8);
+    const quint64 racine = entier(finObjets + 16, 8);
+    const quint64 table = entier(finObjets + 24, 8);
+    if (largeurPosition < 1 || largeurPosition > 8 || largeurReference < 1 || largeurReference > 8 || nombre == 0 ||
+        nombre > taille || racine >= nombre || table < 8 || table > finObjets ||
+        nombre * quint64(largeurPosition) > finObjets - table)
+        return false;
+
+    // The references of one object (empty for objects that hold none); false when malformed.
+    const auto references = [&](quint64 objet, QList<quint64>& sortie) {
+        sortie.clear();
+        const quint64 position = entier(table + objet * quint64(largeurPosition), largeurPosition);
+        if (position < 8 || position >= table)
+            return false;
+        const int genre = octets[position] >> 4;
+        if (genre != 0xA && genre != 0xC && genre != 0xD)
+            return true;
+        quint64 compte = octets[position] & 0xF;
+        quint64 suite = position + 1;
+        if (compte == 0xF) {
+            if (suite >= table || (octets[suite] >> 4) != 0x1 || (octets[suite] & 0xF) > 3)
+                return false;
+            const int largeur = 1 << (octets[suite] & 0xF);
+            if (suite + 1 + quint64(largeur) > table)
+                return false;
+            compte = entier(suite + 1, largeur);
+            suite += 1 + quint64(largeur);
+        }
+        const quint64 nombreReferences = genre == 0xD ? 2 * compte : compte;
+        if (compte > taille || nombreReferences * quint64(largeurReference) > table - suite)
+            return false;
+        sortie.reserve(qsizetype(nombreReferences));
+        for (quint64 i = 0; i < nombreReferences; ++i) {
+            const quint64 reference = entier(suite + i * quint64(largeurReference), largeurReference);
+            if (reference >= nombre)
+                return false;
+            sortie.append(reference);
+        }
+        return true;
+    };
+
+    // Depth-first over the object graph: each object's expanded size and depth, computed once.
+    enum Etat : uchar { Neuf, EnCours, Fait };
+    std::vector<Etat> etats(nombre, Neuf);
+    std::vector<quint64> noeuds(nombre, 0);
+    std::vector<int> profondeurs(nombre, 0);
+    struct Cadre {
+        quint64 objet;
+        QList<quint64> enfants;
+        qsizetype suivant = 0;
+    };
+    std::vector<Cadre> pile;
+    const auto entrer = [&](quint64 objet) {
+        Cadre cadre{objet, {}, 0};
+        if (!references(objet, cadre.enfants))
+            return false;
+        etats[objet] = EnCours;
+        pile.push_back(std::move(cadre));
+        return true;
+    };
+    if (!entrer(racine))
+        return false;
+    while (!pile.empty()) {
+        Cadre& haut = pile.back();
+        if (haut.suivant < haut.enfants.size()) {
+            const quint64 enfant = haut.enfants.at(haut.suivant++);
+            if (etats[enfant] == EnCours)
+                return false; // a loop
+            if (etats[enfant] == Neuf && !entrer(enfant))
+                return false;
+            continue;
+        }
+        quint64 total = 1;
+        int profondeur = 0;
+        for (const quint64 enfant : std::as_const(haut.enfants)) {
+            total += noeuds[enfant];
+            profondeur = std::max(profondeur, profondeurs[enfant]);
+            if (total > kNoeudsMax)
+                return false;
+        }
+        if (profondeur + 1 > kProfondeurBinaire)
+            return false;
+        noeuds[haut.objet] = total;
+        profondeurs[haut.objet] = profondeur + 1;
+        etats[haut.objet] = Fait;
+        pile.pop_back();
+    }
+    return true;
+}
 } // namespace
 
 std::optional<QList<Site>> lirePlist(const QByteArray& donnees) {
     if (donnees.isEmpty() || donnees.size() > kTailleMax)
         return std::nullopt;
     const bool binaire = donnees.startsWith("bplist00");
-    if (!binaire && !xmlRaisonnable(donnees))
+    if (binaire ? !binaireRaisonnable(donnees) : !xmlRaisonnable(donnees))
         return std::nullopt;
     plist_t brut = nullptr;
     if (binaire)

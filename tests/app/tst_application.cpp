@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
 #include <QTimer>
@@ -28,12 +29,18 @@ void stockerLangue(const QString& code) {
     reglages->sync();
 }
 
-QString langueStockee() { return Dossiers::reglages()->value(QStringLiteral("corvelune.langue")).toString(); }
+QString langueStockee() {
+    return Dossiers::reglages()->value(QStringLiteral("corvelune.langue")).toString();
+}
 
-AnnonceurEnregistreur& annonces() { return EnvironnementTest::courant().annonces(); }
+AnnonceurEnregistreur& annonces() {
+    return EnvironnementTest::courant().annonces();
+}
 
 // Windows become active through the event loop: keys and focus are checked once they are.
-bool active(QWidget* fenetre) { return fenetre && QTest::qWaitForWindowActive(fenetre, 3000); }
+bool active(QWidget* fenetre) {
+    return fenetre && QTest::qWaitForWindowActive(fenetre, 3000);
+}
 } // namespace
 
 class TestApplication : public QObject {
@@ -82,9 +89,8 @@ private slots:
         QVERIFY(!questions.isEmpty());
         QCOMPARE(questions.first().genre, QStringLiteral("choisir"));
         QCOMPARE(questions.first().titre, QStringLiteral("Choose your language"));
-        QCOMPARE(questions.first().choix,
-                 QStringList({"French (Français)", "English", "Spanish (Español)", "German (Deutsch)",
-                              "Italian (Italiano)"}));
+        QCOMPARE(questions.first().choix, QStringList({"French (Français)", "English", "Spanish (Español)",
+                                                       "German (Deutsch)", "Italian (Italiano)"}));
         QCOMPARE(langueStockee(), langue);
         QCOMPARE(EnvironnementTest::courant().espace().m_instances, instances);
         QCOMPARE(banc.app.accueilExistant() != nullptr, accueilMontre);
@@ -130,8 +136,9 @@ private slots:
             QVERIFY(annonces().annonces().isEmpty());
             return;
         }
-        QCOMPARE(banc.journal, QStringList({"pleinEcran.demarrer", "reveil.planifier", "chargerConfiguration avec menus",
-                                            "creerSitesProposes", "rafraichirSitesProposes après"}));
+        QCOMPARE(banc.journal,
+                 QStringList({"pleinEcran.demarrer", "reveil.planifier", "chargerConfiguration avec menus",
+                              "creerSitesProposes", "rafraichirSitesProposes après"}));
         QCOMPARE(annonces().annonces(), QStringList{"Accueil de corvelune. Navigateur de sites"});
         // The silent update check, two seconds later, once.
         QVERIFY(!banc.journal.contains(QStringLiteral("miseAJour.silencieuse")));
@@ -175,15 +182,24 @@ private slots:
     void ouvrirEtFermerOutil_data() {
         QTest::addColumn<QString>("titre");
         QTest::addColumn<QString>("outil");
-        QTest::newRow("navigateur") << "Navigateur de sites" << "navigateur";
-        QTest::newRow("calculatrice") << "Calculatrice" << "calculatrice";
-        QTest::newRow("téléchargeur") << "Téléchargeur de vidéos" << "telechargeur";
-        QTest::newRow("télé") << "Programme TV" << "programmeTV";
-        QTest::newRow("radio") << "Radio" << "radio";
-        QTest::newRow("podcasts") << "Podcasts" << "podcasts";
-        QTest::newRow("documents") << "Lecteur de documents" << "lecteurDocuments";
-        QTest::newRow("contacts") << "Contacts" << "carnet";
-        QTest::newRow("chat") << "Chat" << "chat";
+        QTest::newRow("navigateur") << "Navigateur de sites"
+                                    << "navigateur";
+        QTest::newRow("calculatrice") << "Calculatrice"
+                                      << "calculatrice";
+        QTest::newRow("téléchargeur") << "Téléchargeur de vidéos"
+                                      << "telechargeur";
+        QTest::newRow("télé") << "Programme TV"
+                              << "programmeTV";
+        QTest::newRow("radio") << "Radio"
+                               << "radio";
+        QTest::newRow("podcasts") << "Podcasts"
+                                  << "podcasts";
+        QTest::newRow("documents") << "Lecteur de documents"
+                                   << "lecteurDocuments";
+        QTest::newRow("contacts") << "Contacts"
+                                  << "carnet";
+        QTest::newRow("chat") << "Chat"
+                              << "chat";
     }
     void ouvrirEtFermerOutil() {
         QFETCH(QString, titre);
@@ -196,7 +212,8 @@ private slots:
         QVERIFY(ligne >= 0);
 
         // Another tool is open first; opening ours hides it.
-        const QString autre = outil == QLatin1String("radio") ? QStringLiteral("calculatrice") : QStringLiteral("radio");
+        const QString autre =
+            outil == QLatin1String("radio") ? QStringLiteral("calculatrice") : QStringLiteral("radio");
         table->selectionnerLigne(int(table->lignes().indexOf(autre == "radio" ? "Radio" : "Calculatrice")));
         QTest::keyClick(table, Qt::Key_Return);
         QVERIFY(!accueil->fenetre()->isVisible());
@@ -394,7 +411,7 @@ private slots:
         auto* barreAccueil = banc.app.accueil()->fenetre()->menuBar();
         auto* barreCalcul = banc.calculatrice->fenetre()->findChild<QMenuBar*>();
         QVERIFY(barreAccueil && barreCalcul && barreAccueil != barreCalcul);
-        const QStringList titres{"corvelune", "Outils", "Sites", "Calculatrice", "Télé",
+        const QStringList titres{"corvelune", "Outils",   "Sites",   "Calculatrice", "Télé",
                                  "Radio",     "Podcasts", "Édition", "Fenêtre"};
         for (QMenuBar* barre : {barreAccueil, barreCalcul}) {
             QStringList vus;
@@ -402,6 +419,15 @@ private slots:
                 vus << menu->text();
             QCOMPARE(vus, titres);
         }
+        // The window menu lists the open windows; choosing one brings it to the front.
+        QMenu* menuFenetre = barreCalcul->actions().last()->menu();
+        emit menuFenetre->aboutToShow();
+        emit menuFenetre->aboutToShow();
+        QStringList listees;
+        for (QAction* action : menuFenetre->actions())
+            if (action->isCheckable())
+                listees << action->text();
+        QCOMPARE(listees, QStringList{"calculatrice"});
         QAction* quitter = banc.app.menus()->action(QStringLiteral("terminate"));
         QVERIFY(barreAccueil->actions().at(0)->menu()->actions().contains(quitter));
         QVERIFY(barreCalcul->actions().at(0)->menu()->actions().contains(quitter));

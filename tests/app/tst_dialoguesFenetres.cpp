@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QTimer>
 
 namespace {
 void jouer(QWidget* dialogue, const QString& script) {
@@ -227,6 +228,31 @@ private slots:
         Dialogues::courant().demanderTexte(QStringLiteral("Nom"), QStringLiteral("Tapez."), false);
         VERIFIER_PILOTE(pilote);
         QVERIFY2(problemes.isEmpty(), qPrintable(problemes.join(QLatin1Char('\n'))));
+    }
+
+    // The window a question came from may be closed and deleted while the question is open
+    // (a tool closed by a timer, a download ending): the question goes on and answers.
+    void fenetreDetruitePendantLaQuestion() {
+        auto* outil = new QWidget;
+        outil->setWindowTitle(QStringLiteral("Outil"));
+        outil->show();
+        outil->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(outil));
+        PiloteDialogues pilote;
+        pilote.apres([&](QWidget* d) {
+            delete outil;
+            jouer(d, "Tab Return");
+        });
+        pilote.apres([](QWidget* d) { jouer(d, "Down Return"); });
+        QVERIFY(Dialogues::courant().confirmer(QStringLiteral("Fermer ?"), QString(), QStringLiteral("Fermer")));
+        auto* autre = new QWidget;
+        autre->show();
+        autre->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(autre));
+        QTimer::singleShot(0, autre, [autre] { delete autre; });
+        QCOMPARE(Dialogues::courant().choisir(QStringLiteral("Liste"), {QStringLiteral("a"), QStringLiteral("b")}),
+                 std::optional<int>(1));
+        VERIFIER_PILOTE(pilote);
     }
 
     void choisir() {

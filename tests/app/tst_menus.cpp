@@ -10,15 +10,19 @@
 #include "support/EnvironnementTest.h"
 
 #include <QAction>
-#include <QKeyEvent>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QSettings>
 
 namespace {
-AnnonceurEnregistreur& annonces() { return EnvironnementTest::courant().annonces(); }
+AnnonceurEnregistreur& annonces() {
+    return EnvironnementTest::courant().annonces();
+}
 
-bool active(QWidget* fenetre) { return fenetre && QTest::qWaitForWindowActive(fenetre, 3000); }
+bool active(QWidget* fenetre) {
+    return fenetre && QTest::qWaitForWindowActive(fenetre, 3000);
+}
 
 // A window of some other part, with a widget that offers the edit operations.
 class CibleEdition : public QWidget {
@@ -52,9 +56,9 @@ protected:
     }
 };
 
-const QHash<QString, int> kIndexOutils{{"navigateur", 0}, {"calculatrice", 1}, {"telechargeur", 2},
-                                       {"programmeTV", 3}, {"radio", 4},        {"podcasts", 5},
-                                       {"lecteurDocuments", 6}, {"carnet", 7},  {"chat", 8}};
+const QHash<QString, int> kIndexOutils{{"navigateur", 0},       {"calculatrice", 1}, {"telechargeur", 2},
+                                       {"programmeTV", 3},      {"radio", 4},        {"podcasts", 5},
+                                       {"lecteurDocuments", 6}, {"carnet", 7},       {"chat", 8}};
 } // namespace
 
 class TestMenus : public QObject {
@@ -193,12 +197,36 @@ private slots:
         BancApplication banc(true);
         banc.lancer();
         QCOMPARE(banc.app.menus()->actions().size(), 56);
-        QCOMPARE(banc.app.menus()->titresMenus(),
-                 QStringList({"corvelune", "Outils", "Sites", "Calculatrice", "Télé", "Radio", "Podcasts", "Édition",
-                              "Fenêtre"}));
+        QCOMPARE(banc.app.menus()->titresMenus(), QStringList({"corvelune", "Outils", "Sites", "Calculatrice", "Télé",
+                                                               "Radio", "Podcasts", "Édition", "Fenêtre"}));
         BancApplication sansContacts(false);
         sansContacts.lancer();
         QVERIFY(!sansContacts.app.menus()->action(QStringLiteral("ouvrirContacts")));
+        // Without the tool, Ctrl+9 does nothing, and the opener neither.
+        QWidget* accueil = sansContacts.app.accueil()->fenetre();
+        QVERIFY(active(accueil));
+        sansContacts.journal.clear();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_9, Qt::ControlModifier);
+        sansContacts.app.ouvrirContacts();
+        QVERIFY(accueil->isVisible());
+        QCOMPARE(sansContacts.journal, QStringList());
+        QCOMPARE(sansContacts.creations.value(QStringLiteral("carnet")), 0);
+    }
+
+    // The full-screen mode may bring its own item: the window menu carries it and its key works.
+    void pleinEcranFourni() {
+        BancApplication banc;
+        QAction propre(QStringLiteral("Plein écran"));
+        propre.setShortcut(QKeySequence(Qt::Key_F11));
+        propre.setCheckable(true);
+        banc.app.actionPleinEcran = [&] { return &propre; };
+        banc.lancer();
+        QCOMPARE(banc.app.menus()->action(QStringLiteral("basculerPleinEcran")), &propre);
+        QVERIFY(banc.app.menus()->actionsDuMenu(8).contains(&propre));
+        QVERIFY(active(banc.app.accueil()->fenetre()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F11);
+        QVERIFY(propre.isChecked());
+        QVERIFY(!banc.journal.contains(QStringLiteral("pleinEcran")));
     }
 
     // Every item does its work from the window where it is meant to be used: by its key when
@@ -284,8 +312,7 @@ private slots:
             // Chosen in the menu: opening it brings the items up to date first.
             m_banc->app.menus()->actualiser();
             action->trigger();
-        }
-        else
+        } else
             presser(fenetre, action->shortcut().toString());
 
         if (attendu == QStringLiteral("réduite"))
@@ -307,10 +334,14 @@ private slots:
         QTest::addColumn<bool>("dansChamp");
         QTest::addColumn<QString>("touche");
         QTest::addColumn<QString>("commande");
-        QTest::newRow("Ctrl+D dans la télé") << "programmeTV" << false << "Ctrl+D" << "";
-        QTest::newRow("Ctrl+L dans le lecteur") << "lecteurDocuments" << false << "Ctrl+L" << "";
-        QTest::newRow("Ctrl+J dans la calculatrice") << "calculatrice" << false << "Ctrl+J" << "";
-        QTest::newRow("Ctrl+O hors du navigateur") << "radio" << false << "Ctrl+O" << "";
+        QTest::newRow("Ctrl+D dans la télé") << "programmeTV" << false << "Ctrl+D"
+                                             << "";
+        QTest::newRow("Ctrl+L dans le lecteur") << "lecteurDocuments" << false << "Ctrl+L"
+                                                << "";
+        QTest::newRow("Ctrl+J dans la calculatrice") << "calculatrice" << false << "Ctrl+J"
+                                                     << "";
+        QTest::newRow("Ctrl+O hors du navigateur") << "radio" << false << "Ctrl+O"
+                                                   << "";
         QTest::newRow("Ctrl+D dans la calculatrice") << "calculatrice" << false << "Ctrl+D"
                                                      << "calculatrice.changerAngle";
         QTest::newRow("Ctrl+L dans la calculatrice") << "calculatrice" << false << "Ctrl+L"
@@ -318,11 +349,13 @@ private slots:
         // Text fields keep no menu key for themselves.
         QTest::newRow("Ctrl+U dans un champ de la télé") << "programmeTV" << true << "Ctrl+U"
                                                          << "programmeTV.mettreAJour";
-        QTest::newRow("Ctrl+B dans un champ") << "lecteurDocuments" << true << "Ctrl+B" << "favori";
-        QTest::newRow("Ctrl+Backspace dans un champ du navigateur")
-            << "navigateur" << true << "Ctrl+Backspace" << "navigateur.deleteSelectedSite";
+        QTest::newRow("Ctrl+B dans un champ") << "lecteurDocuments" << true << "Ctrl+B"
+                                              << "favori";
+        QTest::newRow("Ctrl+Backspace dans un champ du navigateur") << "navigateur" << true << "Ctrl+Backspace"
+                                                                    << "navigateur.deleteSelectedSite";
         // A disabled item leaves the key to the field.
-        QTest::newRow("Ctrl+J dans un champ de la calculatrice") << "calculatrice" << true << "Ctrl+J" << "champ";
+        QTest::newRow("Ctrl+J dans un champ de la calculatrice") << "calculatrice" << true << "Ctrl+J"
+                                                                 << "champ";
         QTest::newRow("Ctrl+D dans un champ de la calculatrice") << "calculatrice" << true << "Ctrl+D"
                                                                  << "calculatrice.changerAngle";
     }
@@ -374,11 +407,11 @@ private slots:
         QTest::addColumn<QStringList>("inactives");
         const QStringList sites{"addSite", "addSiteByVoice", "searchSites", "importBookmarks", "basculerListe"};
         const QStringList calc{"calcChangerMode", "calcChangerAngle", "calcCopier", "calcFonctions",
-                               "calcEnregistres", "calcVider",       "calcDossier"};
+                               "calcEnregistres", "calcVider",        "calcDossier"};
         const QStringList tele{"teleJourSuivant", "teleJourPrecedent", "teleMettreAJour"};
         const QStringList seek{"podcastAvancer", "podcastReculer"};
-        const QStringList toujours{"podcastOuEnEst", "podcastVitesse", "radioArreter", "ouvrirAccueil", "copy",
-                                   "showOptions",    "terminate",      "basculerPleinEcran"};
+        const QStringList toujours{"podcastOuEnEst", "podcastVitesse", "radioArreter", "ouvrirAccueil",
+                                   "copy",           "showOptions",    "terminate",    "basculerPleinEcran"};
         const QStringList choisi{"openSelectedSite", "editSelectedSite", "deleteSelectedSite"};
         QTest::newRow("accueil") << "accueil" << false << true << true << toujours
                                  << sites + calc + tele + seek + choisi + QStringList{"clearSearch"};
@@ -410,8 +443,8 @@ private slots:
             m_banc->app.ouvrirAccueil();
         else
             m_banc->app.choisirOutil(kIndexOutils.value(devant));
-        QWidget* fenetre = devant == QLatin1String("accueil") ? m_banc->app.accueil()->fenetre()
-                                                              : m_banc->fenetre(devant);
+        QWidget* fenetre =
+            devant == QLatin1String("accueil") ? m_banc->app.accueil()->fenetre() : m_banc->fenetre(devant);
         QVERIFY(active(fenetre));
         // A key press (here one no item uses) brings every item up to date.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
@@ -425,16 +458,26 @@ private slots:
     void options_data() {
         QTest::addColumn<QString>("devant");
         QTest::addColumn<QString>("attendu");
-        QTest::newRow("calculatrice") << "calculatrice" << "calculatrice.options";
-        QTest::newRow("téléchargeur") << "telechargeur" << "telechargeur.options";
-        QTest::newRow("télé") << "programmeTV" << "programmeTV.options";
-        QTest::newRow("radio") << "radio" << "radio.options";
-        QTest::newRow("podcasts") << "podcasts" << "podcasts.options";
-        QTest::newRow("documents") << "lecteurDocuments" << "lecteurDocuments.options";
-        QTest::newRow("navigateur") << "navigateur" << "navigateur.options";
-        QTest::newRow("chat") << "chat" << "optionsGenerales";
-        QTest::newRow("contacts") << "carnet" << "optionsGenerales";
-        QTest::newRow("accueil") << "accueil" << "optionsGenerales";
+        QTest::newRow("calculatrice") << "calculatrice"
+                                      << "calculatrice.options";
+        QTest::newRow("téléchargeur") << "telechargeur"
+                                      << "telechargeur.options";
+        QTest::newRow("télé") << "programmeTV"
+                              << "programmeTV.options";
+        QTest::newRow("radio") << "radio"
+                               << "radio.options";
+        QTest::newRow("podcasts") << "podcasts"
+                                  << "podcasts.options";
+        QTest::newRow("documents") << "lecteurDocuments"
+                                   << "lecteurDocuments.options";
+        QTest::newRow("navigateur") << "navigateur"
+                                    << "navigateur.options";
+        QTest::newRow("chat") << "chat"
+                              << "optionsGenerales";
+        QTest::newRow("contacts") << "carnet"
+                                  << "optionsGenerales";
+        QTest::newRow("accueil") << "accueil"
+                                 << "optionsGenerales";
     }
     void options() {
         QFETCH(QString, devant);
@@ -456,9 +499,9 @@ private slots:
         QTest::addColumn<QString>("touches");
         QTest::addColumn<QStringList>("journal");
         QTest::addColumn<QStringList>("annoncesAttendues");
-        QTest::newRow("sonnerie d'abord") << "accueil" << true << true << "" << false << "Ctrl+P Ctrl+P"
-                                          << QStringList{"reveil.arreterSonnerie", "lecteurPodcast.arreterPodcast"}
-                                          << QStringList{};
+        QTest::newRow("sonnerie d'abord")
+            << "accueil" << true << true << "" << false << "Ctrl+P Ctrl+P"
+            << QStringList{"reveil.arreterSonnerie", "lecteurPodcast.arreterPodcast"} << QStringList{};
         QTest::newRow("sonnerie sans rien d'autre")
             << "calculatrice" << true << false << "FIP" << false << "Ctrl+P Ctrl+P"
             << QStringList{"reveil.arreterSonnerie", "lecteurRadio.arreter"} << QStringList{};
@@ -480,9 +523,9 @@ private slots:
             << "accueil" << false << false << "FIP" << false << "Ctrl+B Ctrl+B"
             << QStringList{"favoris.basculer FIP", "favoris.basculer FIP"}
             << QStringList{"FIP ajoutée aux favoris.", "FIP retirée des favoris."};
-        QTest::newRow("favori: rien en cours") << "accueil" << false << false << "" << true << "Ctrl+B"
-                                               << QStringList{}
-                                               << QStringList{"Choisissez d’abord une radio dans une liste de la Radio."};
+        QTest::newRow("favori: rien en cours")
+            << "accueil" << false << false << "" << true << "Ctrl+B" << QStringList{}
+            << QStringList{"Choisissez d’abord une radio dans une liste de la Radio."};
     }
     void routageRadio() {
         QFETCH(QString, devant);
@@ -501,8 +544,8 @@ private slots:
             m_banc->app.ouvrirAccueil();
         else
             m_banc->app.choisirOutil(kIndexOutils.value(devant));
-        QWidget* fenetre = devant == QLatin1String("accueil") ? m_banc->app.accueil()->fenetre()
-                                                              : m_banc->fenetre(devant);
+        QWidget* fenetre =
+            devant == QLatin1String("accueil") ? m_banc->app.accueil()->fenetre() : m_banc->fenetre(devant);
         QVERIFY(active(fenetre));
         m_banc->reveilCree().sonne = sonne;
         if (episode)

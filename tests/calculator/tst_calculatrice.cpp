@@ -1,4 +1,5 @@
-// The calculator window under real keys: Return computes and speaks, errors keep the input, Up and Down recall, Escape clears, and every command says what it did.
+// The calculator window under real keys: Return computes and speaks, errors keep the input, Up and Down recall, Escape
+// clears, and every command says what it did.
 #include "calculator/JournalCalculs.h"
 #include "calculator/ReglagesCalculatrice.h"
 #include "calculator/ui/Calculatrice.h"
@@ -25,14 +26,18 @@
 namespace {
 const QDateTime kMaintenant(QDate(2026, 12, 16), QTime(8, 15));
 
-AnnonceurEnregistreur& annonces() { return EnvironnementTest::courant().annonces(); }
+AnnonceurEnregistreur& annonces() {
+    return EnvironnementTest::courant().annonces();
+}
 
 QByteArray contenu(const QString& chemin) {
     QFile fichier(chemin);
     return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray("<absent>");
 }
 
-QString fichierDuJour() { return JournalCalculs::fichierDuJour(kMaintenant.date()); }
+QString fichierDuJour() {
+    return JournalCalculs::fichierDuJour(kMaintenant.date());
+}
 
 QString ligneTable(const Calculatrice& calc, int ligne, int role = Qt::DisplayRole) {
     return calc.table()->model()->index(ligne, 0).data(role).toString();
@@ -80,7 +85,8 @@ private slots:
         taper("1/3");
         QCOMPARE(annonces().derniere(), QStringLiteral("égale 0,333333333333"));
         QCOMPARE(ligneTable(*m_calc, 0), QStringLiteral("1/3 = 0,333333333333"));
-        QCOMPARE(contenu(fichierDuJour()), QByteArray("Calculs corvelune du mercredi 16 d\xc3\xa9""cembre 2026\n\n"
+        QCOMPARE(contenu(fichierDuJour()), QByteArray("Calculs corvelune du mercredi 16 d\xc3\xa9"
+                                                      "cembre 2026\n\n"
                                                       "08:15  2+3 = 5\n08:15  1/3 = 0,333333333333\n"));
     }
 
@@ -114,7 +120,9 @@ private slots:
         taper("×2");
         QCOMPARE(ligneTable(*m_calc, 0), QStringLiteral("5 ×2 = 10"));
         QCOMPARE(ligneTable(*m_calc, 1), QStringLiteral("2+3 = 5"));
-        QVERIFY(contenu(fichierDuJour()).endsWith("08:15  5 \xc3\x97""2 = 10\n"));
+        QVERIFY(contenu(fichierDuJour())
+                    .endsWith("08:15  5 \xc3\x97"
+                              "2 = 10\n"));
         QTest::keyClick(m_calc->champ(), Qt::Key_Up);
         QCOMPARE(m_calc->champ()->text(), QStringLiteral("5 ×2"));
         QCOMPARE(m_calc->champ()->cursorPosition(), 4);
@@ -165,7 +173,8 @@ private slots:
         QCOMPARE(annonces().derniere(), QStringLiteral("La calculatrice est déjà vide."));
         QTest::keyClicks(m_calc->champ(), "12");
         QTest::keyClick(m_calc->champ(), Qt::Key_Escape);
-        QCOMPARE(annonces().derniere(), QStringLiteral("Calculatrice vidée. Les calculs restent enregistrés dans Documents."));
+        QCOMPARE(annonces().derniere(),
+                 QStringLiteral("Calculatrice vidée. Les calculs restent enregistrés dans Documents."));
         QCOMPARE(m_calc->champ()->text(), QString());
         taper("2+2");
         QTest::keyClick(m_calc->champ(), Qt::Key_Tab);
@@ -215,7 +224,8 @@ private slots:
         QVERIFY(!m_calc->moteur().dernierResultat);
         QCOMPARE(m_calc->affichage()->text(), QStringLiteral("Aucun calcul pour l’instant."));
         QCOMPARE(QApplication::focusWidget(), m_calc->champ());
-        QCOMPARE(contenu(fichierDuJour()), QByteArray("Calculs corvelune du mercredi 16 d\xc3\xa9""cembre 2026\n\n"));
+        QCOMPARE(contenu(fichierDuJour()), QByteArray("Calculs corvelune du mercredi 16 d\xc3\xa9"
+                                                      "cembre 2026\n\n"));
         QTest::keyClick(m_calc->table(), Qt::Key_Delete);
         QCOMPARE(annonces().derniere(), QStringLiteral("Aucun calcul à supprimer."));
     }
@@ -236,6 +246,31 @@ private slots:
         QCOMPARE(questions[1].texte, QStringLiteral("2+2 = 4"));
         QCOMPARE(ligneTable(*m_calc, 0), QStringLiteral("1+1 = 2"));
         QCOMPARE(QApplication::focusWidget(), m_calc->champ());
+    }
+
+    void lignesDesOptions_data() {
+        QTest::addColumn<QVariant>("ligne");
+        QTest::addColumn<QString>("annonce");
+        QTest::newRow("mode") << QVariant(0) << "Mode scientifique. Angles en degrés.";
+        QTest::newRow("angle") << QVariant(1) << "Angles en radians.";
+        QTest::newRow("copier") << QVariant(2) << "Aucun résultat à copier.";
+        QTest::newRow("calculs enregistrés") << QVariant(3) << "Aucun calcul enregistré pour l’instant.";
+        QTest::newRow("supprimer") << QVariant(4) << "Aucun calcul à supprimer.";
+        QTest::newRow("vider") << QVariant(5) << "La calculatrice est déjà vide.";
+        QTest::newRow("dossier") << QVariant(6) << "Dossier corvelune calculs ouvert dans le Finder.";
+        QTest::newRow("signes") << QVariant(7) << "";
+        QTest::newRow("annulé") << QVariant() << "";
+    }
+    void lignesDesOptions() {
+        QFETCH(QVariant, ligne);
+        QFETCH(QString, annonce);
+        Dialogues::courant().repondre({ligne, 0});
+        m_calc->afficherOptions();
+        QCOMPARE(annonces().annonces(), annonce.isEmpty() ? QStringList() : QStringList{annonce});
+        const auto& questions = Dialogues::courant().questions();
+        QCOMPARE(questions.last().titre, ligne == QVariant(7) ? QStringLiteral("Signes et fonctions")
+                                                              : QStringLiteral("Options de la calculatrice"));
+        QCOMPARE(m_calc->fenetre()->focusWidget(), m_calc->champ());
     }
 
     void modeEtAngle() {
@@ -287,8 +322,7 @@ private slots:
         QCOMPARE(question.titre, QStringLiteral("Signes et fonctions"));
         QCOMPARE(question.choix, QStringList{"Fermer"});
         QVERIFY(question.texte.startsWith("Mode classique\n"));
-        QVERIFY(question.texte.endsWith(
-            "rés - 5.\n\nLes fonctions sont dans le mode scientifique : Commande T."));
+        QVERIFY(question.texte.endsWith("rés - 5.\n\nLes fonctions sont dans le mode scientifique : Commande T."));
         m_calc->changerMode();
         Dialogues::courant().repondre({0});
         m_calc->afficherSignes();

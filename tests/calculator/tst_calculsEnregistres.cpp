@@ -1,4 +1,5 @@
-// The saved-calculations browser lists the days newest first, opens a day, takes a result back and deletes lines from the files, under real keys.
+// The saved-calculations browser lists the days newest first, opens a day, takes a result back and deletes lines from
+// the files, under real keys.
 #include "calculator/JournalCalculs.h"
 #include "calculator/ui/CalculsEnregistres.h"
 #include "support/AuditAccessibilite.h"
@@ -16,11 +17,17 @@
 #include <QLabel>
 
 namespace {
-AnnonceurEnregistreur& annonces() { return EnvironnementTest::courant().annonces(); }
+AnnonceurEnregistreur& annonces() {
+    return EnvironnementTest::courant().annonces();
+}
 
-QString dossier() { return JournalCalculs::dossier(); }
+QString dossier() {
+    return JournalCalculs::dossier();
+}
 
-QString chemin(const char* jour) { return dossier() + "/Calculs du " + jour + ".txt"; }
+QString chemin(const char* jour) {
+    return dossier() + "/Calculs du " + jour + ".txt";
+}
 
 void ecrire(const QString& fichier, const QByteArray& texte) {
     QDir().mkpath(dossier());
@@ -38,7 +45,9 @@ QString ligne(KeyTableView* table, int rang, int role = Qt::DisplayRole) {
     return table->model()->index(rang, 0).data(role).toString();
 }
 
-void touche(CalculsEnregistres* navigateur, Qt::Key cle) { QTest::keyClick(navigateur->table(), cle); }
+void touche(CalculsEnregistres* navigateur, Qt::Key cle) {
+    QTest::keyClick(navigateur->table(), cle);
+}
 } // namespace
 
 class TestCalculsEnregistres : public QObject {
@@ -136,7 +145,8 @@ private slots:
             touche(n, Qt::Key_Escape);
         });
         // The earlier of the two equal lines stays, in the file and in the list.
-        QCOMPARE(contenu(chemin("16-12-2026")), QByteArray("Calculs corvelune du mercredi 16 d\xc3\xa9""cembre 2026\n\n"
+        QCOMPARE(contenu(chemin("16-12-2026")), QByteArray("Calculs corvelune du mercredi 16 d\xc3\xa9"
+                                                           "cembre 2026\n\n"
                                                            "14:05  2+2 = 4\n14:06  9 = = 9\n"));
         QCOMPARE(supprimees.size(), 1);
         QCOMPARE(supprimees[0].first, QDate(2026, 12, 16));

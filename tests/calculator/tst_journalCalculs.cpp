@@ -1,4 +1,5 @@
-// Calculations land in one text file per day, exactly in the documented format, and the saved days read back as the browser lists them.
+// Calculations land in one text file per day, exactly in the documented format, and the saved days read back as the
+// browser lists them.
 #include "calculator/JournalCalculs.h"
 #include "calculator/JoursEnregistres.h"
 #include "calculator/ReglagesCalculatrice.h"
@@ -31,7 +32,9 @@ void ecrire(const QString& chemin, const QByteArray& texte) {
     fichier.write(texte);
 }
 
-QStringList annonces() { return EnvironnementTest::courant().annonces().annonces(); }
+QStringList annonces() {
+    return EnvironnementTest::courant().annonces().annonces();
+}
 } // namespace
 
 class TestJournalCalculs : public QObject {
@@ -64,17 +67,19 @@ private slots:
         JournalCalculs journal;
         journal.enregistrerLigne(ligne("1+1", "2", kJour, 23, 59));
         journal.enregistrerLigne(ligne("2+2", "4", kJour.addDays(1), 0, 0));
-        QCOMPARE(contenu(JournalCalculs::fichierDuJour(kJour)),
-                 QByteArray("Calculs corvelune du mercredi 16 d\xc3\xa9""cembre 2026\n\n23:59  1+1 = 2\n"));
+        QCOMPARE(contenu(JournalCalculs::fichierDuJour(kJour)), QByteArray("Calculs corvelune du mercredi 16 d\xc3\xa9"
+                                                                           "cembre 2026\n\n23:59  1+1 = 2\n"));
         QCOMPARE(contenu(JournalCalculs::fichierDuJour(kJour.addDays(1))),
-                 QByteArray("Calculs corvelune du jeudi 17 d\xc3\xa9""cembre 2026\n\n00:00  2+2 = 4\n"));
+                 QByteArray("Calculs corvelune du jeudi 17 d\xc3\xa9"
+                            "cembre 2026\n\n00:00  2+2 = 4\n"));
     }
 
     void enteteDansLaLangueDeCreation() {
         JournalCalculs journal;
         journal.enregistrerLigne(ligne("1+1", "2", kJour, 10, 0));
         Dossiers::reglages()->setValue(QStringLiteral("corvelune.langue"), QStringLiteral("en"));
-        installerTraductions({{QStringLiteral("Calculs corvelune du %@\n\n"), QStringLiteral("corvelune calculations of %@\n\n")}});
+        installerTraductions(
+            {{QStringLiteral("Calculs corvelune du %@\n\n"), QStringLiteral("corvelune calculations of %@\n\n")}});
         journal.enregistrerLigne(ligne("2+2", "4", kJour, 10, 1));
         journal.enregistrerLigne(ligne("3+3", "6", kJour.addDays(-2), 10, 2));
         // The existing file keeps its French header; the new one is in English, British dates.
@@ -91,12 +96,14 @@ private slots:
         journal.enregistrerLigne(double1);
         journal.retirerDuFichier(double1);
         const QString chemin = JournalCalculs::fichierDuJour(kJour);
-        QCOMPARE(contenu(chemin), QByteArray("Calculs corvelune du mercredi 16 d\xc3\xa9""cembre 2026\n\n"
+        QCOMPARE(contenu(chemin), QByteArray("Calculs corvelune du mercredi 16 d\xc3\xa9"
+                                             "cembre 2026\n\n"
                                              "08:00  2+2 = 4\n08:00  9+1 = 10\n"));
         journal.retirerDuFichier(ligne("9+1", "10", kJour, 8, 0));
         journal.retirerDuFichier(double1);
         // The header and its empty line stay when the last calculation goes.
-        QCOMPARE(contenu(chemin), QByteArray("Calculs corvelune du mercredi 16 d\xc3\xa9""cembre 2026\n\n"));
+        QCOMPARE(contenu(chemin), QByteArray("Calculs corvelune du mercredi 16 d\xc3\xa9"
+                                             "cembre 2026\n\n"));
         // A line that is not there, or a file that is gone: nothing changes, nothing is said.
         journal.retirerDuFichier(double1);
         QFile::remove(chemin);
@@ -111,10 +118,10 @@ private slots:
         journal.enregistrerLigne(ligne("1+1", "2", kJour, 8, 0));
         journal.enregistrerLigne(ligne("2+2", "4", kJour, 8, 1));
         QCOMPARE(annonces().size(), 1);
-        QVERIFY2(annonces().first().startsWith(
-                     "Attention : les calculs ne peuvent pas être enregistrés dans Documents. ") &&
-                     annonces().first().size() > 75,
-                 qPrintable(annonces().first()));
+        QVERIFY2(
+            annonces().first().startsWith("Attention : les calculs ne peuvent pas être enregistrés dans Documents. ") &&
+                annonces().first().size() > 75,
+            qPrintable(annonces().first()));
         QVERIFY(journal.erreurFichierSignalee());
     }
 

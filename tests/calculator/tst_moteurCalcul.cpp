@@ -1,11 +1,16 @@
 // Typed calculations give exactly the value, written result, spoken form or French error sentence the user expects.
 #include "calculator/FormatCalcul.h"
+#include "calculator/Graphemes.h"
 #include "calculator/MoteurCalcul.h"
 #include "support/EnvironnementTest.h"
 
 #include "app/Traduction.h"
 
+#include <unicode/brkiter.h>
+
 #include <cmath>
+#include <memory>
+#include <vector>
 
 using namespace FormatCalcul;
 
@@ -21,7 +26,9 @@ QString resultat(MoteurCalcul& moteur, const QString& entree) {
     }
 }
 
-QString exact(double x) { return QString::number(x, 'g', 17); }
+QString exact(double x) {
+    return QString::number(x, 'g', 17);
+}
 } // namespace
 
 class TestMoteurCalcul : public QObject {
@@ -32,15 +39,19 @@ private slots:
 
     void evaluer_data() {
         QTest::addColumn<QString>("entree");
-        QTest::addColumn<QString>("mode"); // "s" scientific, "c" classic
-        QTest::addColumn<QString>("angle"); // "d" degrees, "r" radians
+        QTest::addColumn<QString>("mode");      // "s" scientific, "c" classic
+        QTest::addColumn<QString>("angle");     // "d" degrees, "r" radians
         QTest::addColumn<QString>("precedent"); // last result, empty for none
         QTest::addColumn<QString>("attendu");
         const auto s = [](const char* nom, const QString& entree, const QString& attendu) {
-            QTest::newRow(nom) << entree << "s" << "d" << "" << attendu;
+            QTest::newRow(nom) << entree << "s"
+                               << "d"
+                               << "" << attendu;
         };
         const auto c = [](const char* nom, const QString& entree, const QString& attendu) {
-            QTest::newRow(nom) << entree << "c" << "d" << "" << attendu;
+            QTest::newRow(nom) << entree << "c"
+                               << "d"
+                               << "" << attendu;
         };
         // Priorities and signs.
         s("priorité", "2+3×4", "14");
@@ -82,9 +93,21 @@ private slots:
         s("arctg 1", "arctg 1", "45");
         s("asin 2", "asin 2", "Erreur : L'arc sinus demande un nombre entre moins 1 et 1.");
         s("arccos 2", "arccos 2", "Erreur : L'arc cosinus demande un nombre entre moins 1 et 1.");
-        QTest::newRow("sin pi radians") << "sin pi" << "s" << "r" << "" << "0";
-        QTest::newRow("asin 1 radians") << "asin 1" << "s" << "r" << "" << "1,57079632679";
-        QTest::newRow("cos 90 radians") << "cos 90" << "s" << "r" << "" << "-0,448073616129";
+        QTest::newRow("sin pi radians") << "sin pi"
+                                        << "s"
+                                        << "r"
+                                        << ""
+                                        << "0";
+        QTest::newRow("asin 1 radians") << "asin 1"
+                                        << "s"
+                                        << "r"
+                                        << ""
+                                        << "1,57079632679";
+        QTest::newRow("cos 90 radians") << "cos 90"
+                                        << "s"
+                                        << "r"
+                                        << ""
+                                        << "-0,448073616129";
         s("sin au carré", "sin(30)^2", "0,25");
         s("sin de 900", "sin 30^2", "0");
         s("racine parenthèse", "racine(16)+9", "13");
@@ -123,8 +146,16 @@ private slots:
         s("inconnu scientifique", "xyz", "Erreur : « xyz » n'est pas une fonction connue.");
         c("puissance classique", "2^10", "1024");
         c("carré classique", "3²", "9");
-        QTest::newRow("rés classique") << "rés × 2" << "c" << "d" << "4" << "8";
-        QTest::newRow("Résultat scientifique") << "RÉSULTAT × 2" << "s" << "d" << "4" << "8";
+        QTest::newRow("rés classique") << "rés × 2"
+                                       << "c"
+                                       << "d"
+                                       << "4"
+                                       << "8";
+        QTest::newRow("Résultat scientifique") << "RÉSULTAT × 2"
+                                               << "s"
+                                               << "d"
+                                               << "4"
+                                               << "8";
         // Domain and overflow.
         s("division par zéro", "1/0", "Erreur : Division par zéro.");
         s("division par moins zéro", "1/-0", "Erreur : Division par zéro.");
@@ -179,7 +210,11 @@ private slots:
         s("somme pour cent doublée", "(200 + 10%) × 2", "440");
         // Last result.
         s("ans sans résultat", "ans + 1", "Erreur : Aucun résultat précédent.");
-        QTest::newRow("ans avec résultat") << "ans + 1" << "s" << "d" << "4" << "5";
+        QTest::newRow("ans avec résultat") << "ans + 1"
+                                           << "s"
+                                           << "d"
+                                           << "4"
+                                           << "5";
         // Nesting: refused with one sentence, never a stack overflow.
         const QString imbrique = QStringLiteral(
             "Erreur : Calcul trop imbriqué : trop de parenthèses, de signes ou de fonctions les uns dans les autres.");
@@ -268,20 +303,34 @@ private slots:
     void texteParle_data() {
         QTest::addColumn<QString>("texte");
         QTest::addColumn<QString>("attendu");
-        QTest::newRow("plus") << "12 +5" << "12 plus 5";
-        QTest::newRow("moins") << "-3" << "moins 3";
-        QTest::newRow("scientifique") << "1,2 × 10^20" << "1,2 fois 10 puissance 20";
-        QTest::newRow("carré") << "(2+3)²" << "ouvrir parenthèse 2 plus 3 fermer parenthèse au carré";
-        QTest::newRow("racine égale") << "√9 = 3" << "racine de 9 égale 3";
-        QTest::newRow("deux points") << "7:2" << "7 divisé par 2";
-        QTest::newRow("lettre x") << "2x3" << "2x3";
-        QTest::newRow("vide") << "" << "";
-        QTest::newRow("pour cent") << "10%" << "10 pour cent";
-        QTest::newRow("factorielle") << "5!" << "5 factorielle";
-        QTest::newRow("deux étoiles") << "**" << "fois fois";
+        QTest::newRow("plus") << "12 +5"
+                              << "12 plus 5";
+        QTest::newRow("moins") << "-3"
+                               << "moins 3";
+        QTest::newRow("scientifique") << "1,2 × 10^20"
+                                      << "1,2 fois 10 puissance 20";
+        QTest::newRow("carré") << "(2+3)²"
+                               << "ouvrir parenthèse 2 plus 3 fermer parenthèse au carré";
+        QTest::newRow("racine égale") << "√9 = 3"
+                                      << "racine de 9 égale 3";
+        QTest::newRow("deux points") << "7:2"
+                                     << "7 divisé par 2";
+        QTest::newRow("lettre x") << "2x3"
+                                  << "2x3";
+        QTest::newRow("vide") << ""
+                              << "";
+        QTest::newRow("pour cent") << "10%"
+                                   << "10 pour cent";
+        QTest::newRow("factorielle") << "5!"
+                                     << "5 factorielle";
+        QTest::newRow("deux étoiles") << "**"
+                                      << "fois fois";
         QTest::newRow("insécable gardé") << QStringLiteral("1\u00A0000") << QStringLiteral("1\u00A0000");
-        QTest::newRow("autres signes") << QStringLiteral("[π]³ ÷ 2·3∙4 − 1 – 2") << "ouvrir parenthèse pi fermer parenthèse au cube divisé par 2 fois 3 fois 4 moins 1 moins 2";
-        QTest::newRow("blancs") << "  2   +  3  " << "2 plus 3";
+        QTest::newRow("autres signes")
+            << QStringLiteral("[π]³ ÷ 2·3∙4 − 1 – 2")
+            << "ouvrir parenthèse pi fermer parenthèse au cube divisé par 2 fois 3 fois 4 moins 1 moins 2";
+        QTest::newRow("blancs") << "  2   +  3  "
+                                << "2 plus 3";
     }
     void texteParle() {
         QFETCH(QString, texte);
@@ -294,17 +343,47 @@ private slots:
         QTest::addColumn<QString>("precedent");
         QTest::addColumn<QString>("expression");
         QTest::addColumn<QString>("calcul");
-        QTest::newRow("sans résultat") << "+5" << "" << "+5" << "+5";
-        QTest::newRow("puissance") << "^2" << "0.5" << "rés ^2" << "0,5 ^2";
-        QTest::newRow("plus") << "  +5  " << "12" << "rés +5" << "12 +5";
-        QTest::newRow("fois unicode") << "×2" << "5" << "rés ×2" << "5 ×2";
-        QTest::newRow("deux points") << ":4" << "8" << "rés :4" << "8 :4";
-        QTest::newRow("moins jamais") << "-2" << "5" << "-2" << "-2";
-        QTest::newRow("blancs") << "  2+3 " << "5" << "2+3" << "2+3";
-        QTest::newRow("grand résultat") << "*2" << "1.5e20" << "rés *2" << "1,5 × 10^20 *2";
+        QTest::newRow("sans résultat") << "+5"
+                                       << ""
+                                       << "+5"
+                                       << "+5";
+        QTest::newRow("puissance") << "^2"
+                                   << "0.5"
+                                   << "rés ^2"
+                                   << "0,5 ^2";
+        QTest::newRow("plus") << "  +5  "
+                              << "12"
+                              << "rés +5"
+                              << "12 +5";
+        QTest::newRow("fois unicode") << "×2"
+                                      << "5"
+                                      << "rés ×2"
+                                      << "5 ×2";
+        QTest::newRow("deux points") << ":4"
+                                     << "8"
+                                     << "rés :4"
+                                     << "8 :4";
+        QTest::newRow("moins jamais") << "-2"
+                                      << "5"
+                                      << "-2"
+                                      << "-2";
+        QTest::newRow("blancs") << "  2+3 "
+                                << "5"
+                                << "2+3"
+                                << "2+3";
+        QTest::newRow("grand résultat") << "*2"
+                                        << "1.5e20"
+                                        << "rés *2"
+                                        << "1,5 × 10^20 *2";
         // A pasted line break never splits the record.
-        QTest::newRow("saut de ligne") << "2+\n3" << "" << "2+ 3" << "2+ 3";
-        QTest::newRow("retour chariot") << "2\r\n+3\r4\u20285" << "" << "2 +3 4 5" << "2 +3 4 5";
+        QTest::newRow("saut de ligne") << "2+\n3"
+                                       << ""
+                                       << "2+ 3"
+                                       << "2+ 3";
+        QTest::newRow("retour chariot") << "2\r\n+3\r4\u20285"
+                                        << ""
+                                        << "2 +3 4 5"
+                                        << "2 +3 4 5";
     }
     void preparer() {
         QFETCH(QString, saisie);
@@ -341,11 +420,34 @@ private slots:
         QCOMPARE(libelleAngle(UniteAngle::radians), QStringLiteral("radians"));
     }
 
+    // The shortcuts taken for ordinary characters cut exactly where ICU's full rules cut.
+    void graphemesCommeIcu() {
+        const QString texte = QStringLiteral(
+            "a\u0301b\r\nc 1\u00A0000 é ×÷ 👍🏽 👨\u200D👩\u200D👧 🇫🇷🇧🇪 한국어 "
+            "\u1100\u1161\u11A8 क्षि \u0600\u0661 ©\u200D x\u200Dy ,.\u0301%");
+        std::vector<qsizetype> attendu;
+        UErrorCode statut = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> iterateur(
+            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), statut));
+        QVERIFY(U_SUCCESS(statut));
+        const icu::UnicodeString alias(false, reinterpret_cast<const char16_t*>(texte.utf16()), int32_t(texte.size()));
+        iterateur->setText(alias);
+        for (int32_t fin = iterateur->next(); fin != icu::BreakIterator::DONE; fin = iterateur->next())
+            attendu.push_back(fin);
+        std::vector<qsizetype> obtenu;
+        Graphemes graphemes(texte);
+        for (qsizetype i = 0; i < texte.size();) {
+            i = graphemes.fin(i);
+            obtenu.push_back(i);
+        }
+        QCOMPARE(obtenu, attendu);
+    }
+
     void fonctionsNommees() {
-        const QStringList noms{"sin",  "cos",    "tan",  "tg",     "asin",   "arcsin", "acos", "arccos",
-                               "atan", "arctan", "arctg", "sinh",  "cosh",   "tanh",   "ln",   "log",
-                               "log10", "log2",  "exp",  "sqrt",   "racine", "rac",    "cbrt", "racinecubique",
-                               "abs",  "fact",   "factorielle", "inv", "inverse"};
+        const QStringList noms{"sin",   "cos",    "tan",         "tg",   "asin",   "arcsin", "acos", "arccos",
+                               "atan",  "arctan", "arctg",       "sinh", "cosh",   "tanh",   "ln",   "log",
+                               "log10", "log2",   "exp",         "sqrt", "racine", "rac",    "cbrt", "racinecubique",
+                               "abs",   "fact",   "factorielle", "inv",  "inverse"};
         QCOMPARE(noms.size(), 29);
         for (const QString& nom : noms)
             QVERIFY2(MoteurCalcul::fonctionNommee(nom).has_value(), qPrintable(nom));

@@ -28,8 +28,8 @@ class TestImportConfiguration : public QObject {
     QString m_importe;
 
     ContexteSites contexte() {
-        return ContexteSites{*m_reglages, nullptr, [](std::optional<int>) {},
-                             [this](const QString& texte) { m_statuts << texte; }};
+        return ContexteSites{
+            *m_reglages, nullptr, [](std::optional<int>) {}, [this](const QString& texte) { m_statuts << texte; }, {}};
     }
     static QList<Dialogues::Question> questions() { return Dialogues::courant().questions(); }
     static Dialogues::Question derniere() { return Dialogues::courant().questions().last(); }

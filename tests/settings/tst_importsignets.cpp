@@ -47,8 +47,11 @@ class TestImportSignets : public QObject {
     int m_rechargements = 0;
 
     ContexteSites contexte() {
-        return ContexteSites{*m_reglages, nullptr, [this](std::optional<int>) { ++m_rechargements; },
-                             [this](const QString& texte) { m_statuts << texte; }};
+        return ContexteSites{*m_reglages,
+                             nullptr,
+                             [this](std::optional<int>) { ++m_rechargements; },
+                             [this](const QString& texte) { m_statuts << texte; },
+                             {}};
     }
     static QList<Dialogues::Question> questions() { return Dialogues::courant().questions(); }
     QString configuration() const { return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation); }
@@ -91,6 +94,9 @@ private slots:
         QTest::newRow("plist vide") << QByteArray() << true;
         QTest::newRow("json comme plist") << lire(fixture("chromium-imbrique.json")) << true;
         QTest::newRow("plist binaire coupé") << lire(fixture("safari-binaire.PLIST")).left(300) << true;
+        // A few hundred bytes whose shared references would expand to billions of nodes.
+        QTest::newRow("plist binaire explosif") << lire(fixture("bombe.plist")) << true;
+        QTest::newRow("plist binaire en boucle") << lire(fixture("boucle.plist")) << true;
     }
     void entreesCassees() {
         QFETCH(QByteArray, donnees);

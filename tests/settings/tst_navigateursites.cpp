@@ -1,5 +1,6 @@
 // The site browser under real keys: filtering, switching lists, opening, deleting, refusing suggested sites, entry
 // checks and updates.
+#include "app/widgets/DialoguesFenetres.h"
 #include "app/widgets/KeyTableView.h"
 #include "platform/Dialogues.h"
 #include "settings/Reglages.h"
@@ -7,6 +8,7 @@
 #include "settings/ui/ControleurSites.h"
 #include "support/AuditAccessibilite.h"
 #include "support/EnvironnementTest.h"
+#include "support/PiloteDialogues.h"
 #include "support/ServeurHttpTest.h"
 
 #include <QApplication>
@@ -67,6 +69,7 @@ class TestNavigateurSites : public QObject {
 private slots:
     void init() { EnvironnementTest::courant().reinitialiser(); }
     void cleanup() {
+        Dialogues::installer(std::make_unique<Dialogues>());
         m_controleur.reset();
         m_proposes.reset();
         m_reglages.reset();
@@ -138,6 +141,38 @@ private slots:
         QCOMPARE(perso()->nombreLignes(), 3);
         QVERIFY(m_controleur->filtreActif());
         QVERIFY(!statut().contains(QStringLiteral("correspondant")));
+    }
+
+    // The filter typed in the real search prompt, then the deletion asked in the real confirmation.
+    void filtreEtSuppressionAuClavier() {
+        preparerNormal();
+        Dialogues::installer(std::make_unique<DialoguesFenetres>());
+        PiloteDialogues pilote;
+        pilote.apres([](QWidget* d) {
+            PiloteDialogues::taper(d, QStringLiteral("Radio"));
+            PiloteDialogues::touche(d, Qt::Key_Return);
+        });
+        m_controleur->searchSites();
+        QVERIFY2(pilote.termine(), qPrintable(pilote.erreurs().join('\n')));
+        QCOMPARE(proposes()->nombreLignes(), 2);
+        QCOMPARE(perso()->lignes(), QStringList{"Radio locale — https://radio-locale.fr"});
+
+        // "Annuler" (the default button) keeps the site; the action button removes it.
+        pilote.apres([](QWidget* d) { PiloteDialogues::touche(d, Qt::Key_Return); });
+        QTest::keyClick(perso(), Qt::Key_Delete);
+        QVERIFY2(pilote.termine(), qPrintable(pilote.erreurs().join('\n')));
+        QCOMPARE(m_reglages->config.sites.size(), 3);
+        pilote.apres([](QWidget* d) {
+            PiloteDialogues::touche(d, Qt::Key_Tab);
+            PiloteDialogues::touche(d, Qt::Key_Return);
+        });
+        QTest::keyClick(perso(), Qt::Key_Delete);
+        QVERIFY2(pilote.termine(), qPrintable(pilote.erreurs().join('\n')));
+        Dialogues::installer(std::make_unique<Dialogues>());
+        QCOMPARE(m_reglages->config.sites.size(), 2);
+        QCOMPARE(annonces().derniere(), QStringLiteral("Site supprimé : Radio locale."));
+        QVERIFY(perso()->lignes().isEmpty());
+        QCOMPARE(statut(), QStringLiteral("Site supprimé : Radio locale."));
     }
 
     void suppression() {
@@ -233,6 +268,9 @@ private slots:
         controleur.annoncerStatut(QStringLiteral("Bonjour."));
         QCOMPARE(controleur.texteStatut(), QStringLiteral("Bonjour."));
         QCOMPARE(annonces().derniere(), QStringLiteral("Bonjour."));
+        controleur.definirStatut(QStringLiteral("Silence."));
+        QCOMPARE(controleur.texteStatut(), QStringLiteral("Silence."));
+        QCOMPARE(annonces().annonces().size(), 1);
         controleur.rechargerListes();
         QVERIFY(!controleur.fenetre()->isVisible());
     }
@@ -407,6 +445,22 @@ private slots:
         QTRY_VERIFY(fini);
         QVERIFY(annonces().annonces().isEmpty());
         QVERIFY(questions().isEmpty());
+    }
+
+    // A replacement given up at the file's password shows the user's own sites again.
+    void remplacementAbandonne() {
+        preparerNormal();
+        const QString importe = EnvironnementTest::courant().racine() + QStringLiteral("/autre.json");
+        QFile fichier(importe);
+        QVERIFY(fichier.open(QIODevice::WriteOnly));
+        fichier.write("{\"salt\": \"00\", \"password\": \"11\", \"sites\": [{\"url\": \"autre.fr\"}]}");
+        fichier.close();
+        const QStringList avant = perso()->lignes();
+        dialogues().repondre({importe, 1, true, QVariant::fromValue(ResultatPage{2, {QString()}, {}})});
+        m_controleur->importerConfiguration();
+        QCOMPARE(questions().last().titre, QStringLiteral("Import annulé"));
+        QCOMPARE(perso()->lignes(), avant);
+        QCOMPARE(m_reglages->config.sites.size(), 3);
     }
 
     void options() {

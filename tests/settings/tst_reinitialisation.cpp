@@ -35,8 +35,8 @@ class TestReinitialisation : public QObject {
     QStringList m_accueil;
 
     ReinitialisationPreferences reinitialisation(std::optional<QList<PreferenceCorvelune>> choix) {
-        ContexteSites contexte{*m_reglages, nullptr, [](std::optional<int>) {},
-                               [this](const QString& texte) { m_statuts << texte; }};
+        ContexteSites contexte{
+            *m_reglages, nullptr, [](std::optional<int>) {}, [this](const QString& texte) { m_statuts << texte; }, {}};
         ReinitialisationPreferences reset(contexte, false);
         reset.choisir = [choix](const QList<PreferenceCorvelune>&) { return choix; };
         reset.ouvrirAccueil = [this] { m_accueil << QStringLiteral("ouvrir"); };

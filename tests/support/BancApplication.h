@@ -67,12 +67,15 @@ public:
 
     // The window of a stand-in tool by its name ("calculatrice"), null before it was made.
     QWidget* fenetre(const QString& outil) const {
-        const QHash<QString, const ControleurOutil*> outils{
-            {QStringLiteral("navigateur"), navigateur},       {QStringLiteral("calculatrice"), calculatrice},
-            {QStringLiteral("telechargeur"), telechargeur},   {QStringLiteral("programmeTV"), programmeTV},
-            {QStringLiteral("radio"), radio},                 {QStringLiteral("podcasts"), podcasts},
-            {QStringLiteral("lecteurDocuments"), lecteurDocuments}, {QStringLiteral("carnet"), carnet},
-            {QStringLiteral("chat"), chat}};
+        const QHash<QString, const ControleurOutil*> outils{{QStringLiteral("navigateur"), navigateur},
+                                                            {QStringLiteral("calculatrice"), calculatrice},
+                                                            {QStringLiteral("telechargeur"), telechargeur},
+                                                            {QStringLiteral("programmeTV"), programmeTV},
+                                                            {QStringLiteral("radio"), radio},
+                                                            {QStringLiteral("podcasts"), podcasts},
+                                                            {QStringLiteral("lecteurDocuments"), lecteurDocuments},
+                                                            {QStringLiteral("carnet"), carnet},
+                                                            {QStringLiteral("chat"), chat}};
         const ControleurOutil* controleur = outils.value(outil);
         return controleur ? controleur->fenetre() : nullptr;
     }
@@ -109,9 +112,7 @@ public:
     std::unique_ptr<LecteurPodcastFactice> lecteurPodcast;
     std::unique_ptr<ReveilFactice> reveil;
     VeilleFactice veille{journal};
-    FavorisFactice favoris{journal, [this] {
-                               return lecteurRadio ? lecteurRadio->station : std::optional<QString>();
-                           }};
+    FavorisFactice favoris{journal, [this] { return lecteurRadio ? lecteurRadio->station : std::optional<QString>(); }};
 
     // Declared last: destroyed first, while the stand-ins it points at still exist.
     Application app;

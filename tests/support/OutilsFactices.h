@@ -61,8 +61,7 @@ protected:
     }
 };
 
-template <class Contrat>
-class OutilFactice : public Contrat {
+template <class Contrat> class OutilFactice : public Contrat {
 public:
     OutilFactice(QStringList& journal, const QString& nom) : m_journal(journal), m_nom(nom) {
         m_fenetre = std::make_unique<FenetreFactice>(nom);
@@ -156,7 +155,8 @@ public:
 
 class LecteurDocumentsFactice : public OutilFactice<ContratLecteurDocuments> {
 public:
-    explicit LecteurDocumentsFactice(QStringList& journal) : OutilFactice(journal, QStringLiteral("lecteurDocuments")) {}
+    explicit LecteurDocumentsFactice(QStringList& journal)
+        : OutilFactice(journal, QStringLiteral("lecteurDocuments")) {}
 };
 
 class ContactsFactice : public OutilFactice<ContratContacts> {

@@ -97,18 +97,18 @@ void PiloteDialogues::tic() {
     ++m_numero;
     m_fenetres << cible;
     m_titres << cible->windowTitle();
-    // A step may open a nested loop (another dialog): the timer must not re-enter meanwhile
-    // unless more steps are queued, which the nested dialog needs.
-    QPointer<PiloteDialogues> moi(this);
+    // Run from the event loop, not from this timer slot: Qt never fires a timer again while its
+    // slot runs, and a step may open a dialog (or a page) that the next steps must drive.
     m_enCours = true;
+    QPointer<QWidget> fenetre(cible);
     QMetaObject::invokeMethod(
         this,
-        [moi] {
-            if (moi)
-                moi->m_enCours = false;
+        [this, action = std::move(action), fenetre] {
+            m_enCours = false;
+            if (fenetre)
+                action(fenetre);
         },
         Qt::QueuedConnection);
-    action(cible);
 }
 
 void PiloteDialogues::abandonner(const QString& raison) {

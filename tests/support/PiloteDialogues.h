@@ -15,7 +15,12 @@ class QWidget;
 // the active window instead (form pages shown in a window run their own loop without being
 // modal). When a step waits longer than the time allowed, every modal dialog is cancelled, the
 // active window is closed, the remaining steps are dropped and the failure is recorded; the
-// same happens to a modal dialog still open that long after the last step: a test never hangs.
+// same happens to a modal dialog still open that long after the last step. A form page is not
+// modal: one still waiting after the last step is not seen here (the test's own time-out ends
+// it), so give every page a step that ends it.
+//
+// Steps run from the event loop, so a step may itself call code that opens a dialog or a page:
+// the next steps drive that one while the step waits.
 //
 //     PiloteDialogues pilote;
 //     pilote.apres([](QWidget* d) { PiloteDialogues::taper(d, "abc"); PiloteDialogues::touche(d, Qt::Key_Return); });

@@ -53,8 +53,8 @@ Accueil::Accueil(bool contactsActif, QObject* parent)
     pile->setContentsMargins(16, 16, 16, 16);
     pile->setSpacing(10);
 
-    auto* consigne = new QLabel(
-        traduire("Accueil de corvelune. Flèches pour choisir, Entrée pour ouvrir. Depuis un outil, Commande 0 ramène ici. Commande Q pour quitter."));
+    auto* consigne = new QLabel(traduire("Accueil de corvelune. Flèches pour choisir, Entrée pour ouvrir. Depuis un "
+                                         "outil, Commande 0 ramène ici. Commande Q pour quitter."));
     consigne->setWordWrap(true);
     pile->addWidget(consigne);
 
@@ -81,7 +81,9 @@ Accueil::Accueil(bool contactsActif, QObject* parent)
 
 Accueil::~Accueil() = default;
 
-QMainWindow* Accueil::fenetre() const { return m_fenetre.get(); }
+QMainWindow* Accueil::fenetre() const {
+    return m_fenetre.get();
+}
 
 void Accueil::afficher() {
     const int ligne = m_table->ligneSelectionnee();
@@ -97,7 +99,9 @@ void Accueil::afficher() {
     annoncer(traduire("Accueil de corvelune. ") + (choisie >= 0 ? m_outils.at(choisie) : QString()));
 }
 
-void Accueil::masquer() { m_fenetre->hide(); }
+void Accueil::masquer() {
+    m_fenetre->hide();
+}
 
 void Accueil::valider() {
     const int ligne = m_table->ligneSelectionnee();

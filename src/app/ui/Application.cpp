@@ -23,7 +23,9 @@ constexpr int kDelaiMiseAJourMs = 2000;
 constexpr int kPasQuitterMs = 10;
 constexpr int kEssaisQuitterMax = 300;
 
-bool ecranDemarrageSaute() { return qEnvironmentVariable("CORVELUNE_SANS_ECRAN_DEMARRAGE") == QLatin1String("1"); }
+bool ecranDemarrageSaute() {
+    return qEnvironmentVariable("CORVELUNE_SANS_ECRAN_DEMARRAGE") == QLatin1String("1");
+}
 } // namespace
 
 Application::Application(bool contactsActif, QObject* parent) : QObject(parent), m_contactsActif(contactsActif) {
@@ -191,8 +193,8 @@ bool Application::devant(const ControleurOutil* controleur) const {
 }
 
 void Application::masquerFenetresSauf(const ControleurOutil* garde) {
-    const ControleurOutil* tous[] = {chat.get(),       podcasts.get(),    lecteurDocuments.get(),
-                                     carnet.get(),     navigateur.get(),  calculatrice.get(),
+    const ControleurOutil* tous[] = {chat.get(),         podcasts.get(),    lecteurDocuments.get(),
+                                     carnet.get(),       navigateur.get(),  calculatrice.get(),
                                      telechargeur.get(), programmeTV.get(), radio.get()};
     for (const ControleurOutil* controleur : tous)
         if (controleur && controleur != garde && controleur->fenetre())
@@ -221,31 +223,67 @@ void Application::ouvrirOutil(std::unique_ptr<T>& champ, const Fabrique<T>& fabr
 
 void Application::choisirOutil(int index) {
     switch (index) {
-    case 0: ouvrirNavigateur(); break;
-    case 1: ouvrirCalculatrice(); break;
-    case 2: ouvrirTelechargeur(); break;
-    case 3: ouvrirProgrammeTV(); break;
-    case 4: ouvrirRadio(); break;
-    case 5: ouvrirPodcasts(); break;
-    case 6: ouvrirLecteurDocuments(); break;
-    case 7: ouvrirContacts(); break;
-    case 8: ouvrirChat(); break;
-    case 9: ouvrirGuide(); break;
+    case 0:
+        ouvrirNavigateur();
+        break;
+    case 1:
+        ouvrirCalculatrice();
+        break;
+    case 2:
+        ouvrirTelechargeur();
+        break;
+    case 3:
+        ouvrirProgrammeTV();
+        break;
+    case 4:
+        ouvrirRadio();
+        break;
+    case 5:
+        ouvrirPodcasts();
+        break;
+    case 6:
+        ouvrirLecteurDocuments();
+        break;
+    case 7:
+        ouvrirContacts();
+        break;
+    case 8:
+        ouvrirChat();
+        break;
+    case 9:
+        ouvrirGuide();
+        break;
     case 10:
         if (optionsGenerales)
             optionsGenerales();
         break;
-    default: showAbout(); break;
+    default:
+        showAbout();
+        break;
     }
 }
 
-void Application::ouvrirNavigateur() { ouvrirOutil(navigateur, fabriqueNavigateur); }
-void Application::ouvrirCalculatrice() { ouvrirOutil(calculatrice, fabriqueCalculatrice); }
-void Application::ouvrirTelechargeur() { ouvrirOutil(telechargeur, fabriqueTelechargeur); }
-void Application::ouvrirProgrammeTV() { ouvrirOutil(programmeTV, fabriqueProgrammeTV); }
-void Application::ouvrirRadio() { ouvrirOutil(radio, fabriqueRadio); }
-void Application::ouvrirPodcasts() { ouvrirOutil(podcasts, fabriquePodcasts); }
-void Application::ouvrirLecteurDocuments() { ouvrirOutil(lecteurDocuments, fabriqueLecteurDocuments); }
+void Application::ouvrirNavigateur() {
+    ouvrirOutil(navigateur, fabriqueNavigateur);
+}
+void Application::ouvrirCalculatrice() {
+    ouvrirOutil(calculatrice, fabriqueCalculatrice);
+}
+void Application::ouvrirTelechargeur() {
+    ouvrirOutil(telechargeur, fabriqueTelechargeur);
+}
+void Application::ouvrirProgrammeTV() {
+    ouvrirOutil(programmeTV, fabriqueProgrammeTV);
+}
+void Application::ouvrirRadio() {
+    ouvrirOutil(radio, fabriqueRadio);
+}
+void Application::ouvrirPodcasts() {
+    ouvrirOutil(podcasts, fabriquePodcasts);
+}
+void Application::ouvrirLecteurDocuments() {
+    ouvrirOutil(lecteurDocuments, fabriqueLecteurDocuments);
+}
 
 void Application::ouvrirContacts() {
     if (m_contactsActif)
@@ -253,7 +291,9 @@ void Application::ouvrirContacts() {
 }
 
 // The chat hides its own window too before showing it again.
-void Application::ouvrirChat() { ouvrirOutil(chat, fabriqueChat, true); }
+void Application::ouvrirChat() {
+    ouvrirOutil(chat, fabriqueChat, true);
+}
 
 void Application::ouvrirGuide() {
     if (!afficherGuide)
@@ -261,9 +301,8 @@ void Application::ouvrirGuide() {
     // The manual opens above whatever is shown; home takes the focus back only when it was
     // the window in use.
     const bool accueilVisible = m_accueil && m_accueil->fenetre()->isVisible();
-    const bool outilVisible =
-        visible(navigateur.get()) || visible(calculatrice.get()) || visible(telechargeur.get()) ||
-        visible(programmeTV.get());
+    const bool outilVisible = visible(navigateur.get()) || visible(calculatrice.get()) || visible(telechargeur.get()) ||
+                              visible(programmeTV.get());
     QPointer<Application> moi(this);
     afficherGuide();
     if (moi && !m_quitterDemande && accueilVisible && !outilVisible)
@@ -385,7 +424,7 @@ void Application::radioFavori() {
     ContratFavorisRadio* favoris = accesFavorisRadio ? accesFavorisRadio() : nullptr;
     if (station && favoris) {
         annoncerStatut(favoris->basculerFavoriEnCours() ? traduire("%@ ajoutée aux favoris.", {*station})
-                                                         : traduire("%@ retirée des favoris.", {*station}));
+                                                        : traduire("%@ retirée des favoris.", {*station}));
         return;
     }
     annoncerStatut(traduire("Choisissez d’abord une radio dans une liste de la Radio."));

@@ -37,11 +37,9 @@ class Application : public QObject {
     Q_DISABLE_COPY_MOVE(Application)
 
 public:
-    template <class T>
-    using Fabrique = std::function<std::unique_ptr<T>()>;
+    template <class T> using Fabrique = std::function<std::unique_ptr<T>()>;
     // Access to a shared object: `creer` false gives it only when it already exists.
-    template <class T>
-    using Acces = std::function<T*(bool creer)>;
+    template <class T> using Acces = std::function<T*(bool creer)>;
 
     explicit Application(bool contactsActif = outilContactsActif, QObject* parent = nullptr);
     ~Application() override;

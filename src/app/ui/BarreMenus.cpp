@@ -11,13 +11,19 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 
 namespace {
 constexpr const char* kProprieteInstallee = "corvelune.menus";
 constexpr const char* kProprieteSansMenus = "corvelune.sansMenus";
+constexpr const char* kProprieteFenetreListee = "corvelune.fenetreListee";
 
-QKeySequence cmd(int touche) { return QKeySequence(Qt::CTRL | touche); }
-QKeySequence majCmd(int touche) { return QKeySequence(Qt::CTRL | Qt::SHIFT | touche); }
+QKeySequence cmd(int touche) {
+    return QKeySequence(Qt::CTRL | touche);
+}
+QKeySequence majCmd(int touche) {
+    return QKeySequence(Qt::CTRL | Qt::SHIFT | touche);
+}
 
 // The edit items go to the widget that has the focus, as the platform's own text widgets
 // expect; a widget without that operation ignores them.
@@ -28,6 +34,34 @@ void transmettre(const char* operation) {
     const QByteArray signature = QByteArray(operation) + "()";
     if (cible->metaObject()->indexOfMethod(signature.constData()) >= 0)
         QMetaObject::invokeMethod(cible, operation);
+}
+
+// Replaces the list of open windows at the end of a window menu.
+void listerFenetres(QMenu* menu) {
+    for (QAction* action : menu->actions())
+        if (action->property(kProprieteFenetreListee).toBool())
+            delete action;
+    QList<QWidget*> fenetres;
+    for (QWidget* fenetre : QApplication::topLevelWidgets())
+        if (fenetre->isVisible() && fenetre->windowType() == Qt::Window && !fenetre->windowTitle().isEmpty())
+            fenetres << fenetre;
+    if (fenetres.isEmpty())
+        return;
+    menu->addSeparator()->setProperty(kProprieteFenetreListee, true);
+    for (QWidget* fenetre : std::as_const(fenetres)) {
+        QAction* action = menu->addAction(fenetre->windowTitle());
+        action->setProperty(kProprieteFenetreListee, true);
+        action->setCheckable(true);
+        action->setChecked(fenetre == QApplication::activeWindow());
+        QPointer<QWidget> cible(fenetre);
+        QObject::connect(action, &QAction::triggered, action, [cible] {
+            if (!cible)
+                return;
+            cible->showNormal();
+            cible->raise();
+            cible->activateWindow();
+        });
+    }
 }
 
 void avecFenetreActive(const std::function<void(QWidget*)>& faire) {
@@ -161,9 +195,11 @@ BarreMenus::BarreMenus(Application& application) : m_application(application) {
             [app] { app->podcastVitesse(); });
 
     Menu edition{traduire("Édition"), {}};
-    m_edition << ajouter(edition, QStringLiteral("undo"), traduire("Annuler##menu Édition : annuler la dernière action"),
-                         cmd(Qt::Key_Z), [] { transmettre("undo"); });
-    m_edition << ajouter(edition, QStringLiteral("cut"), traduire("Couper"), cmd(Qt::Key_X), [] { transmettre("cut"); });
+    m_edition << ajouter(edition, QStringLiteral("undo"),
+                         traduire("Annuler##menu Édition : annuler la dernière action"), cmd(Qt::Key_Z),
+                         [] { transmettre("undo"); });
+    m_edition << ajouter(edition, QStringLiteral("cut"), traduire("Couper"), cmd(Qt::Key_X),
+                         [] { transmettre("cut"); });
     m_edition << ajouter(edition, QStringLiteral("copy"), traduire("Copier"), cmd(Qt::Key_C),
                          [] { transmettre("copy"); });
     m_edition << ajouter(edition, QStringLiteral("paste"), traduire("Coller"), cmd(Qt::Key_V),
@@ -174,9 +210,8 @@ BarreMenus::BarreMenus(Application& application) : m_application(application) {
     Menu fenetre{traduire("Fenêtre"), {}};
     ajouter(fenetre, QStringLiteral("performMiniaturize"), traduire("Réduire"), cmd(Qt::Key_M),
             [] { avecFenetreActive([](QWidget* f) { f->showMinimized(); }); });
-    ajouter(fenetre, QStringLiteral("performZoom"), traduire("Zoom"), {}, [] {
-        avecFenetreActive([](QWidget* f) { f->isMaximized() ? f->showNormal() : f->showMaximized(); });
-    });
+    ajouter(fenetre, QStringLiteral("performZoom"), traduire("Zoom"), {},
+            [] { avecFenetreActive([](QWidget* f) { f->isMaximized() ? f->showNormal() : f->showMaximized(); }); });
     // Control-Command-F there; here the platform's full-screen key (F11), without any binding
     // that another item already uses.
     if (QAction* propre = application.actionPleinEcran ? application.actionPleinEcran() : nullptr) {
@@ -224,9 +259,13 @@ QAction* BarreMenus::ajouter(Menu& menu, const QString& nom, const QString& titr
     return action;
 }
 
-QAction* BarreMenus::action(const QString& nom) const { return m_actions.value(nom); }
+QAction* BarreMenus::action(const QString& nom) const {
+    return m_actions.value(nom);
+}
 
-QList<QAction*> BarreMenus::actions() const { return m_ordre; }
+QList<QAction*> BarreMenus::actions() const {
+    return m_ordre;
+}
 
 QStringList BarreMenus::titresMenus() const {
     QStringList titres;
@@ -251,6 +290,9 @@ QMenuBar* BarreMenus::creerBarre(QWidget* parent) const {
         }
         connect(sousMenu, &QMenu::aboutToShow, this, &BarreMenus::actualiser);
     }
+    // The window menu ends with the open windows, as desktops that have one list them there.
+    QMenu* menuFenetre = barre->actions().last()->menu();
+    connect(menuFenetre, &QMenu::aboutToShow, menuFenetre, [menuFenetre] { listerFenetres(menuFenetre); });
     return barre;
 }
 
@@ -284,8 +326,10 @@ void BarreMenus::installerPartout() {
 }
 
 void BarreMenus::actualiser() {
+    // An action brought by another part (full screen) keeps its own rule.
     for (QAction* action : std::as_const(m_ordre))
-        action->setEnabled(m_application.actionPermise(action->objectName()));
+        if (action->parent() == this)
+            action->setEnabled(m_application.actionPermise(action->objectName()));
 }
 
 bool BarreMenus::eventFilter(QObject* objet, QEvent* evenement) {
@@ -300,8 +344,7 @@ bool BarreMenus::eventFilter(QObject* objet, QEvent* evenement) {
         // A text field would keep Ctrl+U or Ctrl+B for itself: an enabled menu item wins,
         // except the edit items, which the field does better itself.
         auto* touche = static_cast<QKeyEvent*>(evenement);
-        const QKeySequence sequence(touche->keyCombination().key() |
-                                    (touche->modifiers() & ~Qt::KeypadModifier));
+        const QKeySequence sequence(touche->keyCombination().key() | (touche->modifiers() & ~Qt::KeypadModifier));
         for (QAction* action : std::as_const(m_ordre)) {
             if (!action->isEnabled() || m_edition.contains(action) || !action->shortcuts().contains(sequence))
                 continue;

@@ -2,6 +2,7 @@
 
 #include "app/Alertes.h"
 #include "app/widgets/BoutonClavier.h"
+#include "app/widgets/Superposition.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -24,7 +25,7 @@ QString phraseAnnonce(const QString& titre, const QString& texte) {
 } // namespace
 
 BoiteAlerte::BoiteAlerte(const QString& titre, const QString& texte, QWidget* parent)
-    : QDialog(parent ? parent : QApplication::activeWindow()), m_titre(titre), m_texte(texte) {
+    : QDialog(parent), m_titre(titre), m_texte(texte) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(titre);
     setModal(true);
@@ -95,6 +96,7 @@ int BoiteAlerte::executer(QWidget* focus) {
     m_reponse = m_indexEchap;
     if (!focus)
         focus = m_boutons.value(m_defaut);
+    superposerALaFenetreActive(this);
     show();
     raise();
     activateWindow();

@@ -1,6 +1,7 @@
 #include "app/widgets/ChoiceDialog.h"
 
 #include "app/widgets/KeyTableView.h"
+#include "app/widgets/Superposition.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -43,6 +44,7 @@ ChoiceDialog::ChoiceDialog(const QString& titre, const QStringList& items, int s
 
 std::optional<int> ChoiceDialog::run() {
     m_result.reset();
+    superposerALaFenetreActive(this);
     show();
     raise();
     activateWindow();

@@ -7,6 +7,7 @@
 #include "app/widgets/ChoiceDialog.h"
 #include "app/widgets/EntreeValide.h"
 #include "app/widgets/PageInterne.h"
+#include "app/widgets/Superposition.h"
 #include "platform/Dossiers.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@ std::optional<QString> panneauFichier(QFileDialog& panneau, const QString& titre
     panneau.setOption(QFileDialog::DontUseNativeDialog, true);
     panneau.setWindowTitle(titre);
     panneau.setModal(true);
+    superposerALaFenetreActive(&panneau);
     annoncer(titre);
     if (panneau.exec() != QDialog::Accepted || panneau.selectedFiles().isEmpty())
         return std::nullopt;
@@ -71,7 +73,7 @@ std::optional<QString> DialoguesFenetres::montrerDemandeTexte(const QString& tit
 }
 
 std::optional<int> DialoguesFenetres::montrerChoix(const QString& titre, const QStringList& elements, int selection) {
-    ChoiceDialog dialogue(titre, elements, selection, QApplication::activeWindow());
+    ChoiceDialog dialogue(titre, elements, selection);
     annoncer(titre);
     return dialogue.run();
 }
@@ -117,7 +119,7 @@ ResultatPage DialoguesFenetres::montrerAlerteAvecChamp(const QString& titre, con
 
 std::optional<QString> DialoguesFenetres::montrerOuverture(const QString& titre, const QStringList& filtres,
                                                            const QString& dossier) {
-    QFileDialog panneau(QApplication::activeWindow());
+    QFileDialog panneau;
     panneau.setFileMode(QFileDialog::ExistingFile);
     panneau.setAcceptMode(QFileDialog::AcceptOpen);
     panneau.setDirectory(dossierOuDocuments(dossier));
@@ -128,7 +130,7 @@ std::optional<QString> DialoguesFenetres::montrerOuverture(const QString& titre,
 
 std::optional<QString> DialoguesFenetres::montrerEnregistrement(const QString& titre, const QString& nom,
                                                                 const QString& dossier) {
-    QFileDialog panneau(QApplication::activeWindow());
+    QFileDialog panneau;
     panneau.setFileMode(QFileDialog::AnyFile);
     panneau.setAcceptMode(QFileDialog::AcceptSave);
     panneau.setDirectory(dossierOuDocuments(dossier));

@@ -20,10 +20,14 @@
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
+#include <exception>
+
 using namespace FormatCalcul;
 
 namespace {
-QString aucunCalcul() { return traduire("Aucun calcul pour l’instant."); }
+QString aucunCalcul() {
+    return traduire("Aucun calcul pour l’instant.");
+}
 
 QFont policeChiffres(const QFont& base, qreal taille, QFont::Weight graisse) {
     QFont police = base;
@@ -39,7 +43,9 @@ bool confirmerSuppression(const QString& texte) {
                                        {traduire("Annuler"), traduire("Supprimer")}, 0) == 1;
 }
 
-std::unique_ptr<ContratCalculatrice> creerCalculatrice() { return std::make_unique<Calculatrice>(); }
+std::unique_ptr<ContratCalculatrice> creerCalculatrice() {
+    return std::make_unique<Calculatrice>();
+}
 
 Calculatrice::Calculatrice() {
     m_moteur.mode = ReglagesCalculatrice::lireMode();
@@ -176,9 +182,13 @@ void Calculatrice::afficher() {
     m_champ->focaliser();
 }
 
-QWidget* Calculatrice::fenetre() const { return m_fenetre.get(); }
+QWidget* Calculatrice::fenetre() const {
+    return m_fenetre.get();
+}
 
-void Calculatrice::refocaliser() { m_champ->focaliser(); }
+void Calculatrice::refocaliser() {
+    m_champ->focaliser();
+}
 
 void Calculatrice::recharger() {
     const int selection = m_table->ligneSelectionnee();
@@ -210,11 +220,18 @@ void Calculatrice::calculer() {
     }
     const CalculPrepare prepare = preparer(texte, m_moteur);
     double valeur = 0;
+    QString erreur;
     try {
         valeur = m_moteur.evaluer(prepare.expression);
-    } catch (const ErreurCalcul& erreur) {
-        m_affichage->setText(traduire("Erreur : %@", {erreur.message}));
-        annoncer(traduire("Erreur. %@", {erreur.message}));
+    } catch (const ErreurCalcul& erreurCalcul) {
+        erreur = erreurCalcul.message;
+    } catch (const std::exception& autre) {
+        // Nothing may escape a key handler, not even running out of memory on a huge paste.
+        erreur = QString::fromLocal8Bit(autre.what());
+    }
+    if (!erreur.isNull()) {
+        m_affichage->setText(traduire("Erreur : %@", {erreur}));
+        annoncer(traduire("Erreur. %@", {erreur}));
         return;
     }
     const Ligne ligne{prepare.calcul, formater(valeur), Horloge::courante().maintenant()};
@@ -336,7 +353,9 @@ void Calculatrice::supprimerCalcul() {
     annoncer(traduire("Calcul supprimé : %@.", {texteParle(texte)}));
 }
 
-void Calculatrice::supprimerDernierCalcul() { supprimerCalcul(); }
+void Calculatrice::supprimerDernierCalcul() {
+    supprimerCalcul();
+}
 
 void Calculatrice::ouvrirCalculsEnregistres() {
     CalculsEnregistres navigateur(JournalCalculs::dossier(), m_fenetre.get());

@@ -13,8 +13,7 @@
 
 using namespace JoursEnregistres;
 
-CalculsEnregistres::CalculsEnregistres(const QString& dossier, QWidget* parent)
-    : QDialog(parent), m_dossier(dossier) {
+CalculsEnregistres::CalculsEnregistres(const QString& dossier, QWidget* parent) : QDialog(parent), m_dossier(dossier) {
     setWindowTitle(traduire("Calculs enregistrés"));
     setModal(true);
     resize(600, 440);
@@ -62,7 +61,9 @@ CalculsEnregistres::CalculsEnregistres(const QString& dossier, QWidget* parent)
 
 CalculsEnregistres::~CalculsEnregistres() = default;
 
-void CalculsEnregistres::chargerJours() { m_jours = JoursEnregistres::chargerJours(m_dossier); }
+void CalculsEnregistres::chargerJours() {
+    m_jours = JoursEnregistres::chargerJours(m_dossier);
+}
 
 QString CalculsEnregistres::libelleListeJour(const JourEnregistre& jour) const {
     return libelleJour(jour.date) + QStringLiteral(", ") + libelleNombre(jour.lignes.size());
@@ -150,7 +151,9 @@ void CalculsEnregistres::revenir() {
     annoncer(traduire("Liste des jours."));
 }
 
-void CalculsEnregistres::reject() { QDialog::reject(); }
+void CalculsEnregistres::reject() {
+    QDialog::reject();
+}
 
 void CalculsEnregistres::supprimerLigne() {
     if (!m_jourOuvert) {

@@ -151,12 +151,22 @@ ContexteSites ControleurSites::contexte() {
                                  moi->annoncerStatut(texte);
                              else
                                  annoncer(texte);
+                         },
+                         [moi] {
+                             if (!moi)
+                                 return;
+                             moi->m_rowsPerso.clear();
+                             moi->m_tablePerso->definirLignes({});
                          }};
 }
 
 void ControleurSites::annoncerStatut(const QString& texte) {
-    m_status->setText(texte);
+    definirStatut(texte);
     annoncer(texte);
+}
+
+void ControleurSites::definirStatut(const QString& texte) {
+    m_status->setText(texte);
 }
 
 KeyTableView* ControleurSites::tableActive() const {

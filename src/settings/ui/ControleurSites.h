@@ -59,6 +59,8 @@ public:
 
     // Writes the status line and speaks the text (already translated).
     void annoncerStatut(const QString& texte);
+    // Writes the status line only (for a caller that speaks the text itself).
+    void definirStatut(const QString& texte);
     void rechargerListes(std::optional<int> lignePerso = std::nullopt);
     std::optional<SiteChoisi> siteChoisi() const;
     void ouvrirSite(const Site& site);

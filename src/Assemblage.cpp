@@ -1,0 +1,141 @@
+#include "Assemblage.h"
+
+#include "app/ContenuGuide.h"
+#include "app/ui/APropos.h"
+#include "app/ui/Application.h"
+#include "app/ui/EcranDemarrage.h"
+#include "app/ui/Guide.h"
+#include "app/ui/OptionsGenerales.h"
+#include "app/ui/PleinEcran.h"
+#include "calculator/ReglagesCalculatrice.h"
+#include "calculator/ui/Calculatrice.h"
+#include "platform/Dossiers.h"
+#include "settings/RegistreReinitialisation.h"
+#include "settings/Reglages.h"
+#include "settings/SitesProposes.h"
+#include "settings/ui/ControleurSites.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+
+Assemblage::Assemblage()
+    : m_reglages(std::make_unique<Reglages>()), m_ecranDemarrage(std::make_unique<EcranDemarrage>()),
+      m_application(std::make_unique<Application>()) {
+    relierOutils();
+    relierReglages();
+    relierFenetresDuShell();
+    enregistrerReinitialisations();
+}
+
+Assemblage::~Assemblage() {
+    // The application's controllers refer to the settings and the suggested sites: they go first.
+    m_application.reset();
+}
+
+void Assemblage::relierOutils() {
+    Application& app = *m_application;
+    app.fabriqueCalculatrice = [] { return creerCalculatrice(); };
+
+    // The site browser exists from the start: its status line receives the launch's messages.
+    auto sites = std::make_unique<ControleurSites>(*m_reglages, nullptr);
+    m_sites = sites.get();
+    m_sites->ouvrirAccueil = [&app] { app.ouvrirAccueil(); };
+    m_sites->afficherAccueil = [&app] { app.ouvrirAccueil(); };
+    app.navigateur = std::move(sites);
+}
+
+void Assemblage::relierReglages() {
+    Application& app = *m_application;
+    Reglages& reglages = *m_reglages;
+    ControleurSites* sites = m_sites;
+
+    reglages.annoncerStatut = [sites](const QString& texte) { sites->annoncerStatut(texte); };
+    app.ecrireStatut = [sites](const QString& texte) { sites->definirStatut(texte); };
+    app.chargerConfiguration = [&reglages] { return reglages.chargerConfiguration(); };
+    app.creerSitesProposes = [this, sites] {
+        m_proposes = std::make_unique<SitesProposes>(Dossiers::programme());
+        sites->definirProposes(m_proposes.get());
+        sites->rechargerListes();
+    };
+    app.rafraichirSitesProposes = [this, sites] {
+        if (!m_proposes)
+            return;
+        QPointer<ControleurSites> garde(sites);
+        m_proposes->rafraichirSitesProposes([garde](bool change) {
+            if (garde)
+                garde->sitesProposesRafraichis(change);
+        });
+    };
+    app.reinitialiserPreferences = [sites] { sites->reinitialiserPreferences(); };
+}
+
+void Assemblage::relierFenetresDuShell() {
+    Application& app = *m_application;
+    Reglages& reglages = *m_reglages;
+    ControleurSites* sites = m_sites;
+    EcranDemarrage* ecran = m_ecranDemarrage.get();
+
+    app.afficherEcranDemarrage = [ecran](double duree, std::function<void()> fin) {
+        ecran->afficher(duree, std::move(fin));
+    };
+    app.demarrerPleinEcran = [] { PleinEcran::instance().demarrer(); };
+    app.actionPleinEcran = [] { return PleinEcran::instance().action(); };
+    app.basculerPleinEcran = [] { PleinEcran::instance().basculer(); };
+
+    app.optionsGenerales = [&app, &reglages, sites] {
+        OperationsOptionsGenerales operations;
+        operations.ouvrirNavigateur = [&app] { app.ouvrirNavigateur(); };
+        operations.navigateurVisible = [sites] { return sites->fenetre() && sites->fenetre()->isVisible(); };
+        operations.saisirSite = [sites] { sites->saisirSite(std::nullopt); };
+        operations.ajouterSiteVocalement = [sites] { sites->addSiteByVoice(); };
+        operations.importerFavoris = [sites] { sites->importBookmarks(); };
+        operations.mettreAJourSitesProposes = [sites] { sites->mettreAJourSitesProposes(); };
+        operations.testerMicro = [sites] {
+            if (sites->surTestMicro)
+                sites->surTestMicro();
+        };
+        operations.optionsMotDePasse = [&reglages] {
+            QList<LigneOption> lignes;
+            for (const auto& entree : reglages.optionsMotDePasse())
+                lignes.append({entree.titre, entree.action});
+            return lignes;
+        };
+        operations.reinitialiserPreferences = [sites] { sites->reinitialiserPreferences(); };
+        operations.rechercherMisesAJour = [&app] { app.rechercherMisesAJour(); };
+        operations.quitter = [&app] { app.quitter(); };
+        operations.fenetreDeDestinationVisible = [&app] {
+            for (QWidget* fenetre : QApplication::topLevelWidgets())
+                if (fenetre->isVisible() && fenetre->isWindow() && !fenetre->isModal())
+                    return true;
+            return false;
+        };
+        operations.afficherAccueil = [&app] { app.ouvrirAccueil(); };
+        optionsGenerales(operations);
+    };
+    app.afficherAPropos = [&app, sites] {
+        OperationsAPropos operations;
+        operations.importerConfiguration = [sites] { sites->importerConfiguration(); };
+        operations.afficherFichierConfiguration = [sites] { sites->afficherFichierConfiguration(); };
+        operations.ouvrirFichierConfiguration = [sites] { sites->ouvrirFichierConfiguration(); };
+        operations.rechercherMisesAJour = [&app] { app.rechercherMisesAJour(); };
+        showAbout(operations);
+    };
+    app.afficherGuide = [&app] {
+        Guide guide(filtrerChapitres(chapitresGuide(), app.contactsActif()));
+        guide.afficher();
+    };
+}
+
+void Assemblage::enregistrerReinitialisations() {
+    Application& app = *m_application;
+    // The reset removes each group's stored keys itself; these hooks drop what is in memory.
+    RegistreReinitialisation::enregistrer(PreferenceCorvelune::calculatrice, [&app] {
+        effacerReglagesCalculatrice();
+        if (app.calculatrice && app.calculatrice->fenetre())
+            app.calculatrice->fenetre()->hide();
+        app.calculatrice.reset();
+    });
+    RegistreReinitialisation::enregistrer(PreferenceCorvelune::pleinEcran,
+                                          [] { PleinEcran::instance().reinitialiser(); });
+}

@@ -1,0 +1,81 @@
+// The assembled program starts to its home list and every built tool opens from it and comes back.
+#include "Assemblage.h"
+#include "app/ui/Accueil.h"
+#include "app/ui/Application.h"
+#include "app/widgets/KeyTableView.h"
+#include "platform/Dialogues.h"
+#include "platform/Dossiers.h"
+#include "settings/Reglages.h"
+#include "settings/ui/ControleurSites.h"
+#include "support/EnvironnementTest.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QSettings>
+
+class TestAssemblage : public QObject {
+    Q_OBJECT
+
+private:
+    static void choisirLigne(Accueil* accueil, const QString& outil) {
+        const int ligne = int(accueil->outils().indexOf(outil));
+        QVERIFY2(ligne >= 0, qPrintable(outil));
+        accueil->table()->setCurrentIndex(accueil->table()->model()->index(ligne, 0));
+        QTest::keyClick(accueil->table(), Qt::Key_Return);
+    }
+
+private slots:
+    void initTestCase() {
+        qputenv("CORVELUNE_SANS_ECRAN_DEMARRAGE", "1");
+        Dossiers::reglages()->setValue(QStringLiteral("corvelune.langue"), QStringLiteral("fr"));
+    }
+
+    void lancementPuisOutils() {
+        auto& annonces = EnvironnementTest::courant().annonces();
+        // First launch: the start-up password question, answered "without a password".
+        Dialogues::courant().repondre({1});
+        Assemblage assemblage;
+        Application& app = assemblage.application();
+        bool termine = false;
+        app.terminer = [&termine] { termine = true; };
+        app.lancer();
+
+        QTRY_VERIFY(app.accueilExistant() && app.accueilExistant()->fenetre()->isVisible());
+        Accueil* accueil = app.accueilExistant();
+        QTRY_VERIFY(annonces.annonces().join('\n').contains(QStringLiteral("Accueil de corvelune. ")));
+        // The choice is kept in the settings file, made private from its first write.
+        const QString fichier = assemblage.reglages().cheminFichier();
+        QVERIFY(QFile::exists(fichier));
+        QCOMPARE(QFile::permissions(fichier) & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                 QFileDevice::Permissions());
+
+        // Site browser from the home list, and back home with Ctrl-0.
+        choisirLigne(accueil, QStringLiteral("Navigateur de sites"));
+        QTRY_VERIFY(assemblage.sites().fenetre()->isVisible());
+        QVERIFY(!accueil->fenetre()->isVisible());
+        app.ouvrirAccueil();
+        QTRY_VERIFY(accueil->fenetre()->isVisible());
+        QVERIFY(!assemblage.sites().fenetre()->isVisible());
+
+        // Calculator: a calculation typed and computed, spoken with its result.
+        choisirLigne(accueil, QStringLiteral("Calculatrice"));
+        QTRY_VERIFY(app.calculatrice && app.calculatrice->fenetre()->isVisible());
+        QLineEdit* champ = app.calculatrice->fenetre()->findChild<QLineEdit*>();
+        QVERIFY(champ);
+        QTRY_VERIFY(champ->hasFocus());
+        QTest::keyClicks(champ, QStringLiteral("2+3"));
+        QTest::keyClick(champ, Qt::Key_Return);
+        QTRY_VERIFY(annonces.derniere().contains(QStringLiteral("égale 5")));
+        // Closing the tool brings the home list back.
+        app.calculatrice->fenetre()->close();
+        QTRY_VERIFY(accueil->fenetre()->isVisible());
+
+        app.quitter();
+        QTRY_VERIFY(termine);
+    }
+};
+
+CORVELUNE_TEST_MAIN(TestAssemblage)
+#include "tst_assemblage.moc"
