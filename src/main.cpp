@@ -19,18 +19,24 @@ int main(int argc, char* argv[]) {
     QApplication::setOrganizationName(QStringLiteral("corvelune"));
 
     chargerTraductions();
+    auto annonceur = std::make_unique<AnnonceurSpeechDispatcher>();
+    annonceur->definirLangue(codeLangue(langueCourante()));
+    AnnonceurSpeechDispatcher* voix = annonceur.get();
+    Annonceur::installer(std::move(annonceur));
+
     VerrouInstance verrou;
     // An instance started by a language change waits for the old one to finish quitting.
     const bool relance = application.arguments().contains(QStringLiteral("--nouvelle-instance"));
     if (!verrou.prendre(relance ? 15000 : 0)) {
+        // Said aloud too: whoever launched us may not see a terminal.
         const QString message = traduire("corvelune est déjà ouvert.");
         std::fprintf(stderr, "%s\n", qPrintable(message));
+        Annonceur::annoncer(message);
+        voix->attendreFin(std::chrono::seconds(3));
+        Annonceur::installer(nullptr);
         return 1;
     }
 
-    auto annonceur = std::make_unique<AnnonceurSpeechDispatcher>();
-    annonceur->definirLangue(codeLangue(langueCourante()));
-    Annonceur::installer(std::move(annonceur));
     Dialogues::installer(std::make_unique<DialoguesFenetres>());
 
     Assemblage assemblage;

@@ -37,6 +37,11 @@ void AnnonceurSpeechDispatcher::definirLangue(const QString& code) {
     m_langueChangee = true;
 }
 
+void AnnonceurSpeechDispatcher::attendreFin(std::chrono::milliseconds delai) {
+    std::unique_lock garde(m_verrou);
+    m_traite.wait_for(garde, delai, [this] { return m_file.empty() && !m_occupe; });
+}
+
 bool AnnonceurSpeechDispatcher::connecter() {
     if (m_connexion)
         return true;
@@ -63,6 +68,7 @@ void AnnonceurSpeechDispatcher::boucle() {
                 break;
             demande = std::move(m_file.front());
             m_file.pop_front();
+            m_occupe = true;
             changerLangue = m_langueChangee;
             m_langueChangee = false;
             langue = m_langue;
@@ -72,6 +78,8 @@ void AnnonceurSpeechDispatcher::boucle() {
             std::lock_guard garde(m_verrou);
             m_file.clear();
             m_langueChangee = m_langueChangee || changerLangue;
+            m_occupe = false;
+            m_traite.notify_all();
             continue;
         }
         if (changerLangue || m_nouvelleConnexion)
@@ -85,6 +93,11 @@ void AnnonceurSpeechDispatcher::boucle() {
             m_connexion = nullptr;
             m_nouvelleConnexion = true;
         }
+        {
+            std::lock_guard garde(m_verrou);
+            m_occupe = false;
+        }
+        m_traite.notify_all();
     }
     if (m_connexion)
         spd_close(static_cast<SPDConnection*>(m_connexion));

@@ -19,6 +19,9 @@ public:
 
     void dire(const QString& texte, Priorite priorite) override;
     void definirLangue(const QString& code) override;
+    // Waits, at most `delai`, until every sentence asked for has been handed to the daemon; for a
+    // process that speaks one last sentence and ends.
+    void attendreFin(std::chrono::milliseconds delai);
 
 private:
     struct Demande {
@@ -30,6 +33,8 @@ private:
 
     std::mutex m_verrou;
     std::condition_variable m_reveil;
+    std::condition_variable m_traite;
+    bool m_occupe = false;
     std::deque<Demande> m_file;
     QByteArray m_langue = "fr";
     bool m_langueChangee = true;
