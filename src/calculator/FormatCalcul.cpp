@@ -54,21 +54,14 @@ bool estSuite(char16_t c) {
 
 // The word of a sign, or nothing for a character that is read as it is.
 const char* motDuSigne(char16_t c) {
-    switch (c) {
+    switch (signeCanonique(c)) {
     case u'+':
         return cleTraduction(" plus ");
     case u'-':
-    case u'\u2212':
-    case u'\u2013':
         return cleTraduction(" moins ");
     case u'*':
-    case u'\u00D7':
-    case u'\u00B7':
-    case u'\u2219':
         return cleTraduction(" fois ");
     case u'/':
-    case u'\u00F7':
-    case u':':
         return cleTraduction(" divisé par ");
     case u'^':
         return cleTraduction(" puissance ");
@@ -79,10 +72,8 @@ const char* motDuSigne(char16_t c) {
     case u'\u221A':
         return cleTraduction(" racine de ");
     case u'(':
-    case u'[':
         return cleTraduction(" ouvrir parenthèse ");
     case u')':
-    case u']':
         return cleTraduction(" fermer parenthèse ");
     case u'\u00B2':
         return cleTraduction(" au carré ");

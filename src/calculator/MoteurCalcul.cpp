@@ -49,17 +49,21 @@ double puissance(double base, double exposant) {
     return valeur;
 }
 
-double lireNombre(std::string texte) {
+double lireNombre(const std::string& chiffres) {
     // Whole numbers of up to 15 digits are exact as doubles: no need for the full reader.
-    if (texte.size() <= 15 && texte.find('.') == std::string::npos) {
+    if (chiffres.size() <= 15 && chiffres.find('.') == std::string::npos) {
         double entier = 0;
-        for (char chiffre : texte)
+        for (char chiffre : chiffres)
             entier = entier * 10 + (chiffre - '0');
         return entier;
     }
-    if (texte.front() == '.')
-        texte.insert(texte.begin(), '0');
-    if (texte.back() == '.')
+    // ".5" and "5." are read as "0.5" and "5.0"; starts_with/ends_with stay safe on any length.
+    std::string texte;
+    texte.reserve(chiffres.size() + 2);
+    if (chiffres.starts_with('.'))
+        texte.push_back('0');
+    texte += chiffres;
+    if (chiffres.ends_with('.'))
         texte.push_back('0');
     double valeur = 0;
     const auto [fin, erreur] = std::from_chars(texte.data(), texte.data() + texte.size(), valeur);
@@ -222,58 +226,38 @@ MoteurCalcul::Jetons MoteurCalcul::decouper(const QString& texte) {
                 }
                 j = fj;
             }
-            ajouter(Genre::nombre, lireNombre(std::move(nombre)));
+            ajouter(Genre::nombre, lireNombre(nombre));
             i = j;
             continue;
         }
 
-        switch (c) {
-        case u'+':
-            signe(u'+');
-            i = f;
-            continue;
-        case u'-':
-        case u'\u2212':
-        case u'\u2013':
-            signe(u'-');
-            i = f;
-            continue;
-        case u'*': {
-            const qsizetype apres = f < n ? graphemes.fin(f) : n;
-            if (f < n && simple(f, apres) == u'*') {
-                signe(u'^');
-                i = apres;
-            } else {
-                signe(u'*');
-                i = f;
+        switch (const char16_t canonique = signeCanonique(c)) {
+        case u'*':
+            if (c == u'*' && f < n) {
+                const qsizetype apres = graphemes.fin(f);
+                if (simple(f, apres) == u'*') {
+                    signe(u'^');
+                    i = apres;
+                    continue;
+                }
             }
-            continue;
-        }
-        case u'\u00D7':
-        case u'\u00B7':
-        case u'\u2219':
             signe(u'*');
             i = f;
             continue;
+        case u'+':
+        case u'-':
         case u'/':
-        case u'\u00F7':
-        case u':':
-            signe(u'/');
-            i = f;
-            continue;
         case u'^':
         case u'!':
         case u'%':
-            signe(c);
+            signe(canonique);
             i = f;
             continue;
         case u'(':
-        case u'[':
             ajouter(Genre::ouvrante);
             i = f;
             continue;
         case u')':
-        case u']':
             ajouter(Genre::fermante);
             i = f;
             continue;

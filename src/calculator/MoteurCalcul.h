@@ -33,6 +33,30 @@ enum class FonctionCalcul {
     inverse,
 };
 
+// The sign a typed character stands for: the minus, times and division look-alikes become - * /,
+// square brackets parentheses; any other character is given back as it is. The engine reads
+// signs and the spoken form names them through this one table, so both always agree.
+constexpr char16_t signeCanonique(char16_t c) {
+    switch (c) {
+    case u'\u2212':
+    case u'\u2013':
+        return u'-';
+    case u'\u00D7':
+    case u'\u00B7':
+    case u'\u2219':
+        return u'*';
+    case u'\u00F7':
+    case u':':
+        return u'/';
+    case u'[':
+        return u'(';
+    case u']':
+        return u')';
+    default:
+        return c;
+    }
+}
+
 // Stored texts of the mode and the angle unit ("classique", "degres"…).
 QString texteMode(ModeCalcul mode);
 QString texteAngle(UniteAngle angle);

@@ -40,6 +40,14 @@ bool Configuration::schemaPbkdf2() const {
     return scheme && *scheme == QLatin1String("pbkdf2");
 }
 
+void Configuration::oublierMotDePasse() {
+    salt.clear();
+    password.clear();
+    recovery_salt.clear();
+    recovery_hash.clear();
+    scheme = QStringLiteral("pbkdf2");
+}
+
 QJsonArray sitesVersJson(const QList<Site>& sites) {
     QJsonArray tableau;
     for (const Site& site : sites)

@@ -47,6 +47,9 @@ struct Configuration {
     bool configurationAlteree() const;
     // `scheme` is "pbkdf2".
     bool schemaPbkdf2() const;
+    // Clears the password and recovery-key hashes; the scheme becomes the one a next password
+    // gets. The flags and the vault are left to the caller.
+    void oublierMotDePasse();
 
     // All 16 keys ("scheme" only when present).
     QJsonObject versJson() const;

@@ -93,16 +93,7 @@ void ajouterSitesImportes(const ContexteSites& contexte, const QList<Site>& cand
     }
     Reglages& reglages = contexte.reglages;
     Configuration copie = reglages.config;
-    QSet<QString> presentes;
-    for (const Site& site : copie.sites)
-        presentes.insert(site.url);
-    QList<Site> nouveaux;
-    for (const Site& site : candidats) {
-        if (presentes.contains(site.url))
-            continue;
-        presentes.insert(site.url);
-        nouveaux.append(site);
-    }
+    const QList<Site> nouveaux = sitesNouveaux(copie.sites, candidats);
     if (nouveaux.isEmpty()) {
         informer(traduire("Rien à importer"), traduire("Tous ces sites sont déjà dans votre liste."));
         return;
@@ -158,6 +149,9 @@ void remplacerConfiguration(const ContexteSites& contexte, const Configuration& 
     if (contexte.viderMesSites)
         contexte.viderMesSites();
     reglages.config = importee;
+    // The replacement settles the password question: a flag left set would make the next launch
+    // take the sealed file for one changed outside the program.
+    reglages.config.reposer_question = false;
     reglages.cleCoffre.reset();
     if (!reglages.demanderMotDePasse(traduire("Mot de passe de la configuration importée"))) {
         remettre();

@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSet>
 #include <QStandardPaths>
 
 namespace ImportSignets {
@@ -102,12 +101,18 @@ void importerSource(const ContexteSites& contexte, const SourceSignets& source) 
     QFile fichier(source.chemin);
     QString probleme;
     QByteArray donnees;
-    if (!fichier.open(QIODevice::ReadOnly))
+    if (!fichier.open(QIODevice::ReadOnly)) {
         probleme = fichier.errorString();
-    else if (fichier.size() > LecteurSignets::kTailleMax)
+    } else if (fichier.size() > LecteurSignets::kTailleMax) {
         probleme = traduire("le fichier est trop volumineux.");
-    else
-        donnees = fichier.readAll();
+    } else {
+        // Bounded even when the size says nothing (a device or a pipe chosen by hand).
+        donnees = fichier.read(LecteurSignets::kTailleMax + 1);
+        if (donnees.size() > LecteurSignets::kTailleMax) {
+            donnees.clear();
+            probleme = traduire("le fichier est trop volumineux.");
+        }
+    }
     if (probleme.isEmpty() && fichier.error() != QFileDevice::NoError)
         probleme = fichier.errorString();
     if (!probleme.isEmpty()) {
@@ -129,16 +134,7 @@ void importerSource(const ContexteSites& contexte, const SourceSignets& source) 
     }
 
     Reglages& reglages = contexte.reglages;
-    QSet<QString> presentes;
-    for (const Site& site : reglages.config.sites)
-        presentes.insert(site.url);
-    QList<Site> ajouts;
-    for (const Site& site : trouves) {
-        if (presentes.contains(site.url))
-            continue;
-        presentes.insert(site.url);
-        ajouts.append(site);
-    }
+    const QList<Site> ajouts = sitesNouveaux(reglages.config.sites, trouves);
     if (ajouts.isEmpty()) {
         informer(traduire("Rien à importer"), traduire("Tous ces favoris sont déjà dans votre liste."));
         return;

@@ -6,14 +6,13 @@
 #include "platform/Dossiers.h"
 #include "platform/Horloge.h"
 #include "platform/PressePapiers.h"
-#include "settings/AdresseWeb.h"
 #include "settings/Coffre.h"
+#include "settings/ImportConfiguration.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QSet>
 #include <QTextBoundaryFinder>
 
 namespace {
@@ -59,19 +58,21 @@ bool ecrireFichierPrive(const QString& chemin, const QByteArray& contenu, QStrin
     return true;
 }
 
-// The sites of an older or imported configuration, each address normalised, refused ones and
-// repeats dropped, the first name kept.
-QList<Site> sitesNettoyes(const QList<Site>& sites) {
-    QList<Site> resultat;
-    QSet<QString> vues;
-    for (const Site& site : sites) {
-        const auto adresse = normaliserAdresse(site.url);
-        if (!adresse || vues.contains(*adresse))
-            continue;
-        vues.insert(*adresse);
-        resultat.append(Site{site.name, *adresse});
-    }
-    return resultat;
+// A new recovery key, its salt and hash, and `cle` wrapped under `motDePasse` and that key: what
+// a new password or a newly protected file needs. The key to show, or nothing (configuration
+// untouched) when a random source or a wrap failed.
+std::optional<QString> nouvelleRecuperationScellee(Configuration& config, const CleCoffre& cle,
+                                                   const QString& motDePasse) {
+    const QString cleRecuperation = nouvelleCleRecuperation();
+    Configuration copie = config;
+    copie.recovery_salt = nouveauSel();
+    if (cleRecuperation.isEmpty() || copie.recovery_salt.isEmpty())
+        return std::nullopt;
+    copie.recovery_hash = sha256Hexa(copie.recovery_salt + normaliserCle(cleRecuperation));
+    if (!protegerCleCoffre(copie, cle, motDePasse, cleRecuperation))
+        return std::nullopt;
+    config = std::move(copie);
+    return cleRecuperation;
 }
 
 } // namespace
@@ -352,29 +353,19 @@ bool Reglages::ouvrirCoffre(const QString& motDePasse) {
         return false;
 
     // A file with a password from before the vault: protect it now.
-    auto cle = CleCoffre::nouvelle();
-    const QString cleRecuperation = nouvelleCleRecuperation();
-    if (!cle || cleRecuperation.isEmpty())
+    const auto cle = CleCoffre::nouvelle();
+    if (!cle)
         return false;
     Configuration copie = config;
-    copie.recovery_salt = nouveauSel();
-    if (copie.recovery_salt.isEmpty())
+    const auto cleRecuperation = nouvelleRecuperationScellee(copie, *cle, motDePasse);
+    if (!cleRecuperation || !sauvegarderAvecCle(copie, cle))
         return false;
-    copie.recovery_hash = sha256Hexa(copie.recovery_salt + normaliserCle(cleRecuperation));
-    if (!protegerCleCoffre(copie, *cle, motDePasse, cleRecuperation))
-        return false;
-    const auto precedente = cleCoffre;
-    cleCoffre = cle;
-    if (!sauvegarderConfiguration(copie)) {
-        cleCoffre = precedente;
-        return false;
-    }
     dialogues().informer(
         traduire("Protection renforcée"),
         traduire("corvelune chiffre maintenant vos sites avec votre mot de passe : sans lui, elle est illisible. Une "
                  "nouvelle clé de récupération a donc été créée. Si vous en aviez une, l’ancienne ne fonctionne "
                  "plus : notez la nouvelle."));
-    afficherCleRecuperation(cleRecuperation);
+    afficherCleRecuperation(*cleRecuperation);
     return true;
 }
 
@@ -419,27 +410,7 @@ bool Reglages::recupererAvecCle() {
     nouvelle.contacts = contacts;
     nouvelle.coffre.clear();
     nouvelle.coffre_contacts.clear();
-    if (!hacherNouveauMotDePasse(nouvelle, *motDePasse))
-        return false;
-    const QString cleRecuperation = nouvelleCleRecuperation();
-    nouvelle.recovery_salt = nouveauSel();
-    if (cleRecuperation.isEmpty() || nouvelle.recovery_salt.isEmpty())
-        return false;
-    nouvelle.recovery_hash = sha256Hexa(nouvelle.recovery_salt + normaliserCle(cleRecuperation));
-
-    if (!cle)
-        cle = CleCoffre::nouvelle();
-    if (!cle || !protegerCleCoffre(nouvelle, *cle, *motDePasse, cleRecuperation))
-        return false;
-    const auto precedente = cleCoffre;
-    cleCoffre = cle;
-    if (!sauvegarderConfiguration(nouvelle)) {
-        cleCoffre = precedente;
-        return false;
-    }
-    lastPassword = *motDePasse;
-    afficherCleRecuperation(cleRecuperation);
-    return true;
+    return adopterNouveauMotDePasse(std::move(nouvelle), std::move(cle), *motDePasse);
 }
 
 std::optional<QString> Reglages::demanderNouveauMotDePasse() {
@@ -515,11 +486,7 @@ void Reglages::renforcerHachage() {
 
 bool Reglages::configurationSansMotDePasse() {
     Configuration copie = config;
-    copie.salt.clear();
-    copie.password.clear();
-    copie.recovery_salt.clear();
-    copie.recovery_hash.clear();
-    copie.scheme = QStringLiteral("pbkdf2");
+    copie.oublierMotDePasse();
     copie.sans_mot_de_passe = true;
     copie.reposer_question = false;
     copie.require_password_on_startup = false;
@@ -563,27 +530,35 @@ bool Reglages::creerMotDePasse() {
     if (!motDePasse)
         return false;
     Configuration copie = config;
-    if (!hacherNouveauMotDePasse(copie, *motDePasse))
-        return false;
-    const QString cleRecuperation = nouvelleCleRecuperation();
-    copie.recovery_salt = nouveauSel();
-    if (cleRecuperation.isEmpty() || copie.recovery_salt.isEmpty())
-        return false;
-    copie.recovery_hash = sha256Hexa(copie.recovery_salt + normaliserCle(cleRecuperation));
     copie.require_password_on_startup = true;
     copie.sans_mot_de_passe = false;
     copie.reposer_question = false;
-    const auto cle = CleCoffre::nouvelle();
-    if (!cle || !protegerCleCoffre(copie, *cle, *motDePasse, cleRecuperation))
+    return adopterNouveauMotDePasse(std::move(copie), std::nullopt, *motDePasse);
+}
+
+bool Reglages::adopterNouveauMotDePasse(Configuration nouvelle, std::optional<CleCoffre> cle,
+                                        const QString& motDePasse) {
+    if (!hacherNouveauMotDePasse(nouvelle, motDePasse))
         return false;
+    if (!cle)
+        cle = CleCoffre::nouvelle();
+    if (!cle)
+        return false;
+    const auto cleRecuperation = nouvelleRecuperationScellee(nouvelle, *cle, motDePasse);
+    if (!cleRecuperation || !sauvegarderAvecCle(nouvelle, cle))
+        return false;
+    lastPassword = motDePasse;
+    afficherCleRecuperation(*cleRecuperation);
+    return true;
+}
+
+bool Reglages::sauvegarderAvecCle(const Configuration& nouvelle, const std::optional<CleCoffre>& cle) {
     const auto precedente = cleCoffre;
     cleCoffre = cle;
-    if (!sauvegarderConfiguration(copie)) {
+    if (!sauvegarderConfiguration(nouvelle)) {
         cleCoffre = precedente;
         return false;
     }
-    lastPassword = *motDePasse;
-    afficherCleRecuperation(cleRecuperation);
     return true;
 }
 
@@ -600,7 +575,9 @@ bool Reglages::importerAncienneConfiguration() {
     if (!chemin)
         return false;
     const auto importee = lireConfiguration(*chemin);
-    if (!importee || !importee->choixMotDePasseFait()) {
+    // Sealed lists without a password to open them cannot be imported: adopting the file would
+    // keep them sealed for good and the next launch would refuse it.
+    if (!importee || !importee->choixMotDePasseFait() || importee->configurationAlteree()) {
         dialogues().informer(traduire("Import impossible"),
                              traduire("Ce fichier ne contient pas de configuration exploitable."));
         return false;
@@ -609,13 +586,16 @@ bool Reglages::importerAncienneConfiguration() {
     const Configuration precedente = config;
     const auto clePrecedente = cleCoffre;
     config = *importee;
+    // Importing answers the first-launch question: a flag left set would make the next launch
+    // take the sealed file for one changed outside the program.
+    config.reposer_question = false;
     if (!demanderMotDePasse(traduire("Déverrouiller l’ancienne configuration"))) {
         config = precedente;
         cleCoffre = clePrecedente;
         return false;
     }
     Configuration copie = config;
-    copie.sites = sitesNettoyes(copie.sites);
+    copie.sites = ImportConfiguration::sitesCandidats(copie);
     std::optional<QString> cleRecuperation;
     if (copie.motDePasseDefini() && copie.recovery_hash.isEmpty()) {
         cleRecuperation = nouvelleRecuperation(copie, cleCoffre);
@@ -659,12 +639,15 @@ void Reglages::creerMotDePasseDepuisOptions() {
     dialogues().informer(traduire("Mot de passe créé"), traduire("Il sera demandé à chaque démarrage de corvelune."));
 }
 
-void Reglages::changerMotDePasse() {
-    if (!demanderMotDePasse(traduire("Confirmez votre mot de passe actuel"))) {
-        lastPassword.reset();
-        return;
-    }
+bool Reglages::confirmerMotDePasse(const QString& titre) {
+    const bool confirme = demanderMotDePasse(titre);
     lastPassword.reset();
+    return confirme;
+}
+
+void Reglages::changerMotDePasse() {
+    if (!confirmerMotDePasse(traduire("Confirmez votre mot de passe actuel")))
+        return;
     const auto motDePasse = demanderNouveauMotDePasse();
     if (!motDePasse)
         return;
@@ -688,11 +671,7 @@ void Reglages::changerMotDePasse() {
 }
 
 void Reglages::basculerMotDePasseAuDemarrage() {
-    if (!config.motDePasseDefini())
-        return;
-    const bool confirme = demanderMotDePasse(traduire("Confirmez votre mot de passe"));
-    lastPassword.reset();
-    if (!confirme)
+    if (!config.motDePasseDefini() || !confirmerMotDePasse(traduire("Confirmez votre mot de passe")))
         return;
     Configuration copie = config;
     copie.require_password_on_startup = !copie.require_password_on_startup;
@@ -705,11 +684,7 @@ void Reglages::basculerMotDePasseAuDemarrage() {
 }
 
 void Reglages::supprimerMotDePasse() {
-    if (!config.motDePasseDefini())
-        return;
-    const bool confirme = demanderMotDePasse(traduire("Confirmez votre mot de passe"));
-    lastPassword.reset();
-    if (!confirme)
+    if (!config.motDePasseDefini() || !confirmerMotDePasse(traduire("Confirmez votre mot de passe")))
         return;
     if (!dialogues().confirmer(traduire("Supprimer le mot de passe ?"),
                                traduire("corvelune s’ouvrira sans mot de passe, et la clé de récupération ne servira "

@@ -87,6 +87,14 @@ public:
 
 private:
     bool configurationSansMotDePasse();
+    // The current password asked again before an option changes it; it is not kept afterwards.
+    bool confirmerMotDePasse(const QString& titre);
+    // Hashes `motDePasse` into `nouvelle`, wraps the vault key `cle` (a new one when none) under it
+    // and a new recovery key, saves, then keeps the password and shows the recovery key.
+    bool adopterNouveauMotDePasse(Configuration nouvelle, std::optional<CleCoffre> cle, const QString& motDePasse);
+    // Saves with `cle` as the vault key (the save seals the lists with it); the previous key comes
+    // back when the save fails.
+    bool sauvegarderAvecCle(const Configuration& nouvelle, const std::optional<CleCoffre>& cle);
     bool mettreDeCoteFichierRefuse(QString& erreur);
     void alerteSauvegarde(const QString& description);
     void statut(const QString& texte);

@@ -61,11 +61,7 @@ void ReinitialisationPreferences::executer() {
             switch (groupe) {
             case PreferenceCorvelune::motDePasse:
                 motDePasse = true;
-                copie.salt.clear();
-                copie.password.clear();
-                copie.recovery_salt.clear();
-                copie.recovery_hash.clear();
-                copie.scheme = QStringLiteral("pbkdf2");
+                copie.oublierMotDePasse();
                 copie.require_password_on_startup = true;
                 copie.sans_mot_de_passe = false;
                 copie.reposer_question = true;

@@ -1,5 +1,7 @@
 #include "settings/Site.h"
 
+#include <QSet>
+
 QJsonObject Site::versJson() const {
     return QJsonObject{{QStringLiteral("name"), name}, {QStringLiteral("url"), url}};
 }
@@ -17,4 +19,18 @@ std::optional<Site> Site::depuisJson(const QJsonValue& valeur) {
     if (site.name.isEmpty())
         site.name = site.url;
     return site;
+}
+
+QList<Site> sitesNouveaux(const QList<Site>& presents, const QList<Site>& candidats) {
+    QSet<QString> vus;
+    for (const Site& site : presents)
+        vus.insert(site.url);
+    QList<Site> nouveaux;
+    for (const Site& site : candidats) {
+        if (vus.contains(site.url))
+            continue;
+        vus.insert(site.url);
+        nouveaux.append(site);
+    }
+    return nouveaux;
 }

@@ -28,3 +28,6 @@ struct Site {
 inline bool memeSite(const Site& a, const Site& b) {
     return a.url == b.url;
 }
+
+// The candidates that are not yet in `presents`, in their order, each site once (the first kept).
+QList<Site> sitesNouveaux(const QList<Site>& presents, const QList<Site>& candidats);

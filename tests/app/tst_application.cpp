@@ -20,19 +20,6 @@
 #include <QTimer>
 
 namespace {
-void stockerLangue(const QString& code) {
-    auto reglages = Dossiers::reglages();
-    if (code.isEmpty())
-        reglages->remove(QStringLiteral("corvelune.langue"));
-    else
-        reglages->setValue(QStringLiteral("corvelune.langue"), code);
-    reglages->sync();
-}
-
-QString langueStockee() {
-    return Dossiers::reglages()->value(QStringLiteral("corvelune.langue")).toString();
-}
-
 AnnonceurEnregistreur& annonces() {
     return EnvironnementTest::courant().annonces();
 }
@@ -49,13 +36,13 @@ class TestApplication : public QObject {
 private slots:
     void init() {
         EnvironnementTest::courant().reinitialiser();
-        stockerLangue(QStringLiteral("fr"));
+        EnvironnementTest::stockerLangue(QStringLiteral("fr"));
         installerTraductions({});
     }
 
     void cleanup() {
         installerTraductions({});
-        stockerLangue(QStringLiteral("fr"));
+        EnvironnementTest::stockerLangue(QStringLiteral("fr"));
     }
 
     // First launch: the language question comes first; French goes on to home, another
@@ -78,7 +65,7 @@ private slots:
         QFETCH(QString, langue);
         QFETCH(bool, accueilMontre);
         QFETCH(int, instances);
-        stockerLangue(QString());
+        EnvironnementTest::stockerLangue(QString());
         EnvironnementTest::courant().espace().m_reussite = relanceReussie;
         Dialogues::courant().repondre({reponse});
 
@@ -91,7 +78,7 @@ private slots:
         QCOMPARE(questions.first().titre, QStringLiteral("Choose your language"));
         QCOMPARE(questions.first().choix, QStringList({"French (Français)", "English", "Spanish (Español)",
                                                        "German (Deutsch)", "Italian (Italiano)"}));
-        QCOMPARE(langueStockee(), langue);
+        QCOMPARE(EnvironnementTest::langueStockee(), langue);
         QCOMPARE(EnvironnementTest::courant().espace().m_instances, instances);
         QCOMPARE(banc.app.accueilExistant() != nullptr, accueilMontre);
         if (accueilMontre) {
@@ -387,6 +374,82 @@ private slots:
         QTRY_COMPARE(banc.terminaisons, 1);
         QCOMPARE(banc.journal, QStringList({"touche envoyée", "dialogue fini", "lecteurPodcast.memoriserPosition",
                                             "lecteurPodcast.libererLecteur", "terminer"}));
+    }
+
+    // Ctrl-Q on a form page in the home window ends the page at once, as Escape would, and
+    // the steps run only once it has returned.
+    void quitterDepuisUnePage() {
+        BancApplication banc;
+        banc.lancer();
+        banc.lecteurPodcastCree().episode = true;
+        banc.journal.clear();
+        QWidget* hote = banc.app.accueil()->fenetre();
+        DemandePage page;
+        page.titre = QStringLiteral("Connexion");
+        page.champs = {{QStringLiteral("Nom"), QStringLiteral("Léa"), false}};
+        page.actions = {QStringLiteral("Se connecter"), QStringLiteral("Annuler")};
+        QTimer::singleShot(0, hote, [&] {
+            if (!active(hote))
+                return;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier);
+            banc.journal << QStringLiteral("touche envoyée");
+        });
+        // Never hang the run when the page stays.
+        QTimer::singleShot(8000, hote, [] {
+            if (QWidget* focus = QApplication::focusWidget())
+                QTest::keyClick(focus, Qt::Key_Escape);
+        });
+        const ResultatPage resultat = PageInterne::montrer(page);
+        banc.journal << QStringLiteral("page finie");
+        QCOMPARE(resultat.choix, 1);
+        QCOMPARE(resultat.valeurs, QStringList{QStringLiteral("Léa")});
+        QTRY_COMPARE(banc.terminaisons, 1);
+        QCOMPARE(banc.journal, QStringList({"touche envoyée", "page finie", "lecteurPodcast.memoriserPosition",
+                                            "lecteurPodcast.libererLecteur", "terminer"}));
+        PageInterne::restaurerFenetreHote();
+    }
+
+    // Going home while a form page waits in the home window (Ctrl-0, or a tool opened over it
+    // and closed) gives up the page as Escape would and puts the list back, focused and spoken.
+    void accueilPendantUnePage_data() {
+        QTest::addColumn<bool>("parUnOutil");
+        QTest::newRow("Ctrl-0") << false;
+        QTest::newRow("outil ouvert puis fermé") << true;
+    }
+    void accueilPendantUnePage() {
+        QFETCH(bool, parUnOutil);
+        BancApplication banc;
+        banc.lancer();
+        QMainWindow* hote = banc.app.accueil()->fenetre();
+        QWidget* liste = hote->centralWidget();
+        DemandePage page;
+        page.titre = QStringLiteral("Connexion");
+        page.champs = {{QStringLiteral("Nom"), QString(), false}};
+        page.actions = {QStringLiteral("Se connecter"), QStringLiteral("Annuler")};
+        QTimer::singleShot(0, hote, [&] {
+            if (!active(hote))
+                return;
+            if (!parUnOutil) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_0, Qt::ControlModifier);
+                return;
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_2, Qt::ControlModifier);
+            if (active(banc.calculatrice ? banc.calculatrice->fenetre() : nullptr))
+                banc.calculatrice->fenetre()->close();
+        });
+        QTimer::singleShot(8000, hote, [] {
+            if (QWidget* focus = QApplication::focusWidget())
+                QTest::keyClick(focus, Qt::Key_Escape);
+        });
+        annonces().vider();
+        const ResultatPage resultat = PageInterne::montrer(page);
+        QCOMPARE(resultat.choix, 1);
+        QCOMPARE(hote->centralWidget(), liste);
+        QVERIFY(hote->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(banc.app.accueil()->table()));
+        QCOMPARE(annonces().derniere(), QStringLiteral("Accueil de corvelune. Navigateur de sites"));
+        PageInterne::restaurerFenetreHote();
+        QCOMPARE(hote->centralWidget(), liste);
     }
 
     // Home is keyboard complete: focus on the list, every control named, Tab cycles, Escape

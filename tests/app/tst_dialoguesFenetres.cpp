@@ -14,25 +14,12 @@
 #include <QTimer>
 
 namespace {
-void jouer(QWidget* dialogue, const QString& script) {
-    for (const QString& jeton : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (jeton.startsWith(QLatin1Char(':'))) {
-            PiloteDialogues::taper(dialogue, jeton.mid(1));
-            continue;
-        }
-        const QKeyCombination combinaison = QKeySequence::fromString(jeton)[0];
-        PiloteDialogues::touche(dialogue, combinaison.key(), combinaison.keyboardModifiers());
-    }
-}
-
 QStringList boutons(QWidget* dialogue) {
     QStringList textes;
     for (auto* bouton : dialogue->findChildren<QAbstractButton*>())
         textes << bouton->text();
     return textes;
 }
-
-#define VERIFIER_PILOTE(pilote) QVERIFY2((pilote).termine(), qPrintable((pilote).erreurs().join(QLatin1Char('\n'))))
 } // namespace
 
 class TestDialoguesFenetres : public QObject {
@@ -57,7 +44,7 @@ private slots:
         QStringList textesBoutons;
         pilote.apres([&](QWidget* d) {
             textesBoutons = boutons(d);
-            jouer(d, script);
+            PiloteDialogues::jouer(d, script);
         });
         Dialogues::courant().informer(QStringLiteral("Téléchargement terminé"), QStringLiteral("Le fichier est prêt."));
         VERIFIER_PILOTE(pilote);
@@ -84,7 +71,7 @@ private slots:
         QStringList textesBoutons;
         pilote.apres([&](QWidget* d) {
             textesBoutons = boutons(d);
-            jouer(d, script);
+            PiloteDialogues::jouer(d, script);
         });
         const bool reponse =
             Dialogues::courant().confirmer(QStringLiteral("Supprimer ce signet ?"),
@@ -110,11 +97,11 @@ private slots:
         QStringList confirmation, demande;
         pilote.apres([&](QWidget* d) {
             confirmation = boutons(d);
-            jouer(d, "Esc");
+            PiloteDialogues::jouer(d, "Esc");
         });
         pilote.apres([&](QWidget* d) {
             demande = boutons(d);
-            jouer(d, "Esc");
+            PiloteDialogues::jouer(d, "Esc");
         });
         Dialogues::courant().confirmer(QStringLiteral("Delete?"), QString(), QStringLiteral("Delete"));
         Dialogues::courant().demanderTexte(QStringLiteral("Name"), QString(), false);
@@ -154,7 +141,7 @@ private slots:
         bool focusDansLeChamp = false;
         pilote.apres([&](QWidget* d) {
             focusDansLeChamp = qobject_cast<QLineEdit*>(PiloteDialogues::focus(d)) != nullptr;
-            jouer(d, script);
+            PiloteDialogues::jouer(d, script);
         });
         const auto reponse = Dialogues::courant().demanderTexte(QStringLiteral("Nom du signet"),
                                                                 QStringLiteral("Tapez un nom."), false, valeur);
@@ -203,7 +190,7 @@ private slots:
         QFETCH(QString, script);
         QFETCH(int, attendu);
         PiloteDialogues pilote;
-        pilote.apres([&](QWidget* d) { jouer(d, script); });
+        pilote.apres([&](QWidget* d) { PiloteDialogues::jouer(d, script); });
         const int reponse = Dialogues::courant().alerte(
             QStringLiteral("Enregistrer les modifications ?"), QString(),
             {QStringLiteral("Enregistrer"), QStringLiteral("Ne pas enregistrer"), QStringLiteral("Annuler")}, 2);
@@ -216,12 +203,12 @@ private slots:
         QStringList problemes;
         pilote.apres([&](QWidget* d) {
             problemes << AuditAccessibilite::auditer(d, PiloteDialogues::focus(d));
-            jouer(d, "Esc");
+            PiloteDialogues::jouer(d, "Esc");
         });
         pilote.apres([&](QWidget* d) {
             problemes << AuditAccessibilite::auditer(d);
             QCOMPARE(PiloteDialogues::focus(d)->accessibleName(), QStringLiteral("Nom"));
-            jouer(d, "Esc");
+            PiloteDialogues::jouer(d, "Esc");
         });
         Dialogues::courant().confirmer(QStringLiteral("Vider ?"), QStringLiteral("Tout part."),
                                        QStringLiteral("Vider"));
@@ -241,9 +228,9 @@ private slots:
         PiloteDialogues pilote;
         pilote.apres([&](QWidget* d) {
             delete outil;
-            jouer(d, "Tab Return");
+            PiloteDialogues::jouer(d, "Tab Return");
         });
-        pilote.apres([](QWidget* d) { jouer(d, "Down Return"); });
+        pilote.apres([](QWidget* d) { PiloteDialogues::jouer(d, "Down Return"); });
         QVERIFY(Dialogues::courant().confirmer(QStringLiteral("Fermer ?"), QString(), QStringLiteral("Fermer")));
         auto* autre = new QWidget;
         autre->show();
@@ -257,8 +244,8 @@ private slots:
 
     void choisir() {
         PiloteDialogues pilote;
-        pilote.apres([](QWidget* d) { jouer(d, "Down Return"); });
-        pilote.apres([](QWidget* d) { jouer(d, "Esc"); });
+        pilote.apres([](QWidget* d) { PiloteDialogues::jouer(d, "Down Return"); });
+        pilote.apres([](QWidget* d) { PiloteDialogues::jouer(d, "Esc"); });
         const QStringList lignes{QStringLiteral("Un"), QStringLiteral("Deux"), QStringLiteral("Trois")};
         QCOMPARE(Dialogues::courant().choisir(QStringLiteral("Nombre"), lignes, 1), std::optional<int>(2));
         QCOMPARE(Dialogues::courant().choisir(QStringLiteral("Nombre"), lignes, 1), std::nullopt);
@@ -275,9 +262,9 @@ private slots:
         fichier.close();
 
         PiloteDialogues pilote;
-        pilote.apres([](QWidget* d) { jouer(d, ":signets.json Return"); });
-        pilote.apres([](QWidget* d) { jouer(d, "Esc"); });
-        pilote.apres([](QWidget* d) { jouer(d, "Return"); });
+        pilote.apres([](QWidget* d) { PiloteDialogues::jouer(d, ":signets.json Return"); });
+        pilote.apres([](QWidget* d) { PiloteDialogues::jouer(d, "Esc"); });
+        pilote.apres([](QWidget* d) { PiloteDialogues::jouer(d, "Return"); });
         QCOMPARE(Dialogues::courant().choisirFichier(QStringLiteral("Importer des signets"),
                                                      {QStringLiteral("Signets (*.json)")}, dossier),
                  std::optional<QString>(dossier + QStringLiteral("/signets.json")));

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QWidget>
 
 class TestEcranDemarrage : public QObject {
@@ -120,6 +121,44 @@ private slots:
         QTest::qWait(200);
         QVERIFY(!fini);
         QVERIFY(ecran.fenetre() && ecran.fenetre()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(fini, 5000);
+    }
+
+    // What the screen shows 1.6 s in: the night sky darker at the top than at the bottom, the
+    // logo, the bar filled on its left only, and the three labels in white.
+    void capture() {
+        EcranDemarrage ecran;
+        ecran.definirApplicationActive([] { return true; });
+        bool fini = false;
+        ecran.afficher([&] { fini = true; });
+        QTest::qWait(1600);
+        QVERIFY(ecran.fenetre() && !fini);
+        const QImage image = ecran.fenetre()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(image.size(), QSize(480, 480));
+        const auto compter = [&image](QRect zone, int seuil) {
+            int clairs = 0;
+            for (int y = zone.top(); y <= zone.bottom(); ++y)
+                for (int x = zone.left(); x <= zone.right(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    clairs += c.red() > seuil && c.green() > seuil && c.blue() > seuil;
+                }
+            return clairs;
+        };
+        const QColor haut = image.pixelColor(240, 8);
+        const QColor bas = image.pixelColor(20, 470);
+        QVERIFY2(haut.blue() < 90 && haut.red() < 40, qPrintable(haut.name()));
+        QVERIFY2(bas.blue() > haut.blue() + 60, qPrintable(bas.name()));
+        // The logo (200 × 200 around its centre) holds a bright picture, far more than stars.
+        QVERIFY(compter(QRect(140, 68, 200, 200), 200) > 800);
+        // The bar: lit at its left end, still empty at its right end.
+        const QColor debutBarre = image.pixelColor(120, 419);
+        const QColor finBarre = image.pixelColor(360, 419);
+        QVERIFY2(debutBarre.green() > 170, qPrintable(debutBarre.name()));
+        QVERIFY2(finBarre.green() < 150, qPrintable(finBarre.name()));
+        // Title, version and loading line.
+        QVERIFY(compter(QRect(0, 276, 480, 54), 230) > 100);
+        QVERIFY(compter(QRect(0, 334, 480, 22), 170) > 30);
+        QVERIFY(compter(QRect(0, 386, 480, 20), 200) > 50);
         QTRY_VERIFY_WITH_TIMEOUT(fini, 5000);
     }
 

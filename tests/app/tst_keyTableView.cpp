@@ -16,18 +16,6 @@ const QStringList kLangues{QStringLiteral("French (Français)"), QStringLiteral(
                            QStringLiteral("Spanish (Español)"), QStringLiteral("German (Deutsch)"),
                            QStringLiteral("Italian (Italiano)")};
 
-// Plays "Down Shift+Return :Ge Escape": key names as in menus, ":" types the text after it.
-void jouer(QWidget* dialogue, const QString& script) {
-    for (const QString& jeton : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (jeton.startsWith(QLatin1Char(':'))) {
-            PiloteDialogues::taper(dialogue, jeton.mid(1));
-            continue;
-        }
-        const QKeyCombination combinaison = QKeySequence::fromString(jeton)[0];
-        PiloteDialogues::touche(dialogue, combinaison.key(), combinaison.keyboardModifiers());
-    }
-}
-
 // A window with a field, the list, and another field, so Tab has somewhere to go.
 struct Fenetre {
     QWidget fenetre;
@@ -172,10 +160,10 @@ private slots:
         QFETCH(QString, script);
         QFETCH(int, attendu);
         PiloteDialogues pilote;
-        pilote.apres([&](QWidget* d) { jouer(d, script); });
+        pilote.apres([&](QWidget* d) { PiloteDialogues::jouer(d, script); });
         ChoiceDialog dialogue(QStringLiteral("Choose your language"), kLangues, selection);
         const std::optional<int> resultat = dialogue.run();
-        QVERIFY2(pilote.termine(), qPrintable(pilote.erreurs().join(QLatin1Char('\n'))));
+        VERIFIER_PILOTE(pilote);
         QCOMPARE(resultat.value_or(-1), attendu);
         QCOMPARE(dialogue.result().value_or(-1), attendu);
         QVERIFY(!dialogue.isVisible());
@@ -197,7 +185,7 @@ private slots:
         });
         ChoiceDialog dialogue(QStringLiteral("Langue"), kLangues, 1);
         QVERIFY(!dialogue.run());
-        QVERIFY2(pilote.termine(), qPrintable(pilote.erreurs().join(QLatin1Char('\n'))));
+        VERIFIER_PILOTE(pilote);
         QVERIFY2(problemes.isEmpty(), qPrintable(problemes.join(QLatin1Char('\n'))));
     }
 
@@ -238,7 +226,7 @@ private slots:
         ChoiceDialog dialogue(QStringLiteral("Vide"), {}, 0);
         QCOMPARE(dialogue.table()->ligneSelectionnee(), -1);
         QCOMPARE(dialogue.run(), std::nullopt);
-        QVERIFY2(pilote.termine(), qPrintable(pilote.erreurs().join(QLatin1Char('\n'))));
+        VERIFIER_PILOTE(pilote);
     }
 
     // A dialog nobody answers does not hang the test: the pilot cancels it and says why.

@@ -8,21 +8,6 @@
 
 #include <QSettings>
 
-namespace {
-QString langueStockee() {
-    return Dossiers::reglages()->value(QStringLiteral("corvelune.langue")).toString();
-}
-
-void stocker(const QString& code) {
-    auto reglages = Dossiers::reglages();
-    if (code.isEmpty())
-        reglages->remove(QStringLiteral("corvelune.langue"));
-    else
-        reglages->setValue(QStringLiteral("corvelune.langue"), code);
-    reglages->sync();
-}
-} // namespace
-
 class TestLangueDialogues : public QObject {
     Q_OBJECT
 
@@ -57,12 +42,12 @@ private slots:
         QFETCH(bool, retour);
         QFETCH(QString, apres);
         QFETCH(int, instances);
-        stocker(avant);
+        EnvironnementTest::stockerLangue(avant);
         EnvironnementTest::courant().espace().m_reussite = reussite;
         Dialogues::courant().repondre({reponse});
         QCOMPARE(choisirLangueInitiale(), retour);
         QCoreApplication::processEvents();
-        QCOMPARE(langueStockee(), apres);
+        QCOMPARE(EnvironnementTest::langueStockee(), apres);
         QCOMPARE(EnvironnementTest::courant().espace().m_instances, instances);
         QCOMPARE(m_sorties, retour ? 1 : 0);
 
@@ -86,10 +71,10 @@ private slots:
     }
 
     void langueDejaChoisieNeDemandeRien() {
-        stocker(QStringLiteral("de"));
+        EnvironnementTest::stockerLangue(QStringLiteral("de"));
         QVERIFY(!choisirLangueInitiale());
         QVERIFY(Dialogues::courant().questions().isEmpty());
-        QCOMPARE(langueStockee(), QStringLiteral("de"));
+        QCOMPARE(EnvironnementTest::langueStockee(), QStringLiteral("de"));
     }
 
     void changerLangue_data() {
@@ -108,11 +93,11 @@ private slots:
         QFETCH(QString, apres);
         QFETCH(int, questions);
         QFETCH(int, instances);
-        stocker(QStringLiteral("en"));
+        EnvironnementTest::stockerLangue(QStringLiteral("en"));
         Dialogues::courant().repondre(reponses);
         ::changerLangue();
         QCoreApplication::processEvents();
-        QCOMPARE(langueStockee(), apres);
+        QCOMPARE(EnvironnementTest::langueStockee(), apres);
         QCOMPARE(EnvironnementTest::courant().espace().m_instances, instances);
         QCOMPARE(m_sorties, instances);
         const auto& posees = Dialogues::courant().questions();

@@ -92,6 +92,27 @@ class TestMenus : public QObject {
         return fenetre;
     }
 
+    // A launched program with every tool's window already made, so only the rules decide.
+    void lancerAvecTousLesOutils() {
+        m_banc = std::make_unique<BancApplication>(true);
+        m_banc->lancer();
+        for (int index : kIndexOutils)
+            m_banc->app.choisirOutil(index);
+    }
+
+    // Brings the home window or a tool to the front; its window once active, else nullptr.
+    QWidget* mettreDevant(const QString& devant) {
+        QWidget* fenetre = nullptr;
+        if (devant == QLatin1String("accueil")) {
+            m_banc->app.ouvrirAccueil();
+            fenetre = m_banc->app.accueil()->fenetre();
+        } else {
+            m_banc->app.choisirOutil(kIndexOutils.value(devant));
+            fenetre = m_banc->fenetre(devant);
+        }
+        return active(fenetre) ? fenetre : nullptr;
+    }
+
     static void presser(QWidget* fenetre, const QString& touches) {
         for (const QString& touche : touches.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             QWidget* cible = QApplication::focusWidget() ? QApplication::focusWidget() : fenetre;
@@ -364,14 +385,9 @@ private slots:
         QFETCH(bool, dansChamp);
         QFETCH(QString, touche);
         QFETCH(QString, commande);
-        // Every tool exists, so only the rules decide.
-        m_banc = std::make_unique<BancApplication>(true);
-        m_banc->lancer();
-        for (int index : kIndexOutils)
-            m_banc->app.choisirOutil(index);
-        m_banc->app.choisirOutil(kIndexOutils.value(devant));
-        auto* fenetre = static_cast<FenetreFactice*>(m_banc->fenetre(devant));
-        QVERIFY(active(fenetre));
+        lancerAvecTousLesOutils();
+        auto* fenetre = static_cast<FenetreFactice*>(mettreDevant(devant));
+        QVERIFY(fenetre);
         ChampGourmand gourmand;
         if (dansChamp) {
             fenetre->champ->installEventFilter(&gourmand);
@@ -431,21 +447,12 @@ private slots:
         QFETCH(bool, filtre);
         QFETCH(QStringList, actives);
         QFETCH(QStringList, inactives);
-        m_banc = std::make_unique<BancApplication>(true);
-        m_banc->lancer();
-        for (int index : kIndexOutils)
-            m_banc->app.choisirOutil(index);
+        lancerAvecTousLesOutils();
         m_banc->navigateur->selection = selection;
         m_banc->navigateur->filtre = filtre;
         if (episode)
             m_banc->lecteurPodcastCree().episode = true;
-        if (devant == QLatin1String("accueil"))
-            m_banc->app.ouvrirAccueil();
-        else
-            m_banc->app.choisirOutil(kIndexOutils.value(devant));
-        QWidget* fenetre =
-            devant == QLatin1String("accueil") ? m_banc->app.accueil()->fenetre() : m_banc->fenetre(devant);
-        QVERIFY(active(fenetre));
+        QVERIFY(mettreDevant(devant));
         // A key press (here one no item uses) brings every item up to date.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         for (const QString& nom : actives)
@@ -540,13 +547,8 @@ private slots:
         m_banc->lancer();
         if (radioOuverte || devant == QLatin1String("radio"))
             m_banc->app.ouvrirRadio();
-        if (devant == QLatin1String("accueil"))
-            m_banc->app.ouvrirAccueil();
-        else
-            m_banc->app.choisirOutil(kIndexOutils.value(devant));
-        QWidget* fenetre =
-            devant == QLatin1String("accueil") ? m_banc->app.accueil()->fenetre() : m_banc->fenetre(devant);
-        QVERIFY(active(fenetre));
+        QWidget* fenetre = mettreDevant(devant);
+        QVERIFY(fenetre);
         m_banc->reveilCree().sonne = sonne;
         if (episode)
             m_banc->lecteurPodcastCree().episode = true;

@@ -14,20 +14,10 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
-void jouer(QWidget* fenetre, const QString& script) {
-    for (const QString& jeton : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (jeton.startsWith(QLatin1Char(':'))) {
-            PiloteDialogues::taper(fenetre, jeton.mid(1));
-            continue;
-        }
-        const QKeyCombination combinaison = QKeySequence::fromString(jeton)[0];
-        PiloteDialogues::touche(fenetre, combinaison.key(), combinaison.keyboardModifiers());
-    }
-}
-
 const QStringList kActions{QStringLiteral("Créer le compte"), QStringLiteral("J’ai déjà un compte"),
                            QStringLiteral("Annuler")};
 
@@ -43,8 +33,6 @@ DemandePage inscription() {
     page.actions = kActions;
     return page;
 }
-
-#define VERIFIER_PILOTE(pilote) QVERIFY2((pilote).termine(), qPrintable((pilote).erreurs().join(QLatin1Char('\n'))))
 } // namespace
 
 class TestPageInterne : public QObject {
@@ -110,7 +98,7 @@ private slots:
         QFETCH(QStringList, valeurs);
         QFETCH(bool, coche);
         PiloteDialogues pilote;
-        pilote.surFenetreActive([&](QWidget* f) { jouer(f, script); });
+        pilote.surFenetreActive([&](QWidget* f) { PiloteDialogues::jouer(f, script); });
         const ResultatPage resultat = PageInterne::afficherPage(inscription());
         VERIFIER_PILOTE(pilote);
         QCOMPARE(resultat.choix, choix);
@@ -123,7 +111,7 @@ private slots:
         PiloteDialogues pilote;
         pilote.surFenetreActive([](QWidget* f) {
             f->findChild<KeyTableView*>()->selectionnerLigne(2);
-            jouer(f, "Tab Return");
+            PiloteDialogues::jouer(f, "Tab Return");
         });
         QCOMPARE(PageInterne::afficherPage(inscription()).choix, 0);
         VERIFIER_PILOTE(pilote);
@@ -181,7 +169,7 @@ private slots:
             for (QLabel* l : f->findChildren<QLabel*>())
                 libelles << l->text();
             problemes = AuditAccessibilite::auditer(f);
-            jouer(f, "Esc");
+            PiloteDialogues::jouer(f, "Esc");
         });
         QCOMPARE(PageInterne::afficherPage(page).choix, 1);
         VERIFIER_PILOTE(pilote);
@@ -196,7 +184,7 @@ private slots:
         PiloteDialogues pilote;
         QLineEdit::EchoMode mode = QLineEdit::Normal;
         pilote.surFenetreActive([&](QWidget* f) {
-            jouer(f, "Tab :m0t Return");
+            PiloteDialogues::jouer(f, "Tab :m0t Return");
             mode = f->findChildren<QLineEdit*>().last()->echoMode();
         });
         const ResultatPage resultat = PageInterne::afficherPage(inscription());
@@ -225,7 +213,7 @@ private slots:
         int mesure = 0;
         pilote.surFenetreActive([&](QWidget* f) {
             mesure = f->findChild<KeyTableView*>()->height();
-            jouer(f, "End Return");
+            PiloteDialogues::jouer(f, "End Return");
         });
         QCOMPARE(PageInterne::afficherPage(page).choix, actions - 1);
         VERIFIER_PILOTE(pilote);
@@ -252,7 +240,11 @@ private slots:
         QWidget hote;
         auto* ancien = new QLabel(QStringLiteral("Accueil"), &hote);
         hote.resize(largeurAvant, 300);
+        // Only this host may be active: the keys of the page must not reach the usual one.
+        m_hote->hide();
         hote.show();
+        hote.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&hote));
         PageInterne::fenetreHote = &hote;
         DemandePage page;
         page.titre = QStringLiteral("Formulaire");
@@ -263,7 +255,7 @@ private slots:
         QSize taille;
         pilote.surFenetreActive([&](QWidget* f) {
             taille = f->size();
-            jouer(f, "Esc");
+            PiloteDialogues::jouer(f, "Esc");
         });
         PageInterne::afficherPage(page);
         VERIFIER_PILOTE(pilote);
@@ -281,10 +273,10 @@ private slots:
     void deuxPagesPuisRestauration() {
         PiloteDialogues pilote;
         QString titreSecondePage;
-        pilote.surFenetreActive([](QWidget* f) { jouer(f, ":a Return"); });
+        pilote.surFenetreActive([](QWidget* f) { PiloteDialogues::jouer(f, ":a Return"); });
         pilote.surFenetreActive([&](QWidget* f) {
             titreSecondePage = f->findChild<QLabel*>()->text();
-            jouer(f, "Return");
+            PiloteDialogues::jouer(f, "Return");
         });
         DemandePage premiere;
         premiere.titre = QStringLiteral("Étape 1");
@@ -320,7 +312,7 @@ private slots:
         QString titre;
         pilote.surFenetreActive([&](QWidget* f) {
             titre = f->windowTitle();
-            jouer(f, "Return");
+            PiloteDialogues::jouer(f, "Return");
         });
         DemandePage page;
         page.titre = QStringLiteral("Bienvenue");
@@ -330,6 +322,10 @@ private slots:
         QVERIFY(PageInterne::fenetreHote);
         QCOMPARE(titre, QStringLiteral("corvelune"));
         QCOMPARE(PageInterne::fenetreHote->width(), 520);
+        // Centred across the screen, where a magnified view finds it.
+        const int ecart = PageInterne::fenetreHote->frameGeometry().center().x() -
+                          QGuiApplication::primaryScreen()->availableGeometry().center().x();
+        QVERIFY2(qAbs(ecart) <= 4, qPrintable(QString::number(ecart)));
     }
 
     // Closing the host while a page waits answers as Escape; the host stays.
@@ -347,8 +343,8 @@ private slots:
     void hoteDetruitEnCoursDeSequence() {
         QPointer<QLineEdit> contenu = m_contenu;
         PiloteDialogues pilote;
-        pilote.surFenetreActive([](QWidget* f) { jouer(f, "Return"); });
-        pilote.surFenetreActive([](QWidget* f) { jouer(f, "Return"); });
+        pilote.surFenetreActive([](QWidget* f) { PiloteDialogues::jouer(f, "Return"); });
+        pilote.surFenetreActive([](QWidget* f) { PiloteDialogues::jouer(f, "Return"); });
         DemandePage page;
         page.titre = QStringLiteral("Étape");
         page.actions = {QStringLiteral("Suivant")};
@@ -378,7 +374,7 @@ private slots:
         int choixInterieur = -1;
         PiloteDialogues pilote;
         pilote.surFenetreActive([&](QWidget*) { choixInterieur = PageInterne::afficherPage(interieure).choix; });
-        pilote.surFenetreActive([](QWidget* f) { jouer(f, "Return"); });
+        pilote.surFenetreActive([](QWidget* f) { PiloteDialogues::jouer(f, "Return"); });
         QCOMPARE(PageInterne::afficherPage(exterieure).choix, 1);
         VERIFIER_PILOTE(pilote);
         QCOMPARE(choixInterieur, 0);

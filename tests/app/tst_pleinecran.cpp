@@ -183,6 +183,31 @@ private slots:
         QVERIFY(!mode.actif());
         QTRY_VERIFY(!fenetre->isFullScreen());
     }
+
+    // A desktop whose full-screen key is Ctrl+Shift+F (KDE) must not take that key from "Afficher
+    // tous les sites": the command keeps F11 and the desktop's other keys, and Ctrl+Shift+F still
+    // reaches the site list's command.
+    void touchesDuBureau() {
+        const QKeySequence majF(Qt::CTRL | Qt::SHIFT | Qt::Key_F);
+        const QKeySequence altEntree(Qt::ALT | Qt::Key_Enter);
+        const QList<QKeySequence> touches = PleinEcran::touches({majF, altEntree, QKeySequence(Qt::Key_F11)});
+        QCOMPARE(touches, (QList<QKeySequence>{QKeySequence(Qt::Key_F11), altEntree}));
+
+        auto fenetre = fenetreOutil(QRect(20, 20, 300, 200));
+        QAction plein, tousLesSites;
+        plein.setShortcuts(touches);
+        tousLesSites.setShortcut(majF);
+        fenetre->addAction(&plein);
+        fenetre->addAction(&tousLesSites);
+        int pleinFois = 0, sitesFois = 0;
+        connect(&plein, &QAction::triggered, this, [&] { ++pleinFois; });
+        connect(&tousLesSites, &QAction::triggered, this, [&] { ++sitesFois; });
+        activer(fenetre.get());
+        QTest::keyClick(fenetre.get(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(sitesFois, 1);
+        QTest::keyClick(fenetre.get(), Qt::Key_F11);
+        QCOMPARE(pleinFois, 1);
+    }
 };
 
 CORVELUNE_TEST_MAIN(TestPleinEcran)

@@ -7,6 +7,7 @@
 #include "calculator/ui/ChampCalcul.h"
 #include "support/AuditAccessibilite.h"
 #include "support/EnvironnementTest.h"
+#include "support/FichiersTest.h"
 #include "support/PiloteDialogues.h"
 
 #include "app/Traduction.h"
@@ -28,11 +29,6 @@ const QDateTime kMaintenant(QDate(2026, 12, 16), QTime(8, 15));
 
 AnnonceurEnregistreur& annonces() {
     return EnvironnementTest::courant().annonces();
-}
-
-QByteArray contenu(const QString& chemin) {
-    QFile fichier(chemin);
-    return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray("<absent>");
 }
 
 QString fichierDuJour() {
@@ -85,9 +81,9 @@ private slots:
         taper("1/3");
         QCOMPARE(annonces().derniere(), QStringLiteral("égale 0,333333333333"));
         QCOMPARE(ligneTable(*m_calc, 0), QStringLiteral("1/3 = 0,333333333333"));
-        QCOMPARE(contenu(fichierDuJour()), QByteArray("Calculs corvelune du mercredi 16 d\xc3\xa9"
-                                                      "cembre 2026\n\n"
-                                                      "08:15  2+3 = 5\n08:15  1/3 = 0,333333333333\n"));
+        QCOMPARE(lireFichier(fichierDuJour(), "<absent>"), QByteArray("Calculs corvelune du mercredi 16 d\xc3\xa9"
+                                                                      "cembre 2026\n\n"
+                                                                      "08:15  2+3 = 5\n08:15  1/3 = 0,333333333333\n"));
     }
 
     void erreurGardeLaSaisie() {
@@ -120,7 +116,7 @@ private slots:
         taper("×2");
         QCOMPARE(ligneTable(*m_calc, 0), QStringLiteral("5 ×2 = 10"));
         QCOMPARE(ligneTable(*m_calc, 1), QStringLiteral("2+3 = 5"));
-        QVERIFY(contenu(fichierDuJour())
+        QVERIFY(lireFichier(fichierDuJour(), "<absent>")
                     .endsWith("08:15  5 \xc3\x97"
                               "2 = 10\n"));
         QTest::keyClick(m_calc->champ(), Qt::Key_Up);
@@ -147,7 +143,7 @@ private slots:
         m_calc->champ()->setText(QStringLiteral("2+\n3"));
         QTest::keyClick(m_calc->champ(), Qt::Key_Return);
         QCOMPARE(m_calc->historique().first().calcul, QStringLiteral("2+ 3"));
-        QVERIFY(contenu(fichierDuJour()).endsWith("\n\n08:15  2+ 3 = 5\n"));
+        QVERIFY(lireFichier(fichierDuJour(), "<absent>").endsWith("\n\n08:15  2+ 3 = 5\n"));
     }
 
     void historiqueRepris() {
@@ -186,7 +182,7 @@ private slots:
         taper("ans + 1");
         QCOMPARE(annonces().derniere(), QStringLiteral("Erreur. Aucun résultat précédent."));
         // The day file keeps what was computed.
-        QVERIFY(contenu(fichierDuJour()).endsWith("08:15  2+2 = 4\n"));
+        QVERIFY(lireFichier(fichierDuJour(), "<absent>").endsWith("08:15  2+2 = 4\n"));
     }
 
     void supprimerDepuisLaTable() {
@@ -202,7 +198,7 @@ private slots:
         QCOMPARE(annonces().derniere(), QStringLiteral("Calcul supprimé : 2 plus 2 égale 4."));
         QCOMPARE(m_calc->table()->ligneSelectionnee(), 2);
         QCOMPARE(ligneTable(*m_calc, 2), QStringLiteral("1+1 = 2"));
-        QVERIFY(!contenu(fichierDuJour()).contains("2+2"));
+        QVERIFY(!lireFichier(fichierDuJour(), "<absent>").contains("2+2"));
         // Deleting the last row selects the new last row.
         Dialogues::courant().repondre({1});
         QTest::keyClick(m_calc->table(), Qt::Key_Delete);
@@ -224,8 +220,8 @@ private slots:
         QVERIFY(!m_calc->moteur().dernierResultat);
         QCOMPARE(m_calc->affichage()->text(), QStringLiteral("Aucun calcul pour l’instant."));
         QCOMPARE(QApplication::focusWidget(), m_calc->champ());
-        QCOMPARE(contenu(fichierDuJour()), QByteArray("Calculs corvelune du mercredi 16 d\xc3\xa9"
-                                                      "cembre 2026\n\n"));
+        QCOMPARE(lireFichier(fichierDuJour(), "<absent>"), QByteArray("Calculs corvelune du mercredi 16 d\xc3\xa9"
+                                                                      "cembre 2026\n\n"));
         QTest::keyClick(m_calc->table(), Qt::Key_Delete);
         QCOMPARE(annonces().derniere(), QStringLiteral("Aucun calcul à supprimer."));
     }
@@ -389,7 +385,7 @@ private slots:
             QTest::keyClick(navigateur->table(), Qt::Key_Return);
         });
         m_calc->ouvrirCalculsEnregistres();
-        QVERIFY2(pilote.termine(), qPrintable(pilote.erreurs().join('\n')));
+        VERIFIER_PILOTE(pilote);
         // The line deleted in the browser left the history too.
         QCOMPARE(m_calc->historique().size(), 1);
         QCOMPARE(ligneTable(*m_calc, 0), QStringLiteral("2+3 = 5"));

@@ -4,6 +4,7 @@
 #include "calculator/ui/CalculsEnregistres.h"
 #include "support/AuditAccessibilite.h"
 #include "support/EnvironnementTest.h"
+#include "support/FichiersTest.h"
 #include "support/PiloteDialogues.h"
 
 #include "app/Traduction.h"
@@ -29,18 +30,6 @@ QString chemin(const char* jour) {
     return dossier() + "/Calculs du " + jour + ".txt";
 }
 
-void ecrire(const QString& fichier, const QByteArray& texte) {
-    QDir().mkpath(dossier());
-    QFile sortie(fichier);
-    QVERIFY(sortie.open(QIODevice::WriteOnly));
-    sortie.write(texte);
-}
-
-QByteArray contenu(const QString& fichier) {
-    QFile entree(fichier);
-    return entree.open(QIODevice::ReadOnly) ? entree.readAll() : QByteArray("<absent>");
-}
-
 QString ligne(KeyTableView* table, int rang, int role = Qt::DisplayRole) {
     return table->model()->index(rang, 0).data(role).toString();
 }
@@ -62,7 +51,7 @@ private:
             pas(&navigateur);
         });
         navigateur.afficherModal();
-        QVERIFY2(pilote.termine(), qPrintable(pilote.erreurs().join('\n')));
+        VERIFIER_PILOTE(pilote);
         QVERIFY(!navigateur.isVisible());
     }
 
@@ -72,11 +61,11 @@ private slots:
         installerTraductions({});
         Horloge::installer(std::make_unique<HorlogeManuelle>(QDateTime(QDate(2026, 12, 16), QTime(15, 0))));
         QDir(dossier()).removeRecursively();
-        ecrire(chemin("14-12-2026"), "Calculs corvelune du lundi 14 décembre 2026\n\n10:00  4+4 = 8\n");
-        ecrire(chemin("16-12-2026"), "Calculs corvelune du mercredi 16 décembre 2026\n\n"
-                                     "14:05  2+2 = 4\n14:06  9 = = 9\n14:05  2+2 = 4\n");
-        ecrire(chemin("15-12-2026"), "Calculs corvelune du mardi 15 décembre 2026\n\n08:00  1+1 = 2\n");
-        ecrire(chemin("13-12-2026"), "Calculs corvelune du dimanche 13 décembre 2026\n\n");
+        ecrireFichier(chemin("14-12-2026"), "Calculs corvelune du lundi 14 décembre 2026\n\n10:00  4+4 = 8\n");
+        ecrireFichier(chemin("16-12-2026"), "Calculs corvelune du mercredi 16 décembre 2026\n\n"
+                                            "14:05  2+2 = 4\n14:06  9 = = 9\n14:05  2+2 = 4\n");
+        ecrireFichier(chemin("15-12-2026"), "Calculs corvelune du mardi 15 décembre 2026\n\n08:00  1+1 = 2\n");
+        ecrireFichier(chemin("13-12-2026"), "Calculs corvelune du dimanche 13 décembre 2026\n\n");
     }
 
     void listeDesJoursPuisUnJour() {
@@ -145,9 +134,9 @@ private slots:
             touche(n, Qt::Key_Escape);
         });
         // The earlier of the two equal lines stays, in the file and in the list.
-        QCOMPARE(contenu(chemin("16-12-2026")), QByteArray("Calculs corvelune du mercredi 16 d\xc3\xa9"
-                                                           "cembre 2026\n\n"
-                                                           "14:05  2+2 = 4\n14:06  9 = = 9\n"));
+        QCOMPARE(lireFichier(chemin("16-12-2026"), "<absent>"), QByteArray("Calculs corvelune du mercredi 16 d\xc3\xa9"
+                                                                           "cembre 2026\n\n"
+                                                                           "14:05  2+2 = 4\n14:06  9 = = 9\n"));
         QCOMPARE(supprimees.size(), 1);
         QCOMPARE(supprimees[0].first, QDate(2026, 12, 16));
         QCOMPARE(supprimees[0].second, QStringLiteral("14:05  2+2 = 4"));
@@ -156,7 +145,7 @@ private slots:
     void dernierCalculDuJourPuisPlusRien() {
         QFile::remove(chemin("16-12-2026"));
         QFile::remove(chemin("14-12-2026"));
-        ecrire(chemin("12-12-2026"), "Entête\n\n07:00  3*3 = 9\n");
+        ecrireFichier(chemin("12-12-2026"), "Entête\n\n07:00  3*3 = 9\n");
         CalculsEnregistres navigateur(dossier());
         parcourir(navigateur, [](CalculsEnregistres* n) {
             touche(n, Qt::Key_Return);

@@ -4,6 +4,7 @@
 #include "calculator/JoursEnregistres.h"
 #include "calculator/ReglagesCalculatrice.h"
 #include "support/EnvironnementTest.h"
+#include "support/FichiersTest.h"
 
 #include "app/Traduction.h"
 #include "platform/Dossiers.h"
@@ -18,18 +19,6 @@ const QDate kJour(2026, 12, 16); // a Wednesday
 
 LigneCalcul ligne(const QString& calcul, const QString& resultat, const QDate& jour, int heure, int minute) {
     return {calcul, resultat, QDateTime(jour, QTime(heure, minute))};
-}
-
-QByteArray contenu(const QString& chemin) {
-    QFile fichier(chemin);
-    return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray("<absent>");
-}
-
-void ecrire(const QString& chemin, const QByteArray& texte) {
-    QDir().mkpath(QFileInfo(chemin).path());
-    QFile fichier(chemin);
-    QVERIFY(fichier.open(QIODevice::WriteOnly));
-    fichier.write(texte);
 }
 
 QStringList annonces() {
@@ -56,10 +45,11 @@ private slots:
         journal.enregistrerLigne(ligne("1/3", "0,333333333333", kJour, 9, 5));
         const QString chemin = JournalCalculs::dossier() + "/Calculs du 16-12-2026.txt";
         QCOMPARE(JournalCalculs::fichierDuJour(kJour), chemin);
-        QCOMPARE(QString::fromUtf8(contenu(chemin)), QStringLiteral("Calculs corvelune du mercredi 16 décembre 2026\n\n"
-                                                                    "08:15  2+3 = 5\n"
-                                                                    "08:16  5 ×2 = 10\n"
-                                                                    "09:05  1/3 = 0,333333333333\n"));
+        QCOMPARE(QString::fromUtf8(lireFichier(chemin, "<absent>")),
+                 QStringLiteral("Calculs corvelune du mercredi 16 décembre 2026\n\n"
+                                "08:15  2+3 = 5\n"
+                                "08:16  5 ×2 = 10\n"
+                                "09:05  1/3 = 0,333333333333\n"));
         QVERIFY(annonces().isEmpty());
     }
 
@@ -67,9 +57,10 @@ private slots:
         JournalCalculs journal;
         journal.enregistrerLigne(ligne("1+1", "2", kJour, 23, 59));
         journal.enregistrerLigne(ligne("2+2", "4", kJour.addDays(1), 0, 0));
-        QCOMPARE(contenu(JournalCalculs::fichierDuJour(kJour)), QByteArray("Calculs corvelune du mercredi 16 d\xc3\xa9"
-                                                                           "cembre 2026\n\n23:59  1+1 = 2\n"));
-        QCOMPARE(contenu(JournalCalculs::fichierDuJour(kJour.addDays(1))),
+        QCOMPARE(lireFichier(JournalCalculs::fichierDuJour(kJour), "<absent>"),
+                 QByteArray("Calculs corvelune du mercredi 16 d\xc3\xa9"
+                            "cembre 2026\n\n23:59  1+1 = 2\n"));
+        QCOMPARE(lireFichier(JournalCalculs::fichierDuJour(kJour.addDays(1)), "<absent>"),
                  QByteArray("Calculs corvelune du jeudi 17 d\xc3\xa9"
                             "cembre 2026\n\n00:00  2+2 = 4\n"));
     }
@@ -83,8 +74,9 @@ private slots:
         journal.enregistrerLigne(ligne("2+2", "4", kJour, 10, 1));
         journal.enregistrerLigne(ligne("3+3", "6", kJour.addDays(-2), 10, 2));
         // The existing file keeps its French header; the new one is in English, British dates.
-        QVERIFY(contenu(JournalCalculs::fichierDuJour(kJour)).startsWith("Calculs corvelune du mercredi"));
-        QCOMPARE(QString::fromUtf8(contenu(JournalCalculs::fichierDuJour(kJour.addDays(-2)))),
+        QVERIFY(
+            lireFichier(JournalCalculs::fichierDuJour(kJour), "<absent>").startsWith("Calculs corvelune du mercredi"));
+        QCOMPARE(QString::fromUtf8(lireFichier(JournalCalculs::fichierDuJour(kJour.addDays(-2)), "<absent>")),
                  QStringLiteral("corvelune calculations of Monday, 14 December 2026\n\n10:02  3+3 = 6\n"));
     }
 
@@ -96,14 +88,14 @@ private slots:
         journal.enregistrerLigne(double1);
         journal.retirerDuFichier(double1);
         const QString chemin = JournalCalculs::fichierDuJour(kJour);
-        QCOMPARE(contenu(chemin), QByteArray("Calculs corvelune du mercredi 16 d\xc3\xa9"
-                                             "cembre 2026\n\n"
-                                             "08:00  2+2 = 4\n08:00  9+1 = 10\n"));
+        QCOMPARE(lireFichier(chemin, "<absent>"), QByteArray("Calculs corvelune du mercredi 16 d\xc3\xa9"
+                                                             "cembre 2026\n\n"
+                                                             "08:00  2+2 = 4\n08:00  9+1 = 10\n"));
         journal.retirerDuFichier(ligne("9+1", "10", kJour, 8, 0));
         journal.retirerDuFichier(double1);
         // The header and its empty line stay when the last calculation goes.
-        QCOMPARE(contenu(chemin), QByteArray("Calculs corvelune du mercredi 16 d\xc3\xa9"
-                                             "cembre 2026\n\n"));
+        QCOMPARE(lireFichier(chemin, "<absent>"), QByteArray("Calculs corvelune du mercredi 16 d\xc3\xa9"
+                                                             "cembre 2026\n\n"));
         // A line that is not there, or a file that is gone: nothing changes, nothing is said.
         journal.retirerDuFichier(double1);
         QFile::remove(chemin);
@@ -113,7 +105,7 @@ private slots:
     }
 
     void dossierImpossibleSignaleUneFois() {
-        ecrire(JournalCalculs::dossier(), "un fichier à la place du dossier");
+        ecrireFichier(JournalCalculs::dossier(), "un fichier à la place du dossier");
         JournalCalculs journal;
         journal.enregistrerLigne(ligne("1+1", "2", kJour, 8, 0));
         journal.enregistrerLigne(ligne("2+2", "4", kJour, 8, 1));
@@ -146,13 +138,13 @@ private slots:
     void joursDuPlusRecentAuPlusAncien() {
         Horloge::installer(std::make_unique<HorlogeManuelle>(QDateTime(kJour, QTime(15, 0))));
         const QString dossier = JournalCalculs::dossier();
-        ecrire(dossier + "/Calculs du 15-12-2026.txt", "Entête\n\n08:00  1+1 = 2\n08:01  2+2 = 4\n");
-        ecrire(dossier + "/Calculs du 16-12-2026.txt", "Entête\n\n09:00  3+3 = 6\n");
-        ecrire(dossier + "/Calculs du 14-12-2026.txt", "Entête\n\n10:00  4+4 = 8\n");
-        ecrire(dossier + "/Calculs du 13-12-2026.txt", "Entête seulement\n\n");
-        ecrire(dossier + "/Calculs du 32-12-2026.txt", "Entête\n\n10:00  4+4 = 8\n");
-        ecrire(dossier + "/Calculs du 12-12-2026.md", "Entête\n\n10:00  4+4 = 8\n");
-        ecrire(dossier + "/Notes 11-12-2026.txt", "Entête\n\n10:00  4+4 = 8\n");
+        ecrireFichier(dossier + "/Calculs du 15-12-2026.txt", "Entête\n\n08:00  1+1 = 2\n08:01  2+2 = 4\n");
+        ecrireFichier(dossier + "/Calculs du 16-12-2026.txt", "Entête\n\n09:00  3+3 = 6\n");
+        ecrireFichier(dossier + "/Calculs du 14-12-2026.txt", "Entête\n\n10:00  4+4 = 8\n");
+        ecrireFichier(dossier + "/Calculs du 13-12-2026.txt", "Entête seulement\n\n");
+        ecrireFichier(dossier + "/Calculs du 32-12-2026.txt", "Entête\n\n10:00  4+4 = 8\n");
+        ecrireFichier(dossier + "/Calculs du 12-12-2026.md", "Entête\n\n10:00  4+4 = 8\n");
+        ecrireFichier(dossier + "/Notes 11-12-2026.txt", "Entête\n\n10:00  4+4 = 8\n");
         const QList<JourEnregistre> jours = JoursEnregistres::chargerJours(dossier);
         QCOMPARE(jours.size(), 3);
         QCOMPARE(jours[0].date, kJour);
@@ -170,15 +162,15 @@ private slots:
 
     void supprimerUneLigne() {
         const QString chemin = JournalCalculs::dossier() + "/Calculs du 16-12-2026.txt";
-        ecrire(chemin, "Entête\n\n08:00  2+2 = 4\n08:01  1+1 = 2\n08:00  2+2 = 4\n");
+        ecrireFichier(chemin, "Entête\n\n08:00  2+2 = 4\n08:01  1+1 = 2\n08:00  2+2 = 4\n");
         QCOMPARE(JoursEnregistres::supprimerLigne(chemin, "08:00  2+2 = 4"), std::nullopt);
-        QCOMPARE(contenu(chemin), QByteArray("Entête\n\n08:00  2+2 = 4\n08:01  1+1 = 2\n"));
+        QCOMPARE(lireFichier(chemin, "<absent>"), QByteArray("Entête\n\n08:00  2+2 = 4\n08:01  1+1 = 2\n"));
         QCOMPARE(JoursEnregistres::supprimerLigne(chemin, "08:00  2+2 = 4"), std::nullopt);
         QCOMPARE(JoursEnregistres::supprimerLigne(chemin, "08:01  1+1 = 2"), std::nullopt);
         // The last calculation takes the file with it.
         QVERIFY(!QFile::exists(chemin));
         QVERIFY(JoursEnregistres::supprimerLigne(chemin, "08:01  1+1 = 2").has_value());
-        ecrire(chemin, "08:00  \xff\xfe = 4\n");
+        ecrireFichier(chemin, "08:00  \xff\xfe = 4\n");
         QVERIFY(JoursEnregistres::supprimerLigne(chemin, "08:00  2+2 = 4").has_value());
         QVERIFY(QFile::exists(chemin));
     }

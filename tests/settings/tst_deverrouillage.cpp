@@ -71,7 +71,7 @@ private slots:
                 PiloteDialogues::touche(d, Qt::Key_Return);
             });
         QVERIFY(reglages.chargerConfiguration());
-        QVERIFY2(pilote.termine(), qPrintable(pilote.erreurs().join('\n')));
+        VERIFIER_PILOTE(pilote);
         QCOMPARE(pilote.titres().value(1), QStringLiteral("Mot de passe incorrect"));
         QCOMPARE(reglages.config.sites.size(), 1);
         QCOMPARE(reglages.config.sites.first().name, QStringLiteral("Le Monde"));
@@ -87,7 +87,7 @@ private slots:
             PiloteDialogues::touche(d, Qt::Key_Escape);
         });
         QVERIFY(!reglages.chargerConfiguration());
-        QVERIFY2(pilote.termine(), qPrintable(pilote.erreurs().join('\n')));
+        VERIFIER_PILOTE(pilote);
         QVERIFY(!reglages.cleCoffre);
         QVERIFY(reglages.config.sites.isEmpty());
     }
@@ -110,7 +110,7 @@ private slots:
             })
             .apres([](QWidget* d) { PiloteDialogues::touche(d, Qt::Key_Return); });
         reglages.afficherCleRecuperation(cle);
-        QVERIFY2(pilote.termine(), qPrintable(pilote.erreurs().join('\n')));
+        VERIFIER_PILOTE(pilote);
         QCOMPARE(pilote.titres(), QStringList({"Clé de récupération", "Clé de récupération"}));
         QCOMPARE(PressePapiers::courant().texte(), cle);
         const QStringList annonces = EnvironnementTest::courant().annonces().annonces();

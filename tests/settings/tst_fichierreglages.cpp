@@ -7,6 +7,7 @@
 #include "settings/Coffre.h"
 #include "settings/Reglages.h"
 #include "support/EnvironnementTest.h"
+#include "support/FichiersTest.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,8 +20,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sys/stat.h>
-
 namespace {
 
 const QStringList kClesTriees = {
@@ -28,25 +27,6 @@ const QStringList kClesTriees = {
     "coffre_sel_mdp", "coffre_sel_recup",  "contacts",         "password",
     "recovery_hash",  "recovery_salt",     "reposer_question", "require_password_on_startup",
     "salt",           "sans_mot_de_passe", "scheme",           "sites"};
-
-int modeDe(const QString& chemin) {
-    struct stat etat {};
-    if (::stat(QFile::encodeName(chemin).constData(), &etat) != 0)
-        return -1;
-    return int(etat.st_mode & 07777);
-}
-
-QByteArray lire(const QString& chemin) {
-    QFile f(chemin);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void ecrire(const QString& chemin, const QByteArray& contenu) {
-    QDir().mkpath(QFileInfo(chemin).path());
-    QFile f(chemin);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(contenu);
-}
 
 // The top-level keys in the order they appear in the file's text.
 QStringList clesDansLOrdre(const QByteArray& texte) {
@@ -84,13 +64,6 @@ Configuration configurationScellee(const QString& motDePasse, const CleCoffre& c
     if (recuperation)
         *recuperation = cleRecup;
     return c;
-}
-
-QStringList genres() {
-    QStringList liste;
-    for (const auto& q : Dialogues::courant().questions())
-        liste << q.genre + QLatin1Char(':') + q.titre;
-    return liste;
 }
 
 ResultatPage pageValidee(const QString& motDePasse) {
@@ -134,9 +107,9 @@ private slots:
         c.scheme = QStringLiteral("pbkdf2");
         QVERIFY(reglages.sauvegarderConfiguration(c));
 
-        QCOMPARE(modeDe(m_emplacements.dossier), 0700);
-        QCOMPARE(modeDe(fichier()), 0600);
-        const QByteArray texte = lire(fichier());
+        QCOMPARE(modeFichier(m_emplacements.dossier), 0700);
+        QCOMPARE(modeFichier(fichier()), 0600);
+        const QByteArray texte = lireFichier(fichier());
         QCOMPARE(clesDansLOrdre(texte), kClesTriees);
         const QJsonObject objet = QJsonDocument::fromJson(texte).object();
         QCOMPARE(objet.keys(), kClesTriees);
@@ -153,10 +126,10 @@ private slots:
         QFile::setPermissions(fichier(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
         c.scheme.reset();
         QVERIFY(reglages.sauvegarderConfiguration(c));
-        QCOMPARE(modeDe(fichier()), 0600);
+        QCOMPARE(modeFichier(fichier()), 0600);
         QStringList sansSchema = kClesTriees;
         sansSchema.removeAll("scheme");
-        QCOMPARE(clesDansLOrdre(lire(fichier())), sansSchema);
+        QCOMPARE(clesDansLOrdre(lireFichier(fichier())), sansSchema);
     }
 
     void sauvegardeAvecEtSansScellement_data() {
@@ -223,7 +196,7 @@ private slots:
         if (obstacle == "dossier") {
             // The folder's place is taken by a plain file.
             QVERIFY(QDir(m_emplacements.dossier).removeRecursively());
-            ecrire(m_emplacements.dossier, "pas un dossier");
+            ecrireFichier(m_emplacements.dossier, "pas un dossier");
         } else {
             QVERIFY(QFile::remove(fichier()));
             QVERIFY(QDir().mkpath(fichier()));
@@ -232,11 +205,11 @@ private slots:
         Configuration nouvelle = ancienne;
         nouvelle.sites = sitesExemple(1);
         QVERIFY(!reglages.sauvegarderConfiguration(nouvelle));
-        QCOMPARE(genres(), QStringList{"informer:Sauvegarde impossible"});
+        QCOMPARE(EnvironnementTest::questionsPosees(), QStringList{"informer:Sauvegarde impossible"});
         QVERIFY(!Dialogues::courant().questions().first().texte.isEmpty());
         QCOMPARE(reglages.config, ancienne);
         if (obstacle == "dossier")
-            QCOMPARE(lire(m_emplacements.dossier), QByteArray("pas un dossier"));
+            QCOMPARE(lireFichier(m_emplacements.dossier), QByteArray("pas un dossier"));
     }
 
     void lectureTolerante() {
@@ -280,7 +253,8 @@ private slots:
         Reglages reglages(m_emplacements);
         Dialogues::courant().repondre({QVariant()});
         QVERIFY(!reglages.chargerConfiguration());
-        QCOMPARE(genres(), QStringList{"choisir:Bienvenue dans corvelune. Voulez-vous un mot de passe au démarrage ?"});
+        QCOMPARE(EnvironnementTest::questionsPosees(),
+                 QStringList{"choisir:Bienvenue dans corvelune. Voulez-vous un mot de passe au démarrage ?"});
         QCOMPARE(Dialogues::courant().questions().first().choix.size(), 4);
         QCOMPARE(reglages.config, Configuration());
         QVERIFY(!QFile::exists(fichier()));
@@ -302,15 +276,15 @@ private slots:
             alteree.salt.clear();
         else
             alteree.reposer_question = true;
-        ecrire(fichier(), alteree.versTexteJson());
-        const QByteArray original = lire(fichier());
+        ecrireFichier(fichier(), alteree.versTexteJson());
+        const QByteArray original = lireFichier(fichier());
 
         {
             Reglages reglages(m_emplacements);
             Dialogues::courant().repondre({false});
             QVERIFY(!reglages.chargerConfiguration());
-            QCOMPARE(genres(), QStringList{"confirmer:Fichier de configuration modifié"});
-            QCOMPARE(lire(fichier()), original);
+            QCOMPARE(EnvironnementTest::questionsPosees(), QStringList{"confirmer:Fichier de configuration modifié"});
+            QCOMPARE(lireFichier(fichier()), original);
         }
         {
             // Afresh, then "Quitter corvelune": nothing saved, nothing moved.
@@ -318,19 +292,20 @@ private slots:
             Reglages reglages(m_emplacements);
             Dialogues::courant().repondre({true, 3});
             QVERIFY(!reglages.chargerConfiguration());
-            QCOMPARE(lire(fichier()), original);
+            QCOMPARE(lireFichier(fichier()), original);
         }
         Horloge::installer(std::make_unique<HorlogeManuelle>(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7))));
         Dialogues::courant().oublierQuestions();
         Reglages reglages(m_emplacements);
         Dialogues::courant().repondre({true, 1});
         QVERIFY(reglages.chargerConfiguration());
-        QCOMPARE(genres(), QStringList({"confirmer:Fichier de configuration modifié",
-                                        "choisir:Bienvenue dans corvelune. Voulez-vous un mot de passe au démarrage ?",
-                                        "informer:Sans mot de passe"}));
+        QCOMPARE(EnvironnementTest::questionsPosees(),
+                 QStringList({"confirmer:Fichier de configuration modifié",
+                              "choisir:Bienvenue dans corvelune. Voulez-vous un mot de passe au démarrage ?",
+                              "informer:Sans mot de passe"}));
         const QString deCote = m_emplacements.dossier + QStringLiteral("/configuration-refusee-2026-03-04-050607.json");
-        QCOMPARE(lire(deCote), original);
-        QCOMPARE(modeDe(deCote), 0600);
+        QCOMPARE(lireFichier(deCote), original);
+        QCOMPARE(modeFichier(deCote), 0600);
         const auto nouvelle = *lireConfiguration(fichier());
         QVERIFY(nouvelle.sans_mot_de_passe);
         QVERIFY(nouvelle.sites.isEmpty() && !nouvelle.coffrePresent());
@@ -341,11 +316,12 @@ private slots:
         Configuration c;
         c.reposer_question = true;
         c.sites = sitesExemple(2);
-        ecrire(fichier(), c.versTexteJson());
+        ecrireFichier(fichier(), c.versTexteJson());
         Reglages reglages(m_emplacements);
         Dialogues::courant().repondre({QVariant()});
         QVERIFY(!reglages.chargerConfiguration());
-        QCOMPARE(genres(), QStringList{"choisir:corvelune : voulez-vous un mot de passe au démarrage ?"});
+        QCOMPARE(EnvironnementTest::questionsPosees(),
+                 QStringList{"choisir:corvelune : voulez-vous un mot de passe au démarrage ?"});
         QCOMPARE(Dialogues::courant().questions().first().choix.size(), 3);
         QCOMPARE(reglages.config.sites, sitesExemple(2));
     }
@@ -359,13 +335,13 @@ private slots:
 
     void fichierIllisible() {
         QFETCH(QByteArray, contenu);
-        ecrire(fichier(), contenu);
+        ecrireFichier(fichier(), contenu);
         Reglages reglages(m_emplacements);
         Dialogues::courant().repondre({false});
         QVERIFY(!reglages.chargerConfiguration());
-        QCOMPARE(genres(), QStringList{"confirmer:Fichier de configuration illisible"});
+        QCOMPARE(EnvironnementTest::questionsPosees(), QStringList{"confirmer:Fichier de configuration illisible"});
         QVERIFY(Dialogues::courant().questions().first().texte.contains(fichier()));
-        QCOMPARE(lire(fichier()), contenu);
+        QCOMPARE(lireFichier(fichier()), contenu);
     }
 
     void fichierCourantSansMotDePasse() {
@@ -373,7 +349,7 @@ private slots:
         c.sans_mot_de_passe = true;
         c.require_password_on_startup = false;
         c.sites = sitesExemple(4);
-        ecrire(fichier(), c.versTexteJson());
+        ecrireFichier(fichier(), c.versTexteJson());
         Reglages reglages(m_emplacements);
         QVERIFY(reglages.chargerConfiguration());
         QVERIFY(Dialogues::courant().questions().isEmpty());
@@ -385,11 +361,11 @@ private slots:
         const auto cle = CleCoffre::nouvelle();
         Configuration c = configurationScellee(QStringLiteral("motdepasse1"), *cle);
         c.require_password_on_startup = false;
-        ecrire(fichier(), c.versTexteJson());
+        ecrireFichier(fichier(), c.versTexteJson());
         Reglages reglages(m_emplacements);
         Dialogues::courant().repondre({QVariant::fromValue(pageValidee("motdepasse1"))});
         QVERIFY(reglages.chargerConfiguration());
-        QCOMPARE(genres(), QStringList{"alerteAvecChamp:Déverrouiller corvelune"});
+        QCOMPARE(EnvironnementTest::questionsPosees(), QStringList{"alerteAvecChamp:Déverrouiller corvelune"});
         QCOMPARE(reglages.config.sites, sitesExemple(3));
         QVERIFY(reglages.cleCoffre && *reglages.cleCoffre == *cle);
         QVERIFY(!reglages.lastPassword);
@@ -400,9 +376,9 @@ private slots:
         const auto cle = CleCoffre::nouvelle();
         const Configuration ancienne = configurationScellee(QStringLiteral("motdepasse1"), *cle);
         const QString ancienFichier = m_emplacements.ancienDossier + QStringLiteral("/configuration.json");
-        ecrire(ancienFichier, ancienne.versTexteJson());
-        ecrire(m_emplacements.ancienDossier + QStringLiteral("/sites-proposes.json"), "[\"proposés\"]");
-        const QByteArray ancienContenu = lire(ancienFichier);
+        ecrireFichier(ancienFichier, ancienne.versTexteJson());
+        ecrireFichier(m_emplacements.ancienDossier + QStringLiteral("/sites-proposes.json"), "[\"proposés\"]");
+        const QByteArray ancienContenu = lireFichier(ancienFichier);
 
         Reglages reglages(m_emplacements);
         Dialogues::courant().repondre({QVariant()}); // the unlock is cancelled: quit
@@ -410,9 +386,10 @@ private slots:
         // The new file holds the sealed lists exactly as the older one did.
         const auto copie = *lireConfiguration(fichier());
         QCOMPARE(copie, ancienne);
-        QCOMPARE(modeDe(fichier()), 0600);
-        QCOMPARE(lire(m_emplacements.dossier + QStringLiteral("/sites-proposes.json")), QByteArray("[\"proposés\"]"));
-        QCOMPARE(lire(ancienFichier), ancienContenu);
+        QCOMPARE(modeFichier(fichier()), 0600);
+        QCOMPARE(lireFichier(m_emplacements.dossier + QStringLiteral("/sites-proposes.json")),
+                 QByteArray("[\"proposés\"]"));
+        QCOMPARE(lireFichier(ancienFichier), ancienContenu);
 
         // Next launch reads the new file and opens it.
         Dialogues::courant().oublierQuestions();
@@ -425,43 +402,44 @@ private slots:
 
     // An unusable current file is set aside, not overwritten, when an older folder is adopted.
     void migrationGardeLeFichierInutilisable() {
-        ecrire(fichier(), "{pas du json");
+        ecrireFichier(fichier(), "{pas du json");
         Configuration ancienne;
         ancienne.sans_mot_de_passe = true;
         ancienne.sites = sitesExemple(1);
-        ecrire(m_emplacements.ancienDossier + QStringLiteral("/configuration.json"), ancienne.versTexteJson());
+        ecrireFichier(m_emplacements.ancienDossier + QStringLiteral("/configuration.json"), ancienne.versTexteJson());
         Horloge::installer(std::make_unique<HorlogeManuelle>(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5))));
         Reglages reglages(m_emplacements);
         QVERIFY(reglages.chargerConfiguration());
         Horloge::installer(std::make_unique<HorlogeSysteme>());
         QCOMPARE(lireConfiguration(fichier())->sites, sitesExemple(1));
         const QString deCote = m_emplacements.dossier + QStringLiteral("/configuration-refusee-2026-01-02-030405.json");
-        QCOMPARE(lire(deCote), QByteArray("{pas du json"));
-        QCOMPARE(modeDe(deCote), 0600);
+        QCOMPARE(lireFichier(deCote), QByteArray("{pas du json"));
+        QCOMPARE(modeFichier(deCote), 0600);
     }
 
     void migrationSitesProposesDejaPresents() {
         Configuration ancienne;
         ancienne.sans_mot_de_passe = true;
         ancienne.sites = sitesExemple(1);
-        ecrire(m_emplacements.ancienDossier + QStringLiteral("/configuration.json"), ancienne.versTexteJson());
-        ecrire(m_emplacements.ancienDossier + QStringLiteral("/sites-proposes.json"), "ancien");
-        ecrire(m_emplacements.dossier + QStringLiteral("/sites-proposes.json"), "nouveau");
+        ecrireFichier(m_emplacements.ancienDossier + QStringLiteral("/configuration.json"), ancienne.versTexteJson());
+        ecrireFichier(m_emplacements.ancienDossier + QStringLiteral("/sites-proposes.json"), "ancien");
+        ecrireFichier(m_emplacements.dossier + QStringLiteral("/sites-proposes.json"), "nouveau");
         Reglages reglages(m_emplacements);
         QVERIFY(reglages.chargerConfiguration());
         QCOMPARE(reglages.config.sites, sitesExemple(1));
         QCOMPARE(lireConfiguration(fichier())->sites, sitesExemple(1));
-        QCOMPARE(lire(m_emplacements.dossier + QStringLiteral("/sites-proposes.json")), QByteArray("nouveau"));
+        QCOMPARE(lireFichier(m_emplacements.dossier + QStringLiteral("/sites-proposes.json")), QByteArray("nouveau"));
     }
 
     void migrationDuSecondDossier() {
         Configuration ancienne;
         ancienne.sans_mot_de_passe = true;
         ancienne.sites = sitesExemple(2);
-        ecrire(m_emplacements.ancienDossierBis + QStringLiteral("/configuration.json"), ancienne.versTexteJson());
-        ecrire(m_emplacements.ancienDossierBis + QStringLiteral("/sites-proposes.json"), "bis");
+        ecrireFichier(m_emplacements.ancienDossierBis + QStringLiteral("/configuration.json"),
+                      ancienne.versTexteJson());
+        ecrireFichier(m_emplacements.ancienDossierBis + QStringLiteral("/sites-proposes.json"), "bis");
         // The first older folder holds an unsettled file: skipped.
-        ecrire(m_emplacements.ancienDossier + QStringLiteral("/configuration.json"), "{}");
+        ecrireFichier(m_emplacements.ancienDossier + QStringLiteral("/configuration.json"), "{}");
         Reglages reglages(m_emplacements);
         QVERIFY(reglages.chargerConfiguration());
         QCOMPARE(lireConfiguration(fichier())->sites, sitesExemple(2));
@@ -527,7 +505,7 @@ private slots:
             const auto lue = lireConfiguration(dossier + QStringLiteral("/configuration.json"));
             QVERIFY2(lue, "file cut by the kill");
             QVERIFY(lue->sites == sitesExemple(3000) || lue->sites == sitesExemple(7000));
-            QCOMPARE(modeDe(dossier + QStringLiteral("/configuration.json")), 0600);
+            QCOMPARE(modeFichier(dossier + QStringLiteral("/configuration.json")), 0600);
         }
     }
 };

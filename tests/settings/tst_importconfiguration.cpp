@@ -5,32 +5,23 @@
 #include "settings/Coffre.h"
 #include "settings/ImportConfiguration.h"
 #include "settings/Reglages.h"
+#include "support/BancReglages.h"
 #include "support/EnvironnementTest.h"
+#include "support/FichiersTest.h"
 
 #include <QFile>
 
 namespace {
-QByteArray lire(const QString& chemin) {
-    QFile fichier(chemin);
-    return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray();
-}
-
 QVariant page(int choix, const QString& valeur = QString()) {
     return QVariant::fromValue(ResultatPage{choix, {valeur}, {}});
 }
 } // namespace
 
-class TestImportConfiguration : public QObject {
+class TestImportConfiguration : public QObject, protected BancReglages {
     Q_OBJECT
 
-    std::unique_ptr<Reglages> m_reglages;
-    QStringList m_statuts;
     QString m_importe;
 
-    ContexteSites contexte() {
-        return ContexteSites{
-            *m_reglages, nullptr, [](std::optional<int>) {}, [this](const QString& texte) { m_statuts << texte; }, {}};
-    }
     static QList<Dialogues::Question> questions() { return Dialogues::courant().questions(); }
     static Dialogues::Question derniere() { return Dialogues::courant().questions().last(); }
 
@@ -62,13 +53,11 @@ private slots:
 
     void init() {
         EnvironnementTest::courant().reinitialiser();
-        m_reglages = std::make_unique<Reglages>();
-        QFile::remove(m_reglages->cheminFichier());
+        repartirSansFichier();
         Configuration depart;
         depart.sans_mot_de_passe = true;
         depart.sites = {{"Chez moi", "https://chez-moi.fr"}};
         QVERIFY(m_reglages->sauvegarderConfiguration(depart));
-        m_statuts.clear();
         m_importe = EnvironnementTest::courant().racine() + QStringLiteral("/importe.json");
         Dialogues::courant().oublierQuestions();
     }
@@ -117,11 +106,11 @@ private slots:
         QCOMPARE(derniere().texte, QStringLiteral("2 site(s) ajouté(s).\nTon mot de passe et ta clé de récupération "
                                                   "n'ont pas changé."));
 
-        const QByteArray avant = lire(m_reglages->cheminFichier());
+        const QByteArray avant = lireFichier(m_reglages->cheminFichier());
         Dialogues::courant().repondre({m_importe, 0});
         ImportConfiguration::importerConfiguration(contexte());
         QCOMPARE(derniere().texte, QStringLiteral("Tous ces sites sont déjà dans votre liste."));
-        QCOMPARE(lire(m_reglages->cheminFichier()), avant);
+        QCOMPARE(lireFichier(m_reglages->cheminFichier()), avant);
     }
 
     void remplacementSansMotDePasse() {
@@ -138,11 +127,11 @@ private slots:
         QCOMPARE(derniere().titre, QStringLiteral("Import terminé"));
 
         // "Annuler" at the confirmation changes nothing.
-        const QByteArray avant = lire(m_reglages->cheminFichier());
+        const QByteArray avant = lireFichier(m_reglages->cheminFichier());
         ecrireImporte("{\"sans_mot_de_passe\": true, \"sites\": []}");
         Dialogues::courant().repondre({m_importe, 1, false});
         ImportConfiguration::importerConfiguration(contexte());
-        QCOMPARE(lire(m_reglages->cheminFichier()), avant);
+        QCOMPARE(lireFichier(m_reglages->cheminFichier()), avant);
     }
 
     // A sealed file without recovery hash: its vault opens with its password, and the new
@@ -183,7 +172,7 @@ private slots:
     void remplacementAnnule() {
         auto cle = CleCoffre::nouvelle();
         ecrireImporte(configurationScellee({{"Scellé", "https://scelle.fr"}}, *cle, true).versTexteJson());
-        const QByteArray avant = lire(m_reglages->cheminFichier());
+        const QByteArray avant = lireFichier(m_reglages->cheminFichier());
         const Configuration configAvant = m_reglages->config;
         Dialogues::courant().repondre({m_importe, 1, true, page(2)});
         ImportConfiguration::importerConfiguration(contexte());
@@ -191,7 +180,7 @@ private slots:
         QCOMPARE(derniere().texte, QStringLiteral("Rien n'a été modifié."));
         QCOMPARE(m_reglages->config, configAvant);
         QVERIFY(!m_reglages->cleCoffre);
-        QCOMPARE(lire(m_reglages->cheminFichier()), avant);
+        QCOMPARE(lireFichier(m_reglages->cheminFichier()), avant);
     }
 
     // Sealed lists that no password can open are refused, never adopted without them.
@@ -202,12 +191,30 @@ private slots:
         alteree.password.clear();
         alteree.sans_mot_de_passe = true;
         ecrireImporte(alteree.versTexteJson());
-        const QByteArray avant = lire(m_reglages->cheminFichier());
+        const QByteArray avant = lireFichier(m_reglages->cheminFichier());
         Dialogues::courant().repondre({m_importe, 1, true});
         ImportConfiguration::importerConfiguration(contexte());
         QCOMPARE(derniere().titre, QStringLiteral("Import impossible"));
         QCOMPARE(m_reglages->config.sites.first().name, QStringLiteral("Chez moi"));
-        QCOMPARE(lire(m_reglages->cheminFichier()), avant);
+        QCOMPARE(lireFichier(m_reglages->cheminFichier()), avant);
+    }
+
+    // A file still marked to ask the password question again: once its password is given and
+    // its lists sealed, the saved file must not look changed outside the program at next launch.
+    void remplacementQuestionReposee() {
+        Configuration importee;
+        QVERIFY(hacherNouveauMotDePasse(importee, QStringLiteral("secret")));
+        importee.reposer_question = true;
+        importee.sites = {{"Clair", "https://clair.fr"}};
+        ecrireImporte(importee.versTexteJson());
+        Dialogues::courant().repondre({m_importe, 1, true, page(0, QStringLiteral("secret")), 0});
+        ImportConfiguration::importerConfiguration(contexte());
+        QCOMPARE(derniere().titre, QStringLiteral("Import terminé"));
+        const auto surDisque = lireConfiguration(m_reglages->cheminFichier());
+        QVERIFY(surDisque && surDisque->coffrePresent());
+        QVERIFY(!surDisque->reposer_question);
+        QVERIFY(!surDisque->configurationAlteree());
+        QCOMPARE(*ouvrirListeSites(surDisque->coffre, *m_reglages->cleCoffre), importee.sites);
     }
 
     void actionsSurLeFichier() {

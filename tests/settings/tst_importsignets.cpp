@@ -4,7 +4,9 @@
 #include "settings/ImportSignets.h"
 #include "settings/LecteurSignets.h"
 #include "settings/Reglages.h"
+#include "support/BancReglages.h"
 #include "support/EnvironnementTest.h"
+#include "support/FichiersTest.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,11 +15,6 @@
 namespace {
 QString fixture(const QString& nom) {
     return QStringLiteral(CORVELUNE_SOURCES "/tests/data/sites/") + nom;
-}
-
-QByteArray lire(const QString& chemin) {
-    QFile fichier(chemin);
-    return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray();
 }
 
 const QList<Site> kChromium{{"Le Monde", "https://www.lemonde.fr/"},
@@ -39,20 +36,9 @@ QByteArray imbrication(int niveaux) {
 }
 } // namespace
 
-class TestImportSignets : public QObject {
+class TestImportSignets : public QObject, protected BancReglages {
     Q_OBJECT
 
-    std::unique_ptr<Reglages> m_reglages;
-    QStringList m_statuts;
-    int m_rechargements = 0;
-
-    ContexteSites contexte() {
-        return ContexteSites{*m_reglages,
-                             nullptr,
-                             [this](std::optional<int>) { ++m_rechargements; },
-                             [this](const QString& texte) { m_statuts << texte; },
-                             {}};
-    }
     static QList<Dialogues::Question> questions() { return Dialogues::courant().questions(); }
     QString configuration() const { return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation); }
     void placer(const QString& relatif, const QString& source) {
@@ -66,25 +52,23 @@ private slots:
     void init() {
         EnvironnementTest::courant().reinitialiser();
         QDir(configuration()).removeRecursively();
-        m_reglages = std::make_unique<Reglages>();
-        QFile::remove(m_reglages->cheminFichier());
-        m_statuts.clear();
-        m_rechargements = 0;
+        repartirSansFichier();
     }
 
     void lecteurs() {
-        QCOMPARE(LecteurSignets::lireChromium(lire(fixture("chromium-imbrique.json"))).value_or(QList<Site>{}),
+        QCOMPARE(LecteurSignets::lireChromium(lireFichier(fixture("chromium-imbrique.json"))).value_or(QList<Site>{}),
                  kChromium);
-        QCOMPARE(LecteurSignets::lirePlist(lire(fixture("safari.plist"))).value_or(QList<Site>{}), kSafari);
-        QCOMPARE(LecteurSignets::lirePlist(lire(fixture("safari-binaire.PLIST"))).value_or(QList<Site>{}), kSafari);
+        QCOMPARE(LecteurSignets::lirePlist(lireFichier(fixture("safari.plist"))).value_or(QList<Site>{}), kSafari);
+        QCOMPARE(LecteurSignets::lirePlist(lireFichier(fixture("safari-binaire.PLIST"))).value_or(QList<Site>{}),
+                 kSafari);
     }
 
     // Hostile or broken input never crashes and gives nothing.
     void entreesCassees_data() {
         QTest::addColumn<QByteArray>("donnees");
         QTest::addColumn<bool>("plist");
-        QTest::newRow("json tronqué") << lire(fixture("casse.json")) << false;
-        QTest::newRow("plist binaire tronqué") << lire(fixture("casse.plist")) << true;
+        QTest::newRow("json tronqué") << lireFichier(fixture("casse.json")) << false;
+        QTest::newRow("plist binaire tronqué") << lireFichier(fixture("casse.plist")) << true;
         QTest::newRow("json trop profond") << imbrication(LecteurSignets::kProfondeurMax) << false;
         QTest::newRow("json très profond") << QByteArray(200000, '[') << false;
         QByteArray xml = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
@@ -92,11 +76,11 @@ private slots:
             xml += "<array>";
         QTest::newRow("plist xml très profond") << xml << true;
         QTest::newRow("plist vide") << QByteArray() << true;
-        QTest::newRow("json comme plist") << lire(fixture("chromium-imbrique.json")) << true;
-        QTest::newRow("plist binaire coupé") << lire(fixture("safari-binaire.PLIST")).left(300) << true;
+        QTest::newRow("json comme plist") << lireFichier(fixture("chromium-imbrique.json")) << true;
+        QTest::newRow("plist binaire coupé") << lireFichier(fixture("safari-binaire.PLIST")).left(300) << true;
         // A few hundred bytes whose shared references would expand to billions of nodes.
-        QTest::newRow("plist binaire explosif") << lire(fixture("bombe.plist")) << true;
-        QTest::newRow("plist binaire en boucle") << lire(fixture("boucle.plist")) << true;
+        QTest::newRow("plist binaire explosif") << lireFichier(fixture("bombe.plist")) << true;
+        QTest::newRow("plist binaire en boucle") << lireFichier(fixture("boucle.plist")) << true;
     }
     void entreesCassees() {
         QFETCH(QByteArray, donnees);
@@ -107,7 +91,7 @@ private slots:
 
     // A text holding a NUL byte (found by fuzzing) is read by its length, never by the library's copy.
     void texteAvecNul() {
-        const auto sites = LecteurSignets::lirePlist(lire(fixture("nul-dans-texte.plist")));
+        const auto sites = LecteurSignets::lirePlist(lireFichier(fixture("nul-dans-texte.plist")));
         QVERIFY(sites);
         for (const Site& site : *sites)
             QVERIFY(!site.url.contains(QChar(0)));
@@ -174,6 +158,8 @@ private slots:
         QTest::newRow("json cassé") << fixture("casse.json") << 0 << "Aucun favori trouvé";
         QTest::newRow("plist cassé") << fixture("casse.plist") << 0 << "Aucun favori trouvé";
         QTest::newRow("introuvable") << fixture("absent.json") << 0 << "Lecture impossible";
+        // A device with no end: read up to the size limit, then refused.
+        QTest::newRow("sans fin") << QStringLiteral("/dev/zero") << 0 << "Lecture impossible";
     }
     void fichierChoisi() {
         QFETCH(QString, fichier);

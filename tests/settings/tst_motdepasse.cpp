@@ -8,13 +8,12 @@
 #include "settings/Coffre.h"
 #include "settings/Reglages.h"
 #include "support/EnvironnementTest.h"
+#include "support/FichiersTest.h"
 
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -41,20 +40,6 @@ QVariant pageAnnulee() {
     r.choix = 1;
     r.valeurs = {QString()};
     return QVariant::fromValue(r);
-}
-
-QStringList titres() {
-    QStringList liste;
-    for (const auto& q : Dialogues::courant().questions())
-        liste << q.genre + QLatin1Char(':') + q.titre;
-    return liste;
-}
-
-int modeDe(const QString& chemin) {
-    struct stat etat {};
-    if (::stat(QFile::encodeName(chemin).constData(), &etat) != 0)
-        return -1;
-    return int(etat.st_mode & 07777);
 }
 
 // The recovery key last shown, copied by the script with "Copier la clé" (the key is never in a
@@ -151,12 +136,13 @@ private slots:
         const auto resultat = m_reglages->demanderNouveauMotDePasse();
         if (accepte) {
             QCOMPARE(resultat, saisie);
-            QCOMPARE(titres(),
+            QCOMPARE(EnvironnementTest::questionsPosees(),
                      QStringList({"demanderTexte:Choisir un mot de passe", "demanderTexte:Confirmer le mot de passe"}));
         } else {
             QVERIFY(!resultat);
-            QCOMPARE(titres(), QStringList({"demanderTexte:Choisir un mot de passe", "informer:Mot de passe trop court",
-                                            "demanderTexte:Choisir un mot de passe"}));
+            QCOMPARE(EnvironnementTest::questionsPosees(),
+                     QStringList({"demanderTexte:Choisir un mot de passe", "informer:Mot de passe trop court",
+                                  "demanderTexte:Choisir un mot de passe"}));
         }
         QVERIFY(Dialogues::courant().questions().first().secret);
     }
@@ -164,7 +150,7 @@ private slots:
     void confirmationDifferenteRecommence() {
         repondre({kMdp, kAutreMdp, kAutreMdp, kAutreMdp});
         QCOMPARE(m_reglages->demanderNouveauMotDePasse(), kAutreMdp);
-        QCOMPARE(titres(),
+        QCOMPARE(EnvironnementTest::questionsPosees(),
                  QStringList({"demanderTexte:Choisir un mot de passe", "demanderTexte:Confirmer le mot de passe",
                               "informer:Les deux saisies diffèrent", "demanderTexte:Choisir un mot de passe",
                               "demanderTexte:Confirmer le mot de passe"}));
@@ -177,7 +163,7 @@ private slots:
         const QString fichierCle = m_racine->filePath(QStringLiteral("cle.txt"));
         repondre({0, kMdp, kMdp, kCopier, kEnregistrer, fichierCle, kNotee});
         QVERIFY(m_reglages->chargerConfiguration());
-        QCOMPARE(titres(),
+        QCOMPARE(EnvironnementTest::questionsPosees(),
                  QStringList({"choisir:" + kTitreQuestion, "demanderTexte:Choisir un mot de passe",
                               "demanderTexte:Confirmer le mot de passe", "alerteAvecChamp:Clé de récupération",
                               "alerteAvecChamp:Clé de récupération", "enregistrer:Enregistrer la clé de récupération",
@@ -195,7 +181,7 @@ private slots:
                  QStringLiteral("corvelune — clé de récupération\n") + cle +
                      QStringLiteral("\n\nCette clé permet de réinitialiser le mot de passe de l'application.\n"
                                     "Conservez ce fichier en lieu sûr."));
-        QCOMPARE(modeDe(fichierCle), 0600);
+        QCOMPARE(modeFichier(fichierCle), 0600);
         QCOMPARE(EnvironnementTest::courant().annonces().annonces(),
                  QStringList({"Clé de récupération copiée.", "Clé enregistrée."}));
 
@@ -209,7 +195,7 @@ private slots:
         QVERIFY(m_reglages->cleCoffre);
         QVERIFY(*ouvrirCle(c.coffre_mdp, kMdp, c.coffre_sel_mdp) == *m_reglages->cleCoffre);
         QVERIFY(*ouvrirCle(c.coffre_recup, normaliserCle(cle), c.coffre_sel_recup) == *m_reglages->cleCoffre);
-        QCOMPARE(modeDe(fichier()), 0600);
+        QCOMPARE(modeFichier(fichier()), 0600);
         // The launch is over: the typed password is not kept.
         QVERIFY(!m_reglages->lastPassword);
         aucunSecretAnnonce({kMdp, cle});
@@ -218,7 +204,7 @@ private slots:
     void enregistrementDeLaCleImpossible() {
         repondre({kEnregistrer, m_racine->filePath(QStringLiteral("absent/dossier/cle.txt")), kNotee});
         m_reglages->afficherCleRecuperation(QStringLiteral("ABCD-EFGH-JKLM-NPQR-STUV"));
-        QCOMPARE(titres(),
+        QCOMPARE(EnvironnementTest::questionsPosees(),
                  QStringList({"alerteAvecChamp:Clé de récupération", "enregistrer:Enregistrer la clé de récupération",
                               "informer:Enregistrement impossible", "alerteAvecChamp:Clé de récupération"}));
     }
@@ -226,7 +212,8 @@ private slots:
     void premierLancementSansMotDePasse() {
         repondre({1});
         QVERIFY(m_reglages->chargerConfiguration());
-        QCOMPARE(titres(), QStringList({"choisir:" + kTitreQuestion, "informer:Sans mot de passe"}));
+        QCOMPARE(EnvironnementTest::questionsPosees(),
+                 QStringList({"choisir:" + kTitreQuestion, "informer:Sans mot de passe"}));
         const Configuration c = disque();
         QVERIFY(c.sans_mot_de_passe && !c.require_password_on_startup && !c.reposer_question);
         QVERIFY(c.salt.isEmpty() && c.password.isEmpty() && c.recovery_hash.isEmpty());
@@ -257,10 +244,11 @@ private slots:
         relancer();
         repondre({page("faux 1"), page("faux 2"), page(kMdp + " "), page(kMdp)});
         QVERIFY(m_reglages->chargerConfiguration());
-        QCOMPARE(titres(), QStringList({"alerteAvecChamp:Déverrouiller corvelune", "informer:Mot de passe incorrect",
-                                        "alerteAvecChamp:Déverrouiller corvelune", "informer:Mot de passe incorrect",
-                                        "alerteAvecChamp:Déverrouiller corvelune", "informer:Mot de passe incorrect",
-                                        "alerteAvecChamp:Déverrouiller corvelune"}));
+        QCOMPARE(EnvironnementTest::questionsPosees(),
+                 QStringList({"alerteAvecChamp:Déverrouiller corvelune", "informer:Mot de passe incorrect",
+                              "alerteAvecChamp:Déverrouiller corvelune", "informer:Mot de passe incorrect",
+                              "alerteAvecChamp:Déverrouiller corvelune", "informer:Mot de passe incorrect",
+                              "alerteAvecChamp:Déverrouiller corvelune"}));
         const auto& premiere = Dialogues::courant().questions().first();
         QCOMPARE(premiere.texte, QStringLiteral("Saisissez votre mot de passe."));
         QCOMPARE(premiere.choix, QStringList({"Déverrouiller", "Annuler", "Mot de passe oublié"}));
@@ -299,7 +287,8 @@ private slots:
         relancer();
         repondre({page(kMdp)});
         QVERIFY(!m_reglages->chargerConfiguration());
-        QCOMPARE(titres(), QStringList({"alerteAvecChamp:Déverrouiller corvelune", "informer:Sites illisibles"}));
+        QCOMPARE(EnvironnementTest::questionsPosees(),
+                 QStringList({"alerteAvecChamp:Déverrouiller corvelune", "informer:Sites illisibles"}));
         QCOMPARE(Dialogues::courant().questions().last().texte,
                  QStringLiteral("Le mot de passe est correct, mais la liste de sites chiffrée n’a pas pu être ouverte. "
                                 "Le fichier de configuration a peut-être été modifié."));
@@ -317,7 +306,7 @@ private slots:
         const QString tapee = QStringLiteral("  ") + ancienneCle.toLower().remove(u'-') + QStringLiteral(" ");
         repondre({pageOubli(), tapee, kAutreMdp, kAutreMdp, kCopier, kNotee});
         QVERIFY(m_reglages->chargerConfiguration());
-        QCOMPARE(titres(),
+        QCOMPARE(EnvironnementTest::questionsPosees(),
                  QStringList({"alerteAvecChamp:Déverrouiller corvelune", "demanderTexte:Clé de récupération",
                               "demanderTexte:Choisir un mot de passe", "demanderTexte:Confirmer le mot de passe",
                               "alerteAvecChamp:Clé de récupération", "alerteAvecChamp:Clé de récupération"}));
@@ -362,7 +351,7 @@ private slots:
         if (!message.isEmpty())
             attendu << message;
         attendu << "alerteAvecChamp:Déverrouiller corvelune";
-        QCOMPARE(titres(), attendu);
+        QCOMPARE(EnvironnementTest::questionsPosees(), attendu);
         QCOMPARE(disque(), avant);
     }
 
@@ -380,8 +369,9 @@ private slots:
         relancer();
         repondre({page(kMdp), kCopier, kNotee});
         QVERIFY(m_reglages->chargerConfiguration());
-        QCOMPARE(titres(), QStringList({"alerteAvecChamp:Déverrouiller corvelune", "informer:Protection renforcée",
-                                        "alerteAvecChamp:Clé de récupération", "alerteAvecChamp:Clé de récupération"}));
+        QCOMPARE(EnvironnementTest::questionsPosees(),
+                 QStringList({"alerteAvecChamp:Déverrouiller corvelune", "informer:Protection renforcée",
+                              "alerteAvecChamp:Clé de récupération", "alerteAvecChamp:Clé de récupération"}));
         const Configuration c = disque();
         QCOMPARE(c.scheme, QStringLiteral("pbkdf2"));
         QVERIFY(verifierMotDePasse(kMdp, c));
@@ -402,9 +392,10 @@ private slots:
         f.close();
         repondre({2, chemin, QVariant()});
         QVERIFY(!m_reglages->chargerConfiguration());
-        QCOMPARE(titres(), QStringList({"choisir:" + kTitreQuestion,
-                                        "ouvrir:Choisissez le fichier config.json de votre ancien logiciel",
-                                        "informer:Import impossible", "choisir:" + kTitreQuestion}));
+        QCOMPARE(EnvironnementTest::questionsPosees(),
+                 QStringList({"choisir:" + kTitreQuestion,
+                              "ouvrir:Choisissez le fichier config.json de votre ancien logiciel",
+                              "informer:Import impossible", "choisir:" + kTitreQuestion}));
     }
 
     void importSansMotDePasse() {
@@ -419,11 +410,48 @@ private slots:
         f.close();
         repondre({2, chemin});
         QVERIFY(m_reglages->chargerConfiguration());
-        QCOMPARE(titres(), QStringList({"choisir:" + kTitreQuestion,
-                                        "ouvrir:Choisissez le fichier config.json de votre ancien logiciel"}));
+        QCOMPARE(EnvironnementTest::questionsPosees(),
+                 QStringList({"choisir:" + kTitreQuestion,
+                              "ouvrir:Choisissez le fichier config.json de votre ancien logiciel"}));
         const QList<Site> attendus = {{"Un", "https://un.fr"}, {"Deux", "HTTPS://un.fr"}};
         QCOMPARE(disque().sites, attendus);
         QVERIFY(disque().sans_mot_de_passe);
+    }
+
+    // Sealed lists that no password opens are refused; a file still marked to ask the question
+    // again is adopted with the question settled, so the next launch opens it normally.
+    void importAltereOuQuestionReposee() {
+        const auto cle = CleCoffre::nouvelle();
+        Configuration alteree;
+        alteree.sans_mot_de_passe = true;
+        alteree.coffre = *scellerListe(sites(2), *cle);
+        const QString chemin = m_racine->filePath(QStringLiteral("vieux.json"));
+        ecrireFichier(chemin, alteree.versTexteJson());
+        repondre({2, chemin, QVariant()});
+        QVERIFY(!m_reglages->chargerConfiguration());
+        QCOMPARE(EnvironnementTest::questionsPosees(),
+                 QStringList({"choisir:" + kTitreQuestion,
+                              "ouvrir:Choisissez le fichier config.json de votre ancien logiciel",
+                              "informer:Import impossible", "choisir:" + kTitreQuestion}));
+        QVERIFY(!QFile::exists(fichier()));
+
+        relancer();
+        Configuration reposee;
+        hacherNouveauMotDePasse(reposee, kAutreMdp);
+        reposee.reposer_question = true;
+        reposee.sites = sites(2);
+        ecrireFichier(chemin, reposee.versTexteJson());
+        // The first unlock protects the file and shows a new recovery key.
+        repondre({2, chemin, page(kAutreMdp), kNotee});
+        QVERIFY(m_reglages->chargerConfiguration());
+        QVERIFY(disque().coffrePresent());
+        QVERIFY(!disque().configurationAlteree());
+
+        relancer();
+        repondre({page(kAutreMdp)});
+        QVERIFY(m_reglages->chargerConfiguration());
+        QCOMPARE(EnvironnementTest::questionsPosees(), QStringList{"alerteAvecChamp:Déverrouiller corvelune"});
+        QCOMPARE(m_reglages->config.sites, sites(2));
     }
 
     // A refused password puts back the settings held before the import.
@@ -441,7 +469,7 @@ private slots:
 
         repondre({2, chemin, page(kMdp), pageAnnulee(), QVariant()});
         QVERIFY(!m_reglages->chargerConfiguration());
-        QCOMPARE(titres(),
+        QCOMPARE(EnvironnementTest::questionsPosees(),
                  QStringList(
                      {"choisir:" + kTitreQuestion, "ouvrir:Choisissez le fichier config.json de votre ancien logiciel",
                       "alerteAvecChamp:Déverrouiller l’ancienne configuration", "informer:Mot de passe incorrect",
@@ -490,7 +518,7 @@ private slots:
         repondre({kMdp, kMdp, kNotee});
         entrees.at(0).action();
         QCOMPARE(EnvironnementTest::courant().annonces().annonces(), QStringList{"Mot de passe créé."});
-        QCOMPARE(titres().last(), QStringLiteral("informer:Mot de passe créé"));
+        QCOMPARE(EnvironnementTest::questionsPosees().last(), QStringLiteral("informer:Mot de passe créé"));
         entrees = m_reglages->optionsMotDePasse();
         QStringList noms;
         for (const auto& e : entrees)
@@ -508,9 +536,10 @@ private slots:
         const Configuration avant = disque();
         repondre({page(kMdp), kAutreMdp, kAutreMdp});
         m_reglages->changerMotDePasse();
-        QCOMPARE(titres(), QStringList({"alerteAvecChamp:Confirmez votre mot de passe actuel",
-                                        "demanderTexte:Choisir un mot de passe",
-                                        "demanderTexte:Confirmer le mot de passe", "informer:Mot de passe changé"}));
+        QCOMPARE(
+            EnvironnementTest::questionsPosees(),
+            QStringList({"alerteAvecChamp:Confirmez votre mot de passe actuel", "demanderTexte:Choisir un mot de passe",
+                         "demanderTexte:Confirmer le mot de passe", "informer:Mot de passe changé"}));
         QCOMPARE(EnvironnementTest::courant().annonces().annonces(), QStringList{"Mot de passe changé."});
         const Configuration c = disque();
         QVERIFY(verifierMotDePasse(kAutreMdp, c) && !verifierMotDePasse(kMdp, c));
@@ -531,7 +560,8 @@ private slots:
         const Configuration avant = m_reglages->config;
         repondre({pageAnnulee()});
         m_reglages->changerMotDePasse();
-        QCOMPARE(titres(), QStringList{"alerteAvecChamp:Confirmez votre mot de passe actuel"});
+        QCOMPARE(EnvironnementTest::questionsPosees(),
+                 QStringList{"alerteAvecChamp:Confirmez votre mot de passe actuel"});
 
         // The save fails: both alerts, and the old password still rules in memory.
         Dialogues::courant().oublierQuestions();
@@ -539,7 +569,7 @@ private slots:
         QVERIFY(QDir().mkpath(fichier()));
         repondre({page(kMdp), kAutreMdp, kAutreMdp});
         m_reglages->changerMotDePasse();
-        QCOMPARE(titres(),
+        QCOMPARE(EnvironnementTest::questionsPosees(),
                  QStringList({"alerteAvecChamp:Confirmez votre mot de passe actuel",
                               "demanderTexte:Choisir un mot de passe", "demanderTexte:Confirmer le mot de passe",
                               "informer:Sauvegarde impossible", "informer:Changement impossible"}));
@@ -556,7 +586,7 @@ private slots:
         m_reglages->basculerMotDePasseAuDemarrage();
         QCOMPARE(EnvironnementTest::courant().annonces().annonces(),
                  QStringList{"Mot de passe au démarrage désactivé."});
-        QCOMPARE(titres().last(), QStringLiteral("informer:Options"));
+        QCOMPARE(EnvironnementTest::questionsPosees().last(), QStringLiteral("informer:Options"));
         Configuration c = disque();
         QVERIFY(!c.require_password_on_startup);
         QCOMPARE(c.sites, sites(3));
@@ -583,8 +613,8 @@ private slots:
         const Configuration avant = disque();
         repondre({page(kMdp), false});
         m_reglages->supprimerMotDePasse();
-        QCOMPARE(titres(), QStringList({"alerteAvecChamp:Confirmez votre mot de passe",
-                                        "confirmer:Supprimer le mot de passe ?"}));
+        QCOMPARE(EnvironnementTest::questionsPosees(), QStringList({"alerteAvecChamp:Confirmez votre mot de passe",
+                                                                    "confirmer:Supprimer le mot de passe ?"}));
         QCOMPARE(disque(), avant);
         QVERIFY(EnvironnementTest::courant().annonces().annonces().isEmpty());
 
@@ -612,9 +642,10 @@ private slots:
         obstacle.close();
         repondre({0, kMdp, kMdp, QVariant()});
         QVERIFY(!m_reglages->chargerConfiguration());
-        QCOMPARE(titres(), QStringList({"choisir:" + kTitreQuestion, "demanderTexte:Choisir un mot de passe",
-                                        "demanderTexte:Confirmer le mot de passe", "informer:Sauvegarde impossible",
-                                        "choisir:" + kTitreQuestion}));
+        QCOMPARE(EnvironnementTest::questionsPosees(),
+                 QStringList({"choisir:" + kTitreQuestion, "demanderTexte:Choisir un mot de passe",
+                              "demanderTexte:Confirmer le mot de passe", "informer:Sauvegarde impossible",
+                              "choisir:" + kTitreQuestion}));
         QVERIFY(!m_reglages->cleCoffre);
         QCOMPARE(m_reglages->config, Configuration());
     }

@@ -8,6 +8,7 @@
 #include "settings/ui/ControleurSites.h"
 #include "support/AuditAccessibilite.h"
 #include "support/EnvironnementTest.h"
+#include "support/FichiersTest.h"
 #include "support/PiloteDialogues.h"
 #include "support/ServeurHttpTest.h"
 
@@ -44,11 +45,7 @@ class TestNavigateurSites : public QObject {
         config.sites = sites;
         QVERIFY(m_reglages->sauvegarderConfiguration(config));
         const QString dossier = EnvironnementTest::courant().racine() + QStringLiteral("/proposes");
-        QDir().mkpath(dossier);
-        QFile cache(dossier + QStringLiteral("/sites-proposes.json"));
-        QVERIFY(cache.open(QIODevice::WriteOnly));
-        cache.write(proposes);
-        cache.close();
+        ecrireFichier(dossier + QStringLiteral("/sites-proposes.json"), proposes);
         m_proposes = std::make_unique<SitesProposes>(dossier, serveur);
         m_controleur = std::make_unique<ControleurSites>(*m_reglages, m_proposes.get());
         m_controleur->afficher();
@@ -153,21 +150,21 @@ private slots:
             PiloteDialogues::touche(d, Qt::Key_Return);
         });
         m_controleur->searchSites();
-        QVERIFY2(pilote.termine(), qPrintable(pilote.erreurs().join('\n')));
+        VERIFIER_PILOTE(pilote);
         QCOMPARE(proposes()->nombreLignes(), 2);
         QCOMPARE(perso()->lignes(), QStringList{"Radio locale — https://radio-locale.fr"});
 
         // "Annuler" (the default button) keeps the site; the action button removes it.
         pilote.apres([](QWidget* d) { PiloteDialogues::touche(d, Qt::Key_Return); });
         QTest::keyClick(perso(), Qt::Key_Delete);
-        QVERIFY2(pilote.termine(), qPrintable(pilote.erreurs().join('\n')));
+        VERIFIER_PILOTE(pilote);
         QCOMPARE(m_reglages->config.sites.size(), 3);
         pilote.apres([](QWidget* d) {
             PiloteDialogues::touche(d, Qt::Key_Tab);
             PiloteDialogues::touche(d, Qt::Key_Return);
         });
         QTest::keyClick(perso(), Qt::Key_Delete);
-        QVERIFY2(pilote.termine(), qPrintable(pilote.erreurs().join('\n')));
+        VERIFIER_PILOTE(pilote);
         Dialogues::installer(std::make_unique<Dialogues>());
         QCOMPARE(m_reglages->config.sites.size(), 2);
         QCOMPARE(annonces().derniere(), QStringLiteral("Site supprimé : Radio locale."));
@@ -319,10 +316,7 @@ private slots:
         QFETCH(QString, titre);
         QFETCH(QString, message);
         preparerNormal();
-        const QByteArray avant = [&] {
-            QFile f(m_reglages->cheminFichier());
-            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        }();
+        const QByteArray avant = lireFichier(m_reglages->cheminFichier());
         dialogues().repondre({nom, adresse});
         m_controleur->saisirSite(index < 0 ? std::nullopt : std::optional<int>(index));
         QCOMPARE(questions().last().genre, QStringLiteral("informer"));
@@ -451,10 +445,7 @@ private slots:
     void remplacementAbandonne() {
         preparerNormal();
         const QString importe = EnvironnementTest::courant().racine() + QStringLiteral("/autre.json");
-        QFile fichier(importe);
-        QVERIFY(fichier.open(QIODevice::WriteOnly));
-        fichier.write("{\"salt\": \"00\", \"password\": \"11\", \"sites\": [{\"url\": \"autre.fr\"}]}");
-        fichier.close();
+        ecrireFichier(importe, "{\"salt\": \"00\", \"password\": \"11\", \"sites\": [{\"url\": \"autre.fr\"}]}");
         const QStringList avant = perso()->lignes();
         dialogues().repondre({importe, 1, true, QVariant::fromValue(ResultatPage{2, {QString()}, {}})});
         m_controleur->importerConfiguration();

@@ -9,7 +9,9 @@
 #include "settings/ReinitialisationPreferences.h"
 #include "settings/ui/ChoixReinitialisation.h"
 #include "support/AuditAccessibilite.h"
+#include "support/BancReglages.h"
 #include "support/EnvironnementTest.h"
+#include "support/FichiersTest.h"
 #include "support/PiloteDialogues.h"
 
 #include <QApplication>
@@ -17,27 +19,18 @@
 #include <QPushButton>
 #include <QSettings>
 
-namespace {
-QByteArray lire(const QString& chemin) {
-    QFile fichier(chemin);
-    return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray();
-}
-} // namespace
+namespace {} // namespace
 
-class TestReinitialisation : public QObject {
+class TestReinitialisation : public QObject, protected BancReglages {
     Q_OBJECT
 
     AnnonceurEnregistreur& annonces() { return EnvironnementTest::courant().annonces(); }
     static QList<Dialogues::Question> questions() { return Dialogues::courant().questions(); }
 
-    std::unique_ptr<Reglages> m_reglages;
-    QStringList m_statuts;
     QStringList m_accueil;
 
     ReinitialisationPreferences reinitialisation(std::optional<QList<PreferenceCorvelune>> choix) {
-        ContexteSites contexte{
-            *m_reglages, nullptr, [](std::optional<int>) {}, [this](const QString& texte) { m_statuts << texte; }, {}};
-        ReinitialisationPreferences reset(contexte, false);
+        ReinitialisationPreferences reset(contexte(), false);
         reset.choisir = [choix](const QList<PreferenceCorvelune>&) { return choix; };
         reset.ouvrirAccueil = [this] { m_accueil << QStringLiteral("ouvrir"); };
         reset.afficherAccueil = [this] { m_accueil << QStringLiteral("afficher"); };
@@ -49,9 +42,7 @@ private slots:
 
     void init() {
         EnvironnementTest::courant().reinitialiser();
-        m_reglages = std::make_unique<Reglages>();
-        QFile::remove(m_reglages->cheminFichier());
-        m_statuts.clear();
+        repartirSansFichier();
         m_accueil.clear();
     }
 
@@ -97,7 +88,7 @@ private slots:
             PiloteDialogues::touche(d, Qt::Key_Escape);
         });
         QCOMPARE(choix.executer(), std::nullopt);
-        QVERIFY2(pilote.termine(), qPrintable(pilote.erreurs().join('\n')));
+        VERIFIER_PILOTE(pilote);
         QCOMPARE(lignesVues, (QStringList{"Tout décocher", "Réinitialiser les éléments cochés (9)", "Tout cocher",
                                           "Réinitialiser les éléments cochés (aucun pour l’instant)"}));
         QVERIFY(annonces().annonces().first().startsWith(QStringLiteral("Réinitialiser les préférences. Espace ou "
@@ -132,7 +123,7 @@ private slots:
             }
         });
         const auto resultat = choix.executer();
-        QVERIFY2(pilote.termine(), qPrintable(pilote.erreurs().join('\n')));
+        VERIFIER_PILOTE(pilote);
         QCOMPARE(resultat,
                  (QList<PreferenceCorvelune>{PreferenceCorvelune::motDePasse, PreferenceCorvelune::pleinEcran}));
         QVERIFY(!choix.isVisible());
@@ -154,7 +145,7 @@ private slots:
         QVERIFY(hacherNouveauMotDePasse(config, QStringLiteral("secret")));
         config.sites = {{"Reste", "https://reste.fr"}};
         QVERIFY(m_reglages->sauvegarderConfiguration(config));
-        const QByteArray avant = lire(m_reglages->cheminFichier());
+        const QByteArray avant = lireFichier(m_reglages->cheminFichier());
         {
             auto reglages = Dossiers::reglages();
             reglages->setValue(QStringLiteral("calculatrice.mode"), 1);
@@ -183,7 +174,7 @@ private slots:
         QVERIFY(!reglages->contains(QStringLiteral("calculatrice.angle")));
         QVERIFY(!reglages->contains(QStringLiteral("radio.volume")));
         QVERIFY(reglages->contains(QStringLiteral("video.format")));
-        QCOMPARE(lire(m_reglages->cheminFichier()), avant);
+        QCOMPARE(lireFichier(m_reglages->cheminFichier()), avant);
         QCOMPARE(m_accueil, (QStringList{"ouvrir", "afficher"}));
         QCOMPARE(m_statuts, QStringList{"Préférences réinitialisées."});
         QCOMPARE(questions().last().titre, QStringLiteral("Préférences réinitialisées"));
@@ -220,7 +211,7 @@ private slots:
         QVERIFY(hacherNouveauMotDePasse(config, QStringLiteral("secret")));
         config.sites = {{"Gardé", "https://garde.fr"}};
         QVERIFY(m_reglages->sauvegarderConfiguration(config));
-        const QByteArray avant = lire(m_reglages->cheminFichier());
+        const QByteArray avant = lireFichier(m_reglages->cheminFichier());
 
         // Password prompt cancelled: silent, nothing erased.
         Dialogues::courant().repondre({true, QVariant::fromValue(ResultatPage{2, {QString()}, {}})});
@@ -232,7 +223,7 @@ private slots:
         Dialogues::courant().repondre({false});
         reinitialisation(QList<PreferenceCorvelune>{PreferenceCorvelune::mesSites}).executer();
         QCOMPARE(m_statuts, (QStringList{"Réinitialisation annulée.", "Réinitialisation annulée."}));
-        QCOMPARE(lire(m_reglages->cheminFichier()), avant);
+        QCOMPARE(lireFichier(m_reglages->cheminFichier()), avant);
         QCOMPARE(m_reglages->config.sites.size(), 1);
     }
 };

@@ -3,6 +3,7 @@
 #include "platform/Horloge.h"
 #include "settings/SitesProposes.h"
 #include "support/EnvironnementTest.h"
+#include "support/FichiersTest.h"
 #include "support/ServeurHttpTest.h"
 
 #include <QDir>
@@ -42,14 +43,9 @@ class TestSitesProposes : public QObject {
     }
 
     void ecrireCache(const QByteArray& contenu) {
-        QFile fichier(m_dossier + QStringLiteral("/sites-proposes.json"));
-        QVERIFY(fichier.open(QIODevice::WriteOnly));
-        fichier.write(contenu);
+        ecrireFichier(m_dossier + QStringLiteral("/sites-proposes.json"), contenu);
     }
-    QByteArray lireCache() {
-        QFile fichier(m_dossier + QStringLiteral("/sites-proposes.json"));
-        return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray();
-    }
+    QByteArray lireCache() { return lireFichier(m_dossier + QStringLiteral("/sites-proposes.json")); }
 
 private slots:
     void init() {

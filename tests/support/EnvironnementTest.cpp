@@ -1,8 +1,10 @@
 #include "support/EnvironnementTest.h"
 
 #include "platform/Dialogues.h"
+#include "platform/Dossiers.h"
 
 #include <QDir>
+#include <QSettings>
 
 namespace {
 EnvironnementTest* g_courant = nullptr;
@@ -21,8 +23,8 @@ EnvironnementTest::EnvironnementTest() {
     qputenv("XDG_DATA_HOME", dossier("home/.local/share"));
     qputenv("XDG_CACHE_HOME", dossier("home/.cache"));
     qputenv("XDG_RUNTIME_DIR", dossier("run"));
-    QFile::setPermissions(racine + QStringLiteral("/run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                               QFileDevice::ExeOwner);
+    QFile::setPermissions(racine + QStringLiteral("/run"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qunsetenv("CORVELUNE_ANNONCES");
     reinitialiser();
 }
@@ -32,13 +34,17 @@ EnvironnementTest::~EnvironnementTest() {
     g_courant = nullptr;
 }
 
-EnvironnementTest& EnvironnementTest::courant() { return *g_courant; }
+EnvironnementTest& EnvironnementTest::courant() {
+    return *g_courant;
+}
 
 AnnonceurEnregistreur& EnvironnementTest::annonces() {
     return *static_cast<AnnonceurEnregistreur*>(Annonceur::courant());
 }
 
-EspaceEnregistreur& EnvironnementTest::espace() { return static_cast<EspaceEnregistreur&>(Espace::courant()); }
+EspaceEnregistreur& EnvironnementTest::espace() {
+    return static_cast<EspaceEnregistreur&>(Espace::courant());
+}
 
 void EnvironnementTest::reinitialiser() {
     Annonceur::installer(std::make_unique<AnnonceurEnregistreur>());
@@ -46,4 +52,24 @@ void EnvironnementTest::reinitialiser() {
     PressePapiers::installer(std::make_unique<PressePapiersMemoire>());
     Dialogues::courant().arreterScript();
     Dialogues::courant().oublierQuestions();
+}
+
+void EnvironnementTest::stockerLangue(const QString& code) {
+    auto reglages = Dossiers::reglages();
+    if (code.isEmpty())
+        reglages->remove(QStringLiteral("corvelune.langue"));
+    else
+        reglages->setValue(QStringLiteral("corvelune.langue"), code);
+    reglages->sync();
+}
+
+QString EnvironnementTest::langueStockee() {
+    return Dossiers::reglages()->value(QStringLiteral("corvelune.langue")).toString();
+}
+
+QStringList EnvironnementTest::questionsPosees() {
+    QStringList liste;
+    for (const auto& question : Dialogues::courant().questions())
+        liste << question.genre + QLatin1Char(':') + question.titre;
+    return liste;
 }

@@ -4,6 +4,7 @@
 #include "platform/Espace.h"
 #include "platform/PressePapiers.h"
 
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,6 +24,13 @@ public:
     // Puts the recording services back, emptied, and forgets scripted dialog answers.
     void reinitialiser();
 
+    // The interface language kept in the user settings ("corvelune.langue"); an empty code
+    // removes it, as on a first launch.
+    static void stockerLangue(const QString& code);
+    static QString langueStockee();
+    // Every dialog question asked since the last reset, as "genre:titre".
+    static QStringList questionsPosees();
+
 private:
     QTemporaryDir m_dossier;
 };
@@ -31,7 +39,7 @@ private:
 #define CORVELUNE_TEST_MAIN(Classe)                                                                                    \
     int main(int argc, char** argv) {                                                                                  \
         EnvironnementTest environnement;                                                                               \
-        qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM")); \
+        qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));   \
         QApplication application(argc, argv);                                                                          \
         QApplication::setQuitOnLastWindowClosed(false);                                                                \
         Classe test;                                                                                                   \

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDialog>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QTest>
 #include <QWidget>
@@ -48,6 +49,17 @@ void PiloteDialogues::taper(QWidget* dialogue, const QString& texte) {
         QTest::keyClicks(cible, texte);
 }
 
+void PiloteDialogues::jouer(QWidget* dialogue, const QString& script) {
+    for (const QString& jeton : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (jeton.startsWith(QLatin1Char(':'))) {
+            taper(dialogue, jeton.mid(1));
+            continue;
+        }
+        const QKeyCombination combinaison = QKeySequence::fromString(jeton)[0];
+        touche(dialogue, combinaison.key(), combinaison.keyboardModifiers());
+    }
+}
+
 void PiloteDialogues::doubleClic(QWidget* cible, QPoint point) {
     QTest::mousePress(cible, Qt::LeftButton, {}, point);
     QTest::mouseRelease(cible, Qt::LeftButton, {}, point);
@@ -57,6 +69,20 @@ void PiloteDialogues::doubleClic(QWidget* cible, QPoint point) {
     QApplication::sendEvent(cible, &evenement);
     QTest::mouseRelease(cible, Qt::LeftButton, {}, point);
 }
+
+namespace {
+// How long a step waits for the window system to activate a window before taking it itself.
+constexpr qint64 kAttenteActivationMs = 1000;
+
+// The visible top-level window that holds a focus widget, the most recent one first.
+QWidget* fenetreAvecFocus() {
+    const QWidgetList fenetres = QApplication::topLevelWidgets();
+    for (auto it = fenetres.crbegin(); it != fenetres.crend(); ++it)
+        if ((*it)->isVisible() && (*it)->focusWidget())
+            return *it;
+    return nullptr;
+}
+} // namespace
 
 void PiloteDialogues::tic() {
     if (m_enCours)
@@ -84,6 +110,14 @@ void PiloteDialogues::tic() {
     QWidget* cible = etape.fenetreActive ? QApplication::activeWindow() : QApplication::activeModalWidget();
     if (etape.fenetreActive && !cible)
         cible = QApplication::activeModalWidget();
+    // The window system does not always hand activation to a window shown a moment ago
+    // (offscreen, busy machine): after a short wait, take the window that holds a focus widget.
+    if (etape.fenetreActive && !cible && maintenant - etape.debut > kAttenteActivationMs) {
+        cible = fenetreAvecFocus();
+        // Window shortcuts (Escape, Return on a page) only reach the active window.
+        if (cible)
+            QApplication::setActiveWindow(cible);
+    }
     if (!cible || !cible->isVisible()) {
         if (maintenant - etape.debut > m_delaiMax)
             abandonner(QStringLiteral("step %1: no %2 after %3 ms")
@@ -126,6 +160,10 @@ void PiloteDialogues::abandonner(const QString& raison) {
             modal->close();
     }
     // A form page runs in a window of its own loop: closing the window ends it.
-    if (QWidget* active = QApplication::activeWindow(); active && fenetreActive)
+    if (!fenetreActive)
+        return;
+    if (QWidget* active = QApplication::activeWindow())
         active->close();
+    else if (QWidget* fenetre = fenetreAvecFocus())
+        fenetre->close();
 }

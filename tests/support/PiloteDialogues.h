@@ -25,7 +25,7 @@ class QWidget;
 //     PiloteDialogues pilote;
 //     pilote.apres([](QWidget* d) { PiloteDialogues::taper(d, "abc"); PiloteDialogues::touche(d, Qt::Key_Return); });
 //     const auto texte = Dialogues::courant().demanderTexte(...);
-//     QVERIFY2(pilote.termine(), qPrintable(pilote.erreurs().join('\n')));
+//     VERIFIER_PILOTE(pilote);
 class PiloteDialogues : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PiloteDialogues)
@@ -53,6 +53,9 @@ public:
     static void touche(QWidget* dialogue, Qt::Key cle, Qt::KeyboardModifiers modificateurs = Qt::NoModifier);
     // Types text into the dialog's focused control.
     static void taper(QWidget* dialogue, const QString& texte);
+    // Plays "Down Shift+Return :Ge Escape" on the dialog: key names as in menus, each pressed with
+    // `touche`; a word after ":" is typed with `taper`.
+    static void jouer(QWidget* dialogue, const QString& script);
     // A double-click as the window system sends it (press, release, press, double-click, release);
     // QTest::mouseDClick leaves out the second press, which item views need.
     static void doubleClic(QWidget* cible, QPoint point);
@@ -78,3 +81,6 @@ private:
     qint64 m_orphelinDepuis = -1;
     bool m_enCours = false;
 };
+
+// Fails the test with the pilot's errors unless every step ran in time.
+#define VERIFIER_PILOTE(pilote) QVERIFY2((pilote).termine(), qPrintable((pilote).erreurs().join(QLatin1Char('\n'))))

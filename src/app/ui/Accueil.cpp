@@ -3,6 +3,7 @@
 #include "app/Alertes.h"
 #include "app/Traduction.h"
 #include "app/widgets/KeyTableView.h"
+#include "app/widgets/PageInterne.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -49,6 +50,7 @@ Accueil::Accueil(bool contactsActif, QObject* parent)
     m_fenetre->resize(480, 380);
 
     auto* contenu = new QWidget;
+    m_contenu = contenu;
     auto* pile = new QVBoxLayout(contenu);
     pile->setContentsMargins(16, 16, 16, 16);
     pile->setSpacing(10);
@@ -86,6 +88,12 @@ QMainWindow* Accueil::fenetre() const {
 }
 
 void Accueil::afficher() {
+    // A form page still in this window (the user went home or to a tool from it) would leave
+    // the list hidden and the focus nowhere: give the page up as Escape would, list back.
+    if (PageInterne::fenetreHote == m_fenetre.get() && m_fenetre->centralWidget() != m_contenu) {
+        PageInterne::terminerPageEnCours();
+        PageInterne::restaurerFenetreHote();
+    }
     const int ligne = m_table->ligneSelectionnee();
     m_table->definirLignes(m_outils);
     m_table->selectionnerLigne(ligne >= 0 && ligne < m_outils.size() ? ligne : 0);

@@ -44,5 +44,6 @@ protected:
 private:
     QStringList m_outils;
     std::unique_ptr<QMainWindow> m_fenetre;
+    QWidget* m_contenu = nullptr;
     KeyTableView* m_table = nullptr;
 };

@@ -91,6 +91,8 @@ void Application::apresLancement() {
     PageInterne::fenetreHote = accueil()->fenetre();
     accueil()->afficher();
     QTimer::singleShot(kDelaiMiseAJourMs, this, [this] {
+        if (m_quitterDemande)
+            return; // no check (and no dialog it might show) while the program goes down
         if (ContratMiseAJour* maj = miseAJour())
             maj->rechercherEnSilence();
     });
@@ -151,6 +153,8 @@ void Application::finirQuitter() {
                     break;
             }
         }
+        // A form page in the home window waits in its own loop, with no modal widget.
+        PageInterne::terminerPageEnCours();
         QTimer::singleShot(kPasQuitterMs, this, [this] { finirQuitter(); });
         return;
     }

@@ -38,16 +38,28 @@ QAction* PleinEcran::action() {
     if (!m_action) {
         m_action = new QAction(traduire("Plein écran"), this);
         m_action->setCheckable(true);
-        // The desktop's own full-screen keys, and F11 always, since the manual promises it.
-        QList<QKeySequence> touches = QKeySequence::keyBindings(QKeySequence::FullScreen);
-        if (!touches.contains(QKeySequence(Qt::Key_F11)))
-            touches.prepend(QKeySequence(Qt::Key_F11));
-        m_action->setShortcuts(touches);
+        m_action->setShortcuts(touches(QKeySequence::keyBindings(QKeySequence::FullScreen)));
         m_action->setChecked(actif());
         // The check mark is set from the setting, never from Qt's own toggle.
         connect(m_action, &QAction::triggered, this, [this] { basculer(); });
     }
     return m_action;
+}
+
+QList<QKeySequence> PleinEcran::touches(const QList<QKeySequence>& duBureau) {
+    // F11 always, since the manual promises it. A desktop key in the program's own command space
+    // (Ctrl or Ctrl+Shift with one key, such as KDE's Ctrl+Shift+F) is left out: two commands on
+    // one key make Qt run neither, and "Afficher tous les sites" already uses Ctrl+Shift+F.
+    QList<QKeySequence> resultat{QKeySequence(Qt::Key_F11)};
+    for (const QKeySequence& touche : duBureau) {
+        const Qt::KeyboardModifiers modificateurs =
+            touche.count() == 1 ? touche[0].keyboardModifiers() : Qt::NoModifier;
+        const bool commande = touche.count() == 1 && (modificateurs == Qt::ControlModifier ||
+                                                      modificateurs == (Qt::ControlModifier | Qt::ShiftModifier));
+        if (!commande && !touche.isEmpty() && !resultat.contains(touche))
+            resultat << touche;
+    }
+    return resultat;
 }
 
 void PleinEcran::demarrer() {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QHash>
+#include <QKeySequence>
+#include <QList>
 #include <QObject>
 #include <QRect>
 
@@ -37,6 +39,8 @@ public:
     // The "Plein écran" command: checkable, checked while the mode is on, QKeySequence::FullScreen.
     QAction* action();
 
+    // The command's keys from the desktop's full-screen keys: F11 first, none of the program's own.
+    static QList<QKeySequence> touches(const QList<QKeySequence>& duBureau);
     // Whether this mode ever resizes `fenetre`.
     static bool concerne(const QWidget* fenetre);
     // How many windows keep a remembered frame.

@@ -1,5 +1,7 @@
 #include "app/widgets/CaseACocher.h"
 
+#include "app/widgets/ToucheFormulaire.h"
+
 #include <QKeyEvent>
 
 CaseACocher::CaseACocher(const QString& libelle, QWidget* parent) : QCheckBox(libelle, parent) {
@@ -7,28 +9,12 @@ CaseACocher::CaseACocher(const QString& libelle, QWidget* parent) : QCheckBox(li
 }
 
 bool CaseACocher::event(QEvent* evenement) {
-    if (evenement->type() == QEvent::ShortcutOverride) {
-        auto* touche = static_cast<QKeyEvent*>(evenement);
-        if (touche->key() == Qt::Key_Return || touche->key() == Qt::Key_Enter || touche->key() == Qt::Key_Escape) {
-            evenement->accept();
-            return true;
-        }
-    }
+    if (ToucheFormulaire::reserver(evenement, true))
+        return true;
     return QCheckBox::event(evenement);
 }
 
 void CaseACocher::keyPressEvent(QKeyEvent* evenement) {
-    if (evenement->key() == Qt::Key_Return || evenement->key() == Qt::Key_Enter) {
-        evenement->accept();
-        if (surEntree)
-            surEntree();
-        return;
-    }
-    if (evenement->key() == Qt::Key_Escape) {
-        evenement->accept();
-        if (surEchap)
-            surEchap();
-        return;
-    }
-    QCheckBox::keyPressEvent(evenement);
+    if (!ToucheFormulaire::traiter(evenement, surEntree, surEchap))
+        QCheckBox::keyPressEvent(evenement);
 }

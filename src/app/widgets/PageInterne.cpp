@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -41,6 +42,12 @@ QPointer<QWidget>& vueCourante() {
     return vue;
 }
 
+// The page whose loop runs innermost now, if any.
+QPointer<PageInterne>& pageEnCours() {
+    static QPointer<PageInterne> page;
+    return page;
+}
+
 // Keeps a page that is not a main window's central widget covering the whole host.
 class Recouvrement : public QObject {
 public:
@@ -63,6 +70,8 @@ QWidget* creerHote() {
     hote->setWindowTitle(QStringLiteral("corvelune"));
     hote->setAttribute(Qt::WA_DeleteOnClose, false);
     hote->resize(PageInterne::kLargeurMin, PageInterne::kHauteurMin);
+    if (const QScreen* ecran = QGuiApplication::primaryScreen())
+        hote->move(ecran->availableGeometry().center() - hote->rect().center());
     return hote;
 }
 
@@ -187,12 +196,15 @@ ResultatPage PageInterne::montrer(const DemandePage& demande) {
     hote->installEventFilter(&page);
     QEventLoop boucle;
     page.m_boucle = &boucle;
+    const QPointer<PageInterne> englobante = pageEnCours();
+    pageEnCours() = &page;
     QPointer<QWidget> gardeHote = hote;
     // A host destroyed under the page, or the page replaced by another one shown meanwhile (from
     // a menu command), ends it as Escape would: nothing is left waiting on a page no one sees.
     const auto finHote = QObject::connect(hote, &QObject::destroyed, &boucle, [&page] { page.choisirDerniere(); });
     const auto finVue = QObject::connect(vue, &QObject::destroyed, &boucle, [&page] { page.choisirDerniere(); });
     boucle.exec();
+    pageEnCours() = englobante;
     QObject::disconnect(finHote);
     QObject::disconnect(finVue);
     page.m_boucle = nullptr;
@@ -243,6 +255,14 @@ QWidget* PageInterne::restaurerFenetreHote() {
     vueCourante() = nullptr;
     s = Sauvegarde();
     return hote;
+}
+
+bool PageInterne::terminerPageEnCours() {
+    PageInterne* page = pageEnCours();
+    if (!page || !page->m_boucle)
+        return false;
+    page->choisirDerniere();
+    return true;
 }
 
 QWidget* PageInterne::construireVue() {

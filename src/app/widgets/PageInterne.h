@@ -47,6 +47,9 @@ public:
     // Puts back the host's content and size from before the first page; the host, or null.
     static QWidget* restaurerFenetreHote();
 
+    // Ends the page waiting now as Escape would (the program is quitting); false when none waits.
+    static bool terminerPageEnCours();
+
     // The window pages are shown in (the home window). When none, the first page creates one.
     static QPointer<QWidget> fenetreHote;
 

@@ -1,5 +1,7 @@
 #include "app/widgets/TexteALire.h"
 
+#include "app/widgets/ToucheFormulaire.h"
+
 #include <QKeyEvent>
 
 TexteALire::TexteALire(QWidget* parent) : TexteALire(QString(), parent) {}
@@ -13,29 +15,12 @@ TexteALire::TexteALire(const QString& texte, QWidget* parent) : QPlainTextEdit(t
 }
 
 bool TexteALire::event(QEvent* evenement) {
-    if (evenement->type() == QEvent::ShortcutOverride) {
-        auto* touche = static_cast<QKeyEvent*>(evenement);
-        if (touche->key() == Qt::Key_Return || touche->key() == Qt::Key_Enter ||
-            (touche->key() == Qt::Key_Escape && surEchap)) {
-            evenement->accept();
-            return true;
-        }
-    }
+    if (ToucheFormulaire::reserver(evenement, bool(surEchap)))
+        return true;
     return QPlainTextEdit::event(evenement);
 }
 
 void TexteALire::keyPressEvent(QKeyEvent* evenement) {
-    if (evenement->key() == Qt::Key_Return || evenement->key() == Qt::Key_Enter) {
-        evenement->accept();
-        if (surEntree)
-            surEntree();
-        return;
-    }
-    if (evenement->key() == Qt::Key_Escape) {
-        evenement->accept();
-        if (surEchap)
-            surEchap();
-        return;
-    }
-    QPlainTextEdit::keyPressEvent(evenement);
+    if (!ToucheFormulaire::traiter(evenement, surEntree, surEchap))
+        QPlainTextEdit::keyPressEvent(evenement);
 }

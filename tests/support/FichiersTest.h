@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The small files a test prepares on disk or checks there.
+
+// The file's bytes; `siAbsent` when it cannot be read (a test that must tell a missing file from
+// an empty one gives a marker such as "<absent>").
+QByteArray lireFichier(const QString& chemin, const QByteArray& siAbsent = QByteArray());
+
+// Writes `contenu` over the file, creating its folder first; the test fails when it cannot.
+void ecrireFichier(const QString& chemin, const QByteArray& contenu);
+
+// The file's permission bits as the system has them (0600…); -1 when it does not exist.
+int modeFichier(const QString& chemin);
