@@ -3,6 +3,8 @@
 #include "app/Traduction.h"
 #include "calculator/Graphemes.h"
 
+#include <QTextBoundaryFinder>
+
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
@@ -17,6 +19,19 @@ namespace {
 
 [[noreturn]] void echouer(const TexteTraduit& texte) {
     throw ErreurCalcul{traduire(texte)};
+}
+
+// What an error sentence quotes of the user's line: a pasted run of thousands of letters would
+// otherwise be shown and spoken whole.
+QString citer(const QString& extrait) {
+    constexpr int kCaracteresCites = 40;
+    QTextBoundaryFinder limites(QTextBoundaryFinder::Grapheme, extrait);
+    int caracteres = 0;
+    while (limites.toNextBoundary() >= 0) {
+        if (++caracteres == kCaracteresCites && limites.position() < extrait.size())
+            return extrait.left(limites.position()) + QStringLiteral("…");
+    }
+    return extrait;
 }
 
 constexpr double kPi = 3.141592653589793;
@@ -74,7 +89,7 @@ double lireNombre(const std::string& chiffres) {
         return entier.find_first_not_of('0') != std::string::npos ? HUGE_VAL : 0.0;
     }
     if (erreur != std::errc() || fin != texte.data() + texte.size())
-        echouer(TexteTraduit("Nombre illisible : %@.", {QString::fromStdString(texte)}));
+        echouer(TexteTraduit("Nombre illisible : %@.", {citer(QString::fromStdString(texte))}));
     return valeur;
 }
 
@@ -312,7 +327,7 @@ MoteurCalcul::Jetons MoteurCalcul::decouper(const QString& texte) {
             continue;
         }
 
-        echouer(TexteTraduit("Signe non reconnu : « %@ ».", {texte.mid(i, f - i)}));
+        echouer(TexteTraduit("Signe non reconnu : « %@ ».", {citer(texte.mid(i, f - i))}));
     }
     return resultat;
 }
@@ -543,7 +558,7 @@ double MoteurCalcul::lireNom(EtatAnalyse& etat, const QString& nom) {
     }
     const auto fonction = fonctionNommee(nom);
     if (!fonction)
-        echouer(TexteTraduit("« %@ » n'est pas une fonction connue.", {nom}));
+        echouer(TexteTraduit("« %@ » n'est pas une fonction connue.", {citer(nom)}));
     exigerScientifique(traduire("La fonction « %@ »", {nom}));
     const Jeton* suivant = etat.suivant();
     if (!suivant)

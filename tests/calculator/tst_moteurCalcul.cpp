@@ -224,6 +224,11 @@ private slots:
         s("fonctions profondes", QString("sin ").repeated(5000) + "0", imbrique);
         s("fonctions entre parenthèses", QString("abs(").repeated(5000) + "1", imbrique);
         s("50 parenthèses", QString(50, QLatin1Char('(')) + "1" + QString(50, QLatin1Char(')')), "1");
+        // A pasted run of junk is quoted by its first 40 characters only, never spoken whole.
+        s("mot inconnu immense", QString(100000, QLatin1Char('x')) + "(2)",
+          "Erreur : « " + QString(40, QLatin1Char('x')) + "… » n'est pas une fonction connue.");
+        s("mot inconnu de 40", QString(40, QLatin1Char('x')) + "(2)",
+          "Erreur : « " + QString(40, QLatin1Char('x')) + " » n'est pas une fonction connue.");
     }
 
     void evaluer() {
