@@ -7,9 +7,43 @@
 #include "platform/VerrouInstance.h"
 
 #include <QApplication>
+#include <QSocketNotifier>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+int g_signalQuitter[2] = {-1, -1};
+
+void surSignalQuitter(int) {
+    const char octet = 1;
+    [[maybe_unused]] const auto ecrit = ::write(g_signalQuitter[0], &octet, 1);
+}
+
+// The session ending (SIGTERM, SIGHUP) or Ctrl+C in a terminal runs the program's own quit
+// path, which stops the players and saves the listening position, instead of a bare exit.
+void quitterSurSignal(Application& application) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalQuitter) != 0)
+        return;
+    auto* notification = new QSocketNotifier(g_signalQuitter[1], QSocketNotifier::Read, &application);
+    QObject::connect(notification, &QSocketNotifier::activated, &application, [&application, notification] {
+        char octet;
+        [[maybe_unused]] const auto lu = ::read(g_signalQuitter[1], &octet, 1);
+        notification->setEnabled(false);
+        application.quitter();
+    });
+    struct sigaction action = {};
+    action.sa_handler = surSignalQuitter;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGHUP, SIGINT})
+        sigaction(signal, &action, nullptr);
+}
+} // namespace
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
@@ -41,6 +75,7 @@ int main(int argc, char* argv[]) {
 
     Assemblage assemblage;
     Application& corvelune = assemblage.application();
+    quitterSurSignal(corvelune);
     // The launch runs inside the main loop, so every dialog it shows is a nested loop and the
     // quit path can tell them apart from the main one.
     QTimer::singleShot(0, &corvelune, [&corvelune] { corvelune.lancer(); });
