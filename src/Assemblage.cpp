@@ -104,7 +104,7 @@ void Assemblage::relierFenetresDuShell() {
         operations.reinitialiserPreferences = [sites] { sites->reinitialiserPreferences(); };
         operations.rechercherMisesAJour = [&app] { app.rechercherMisesAJour(); };
         operations.quitter = [&app] { app.quitter(); };
-        operations.fenetreDeDestinationVisible = [&app] {
+        operations.fenetreDeDestinationVisible = [] {
             for (QWidget* fenetre : QApplication::topLevelWidgets())
                 if (fenetre->isVisible() && fenetre->isWindow() && !fenetre->isModal())
                     return true;

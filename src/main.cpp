@@ -1,6 +1,6 @@
+#include "Assemblage.h"
 #include "app/Langue.h"
 #include "app/Traduction.h"
-#include "Assemblage.h"
 #include "app/ui/Application.h"
 #include "app/widgets/DialoguesFenetres.h"
 #include "platform/AnnonceurSpeechDispatcher.h"

@@ -21,7 +21,6 @@ public:
     Graphemes(const Graphemes&) = delete;
     Graphemes& operator=(const Graphemes&) = delete;
 
-    qsizetype taille() const { return m_texte.size(); }
     // End (exclusive) of the character that starts at `debut`.
     qsizetype fin(qsizetype debut);
     // First code point of the character that starts at `debut`.

@@ -3,8 +3,6 @@
 #include "app/Traduction.h"
 #include "calculator/Graphemes.h"
 
-#include <QTextBoundaryFinder>
-
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
@@ -25,13 +23,11 @@ namespace {
 // otherwise be shown and spoken whole.
 QString citer(const QString& extrait) {
     constexpr int kCaracteresCites = 40;
-    QTextBoundaryFinder limites(QTextBoundaryFinder::Grapheme, extrait);
-    int caracteres = 0;
-    while (limites.toNextBoundary() >= 0) {
-        if (++caracteres == kCaracteresCites && limites.position() < extrait.size())
-            return extrait.left(limites.position()) + QStringLiteral("…");
-    }
-    return extrait;
+    Graphemes caracteres(extrait);
+    qsizetype position = 0;
+    for (int compte = 0; compte < kCaracteresCites && position < extrait.size(); ++compte)
+        position = caracteres.fin(position);
+    return position < extrait.size() ? extrait.left(position) + QStringLiteral("…") : extrait;
 }
 
 constexpr double kPi = 3.141592653589793;
@@ -364,7 +360,7 @@ double MoteurCalcul::appliquer(FonctionCalcul fonction, double x) const {
         return arrondi(std::cos(x * k));
     case FonctionCalcul::tangente: {
         const double w = std::cos(x * k);
-        if (std::fabs(w) < 1e-12 || w == 0)
+        if (std::fabs(w) < 1e-12)
             echouer(TexteTraduit("La tangente n'est pas définie pour cet angle."));
         return arrondi(std::sin(x * k) / w);
     }

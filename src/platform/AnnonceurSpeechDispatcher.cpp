@@ -73,25 +73,27 @@ void AnnonceurSpeechDispatcher::boucle() {
             m_langueChangee = false;
             langue = m_langue;
         }
+        // A new connection gets the current language and plain-text mode; the language is then
+        // sent again only when it changes.
+        const bool nouvelleConnexion = !m_connexion;
         if (!connecter()) {
             // Without a daemon the waiting sentences are dropped: spoken later they would be stale.
             std::lock_guard garde(m_verrou);
             m_file.clear();
-            m_langueChangee = m_langueChangee || changerLangue;
             m_occupe = false;
             m_traite.notify_all();
             continue;
         }
-        if (changerLangue || m_nouvelleConnexion)
-            spd_set_language(static_cast<SPDConnection*>(m_connexion), langue.constData());
-        spd_set_data_mode(static_cast<SPDConnection*>(m_connexion), SPD_DATA_TEXT);
+        auto* connexion = static_cast<SPDConnection*>(m_connexion);
+        if (nouvelleConnexion)
+            spd_set_data_mode(connexion, SPD_DATA_TEXT);
+        if (changerLangue || nouvelleConnexion)
+            spd_set_language(connexion, langue.constData());
         const SPDPriority priorite = demande.priorite == Priorite::Progression ? SPD_PROGRESS : SPD_MESSAGE;
-        m_nouvelleConnexion = false;
-        if (spd_say(static_cast<SPDConnection*>(m_connexion), priorite, demande.texte.constData()) < 0) {
-            // The daemon went away: reconnect (and set the voice's language again) next time.
-            spd_close(static_cast<SPDConnection*>(m_connexion));
+        if (spd_say(connexion, priorite, demande.texte.constData()) < 0) {
+            // The daemon went away: reconnect next time.
+            spd_close(connexion);
             m_connexion = nullptr;
-            m_nouvelleConnexion = true;
         }
         {
             std::lock_guard garde(m_verrou);

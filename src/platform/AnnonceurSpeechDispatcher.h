@@ -41,7 +41,6 @@ private:
     bool m_arret = false;
     // Worker thread only.
     void* m_connexion = nullptr; // SPDConnection*, kept opaque here
-    bool m_nouvelleConnexion = true;
     std::chrono::steady_clock::time_point m_prochainEssai;
     std::thread m_fil;
 };

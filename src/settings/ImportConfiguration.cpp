@@ -200,24 +200,28 @@ void remplacerConfiguration(const ContexteSites& contexte, const Configuration& 
                       {QString::number(reglages.config.sites.size())}));
 }
 
-void afficherFichierConfiguration(const ContexteSites& contexte) {
+namespace {
+// The settings file's path, or nothing (the user told) when it has not been written yet.
+std::optional<QString> fichierConfigurationExistant(const ContexteSites& contexte) {
     const QString chemin = contexte.reglages.cheminFichier();
-    if (!QFileInfo::exists(chemin)) {
-        informer(traduire("Fichier introuvable"),
-                 traduire("Le fichier de configuration n'existe pas encore.\n%@", {chemin}));
-        return;
-    }
-    Espace::courant().reveler(chemin);
+    if (QFileInfo::exists(chemin))
+        return chemin;
+    informer(traduire("Fichier introuvable"),
+             traduire("Le fichier de configuration n'existe pas encore.\n%@", {chemin}));
+    return std::nullopt;
+}
+} // namespace
+
+void afficherFichierConfiguration(const ContexteSites& contexte) {
+    if (const auto chemin = fichierConfigurationExistant(contexte))
+        Espace::courant().reveler(*chemin);
 }
 
 void ouvrirFichierConfiguration(const ContexteSites& contexte) {
-    const QString chemin = contexte.reglages.cheminFichier();
-    if (!QFileInfo::exists(chemin)) {
-        informer(traduire("Fichier introuvable"),
-                 traduire("Le fichier de configuration n'existe pas encore.\n%@", {chemin}));
+    const auto chemin = fichierConfigurationExistant(contexte);
+    if (!chemin)
         return;
-    }
-    if (!Espace::courant().ouvrirFichier(chemin)) {
+    if (!Espace::courant().ouvrirFichier(*chemin)) {
         // clang-format off
         informer(traduire("Ouverture impossible"),
                  traduire("Aucune application n'est associée aux fichiers JSON sur ce Mac.\nUtilise « Afficher le fichier dans le Finder », puis Ouvrir avec."));

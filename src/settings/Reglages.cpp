@@ -192,9 +192,11 @@ bool Reglages::chargerConfiguration() {
     } oubli{lastPassword};
     const QString chemin = cheminFichier();
     const QString repartir = traduire("Repartir d’une configuration neuve");
+    // Read once: the first three steps look at the same file.
+    const auto lue = lireConfiguration(chemin);
 
     // 1. A file changed outside the program is never loaded.
-    if (auto lue = lireConfiguration(chemin); lue && lue->configurationAlteree()) {
+    if (lue && lue->configurationAlteree()) {
         const bool neuve = dialogues().confirmer(
             traduire("Fichier de configuration modifié"),
             traduire("Le fichier de configuration de corvelune a été modifié en dehors de l’application. Pour protéger "
@@ -209,14 +211,14 @@ bool Reglages::chargerConfiguration() {
     }
 
     // 2. The question asked again after a reset of the password.
-    if (auto lue = lireConfiguration(chemin); lue && lue->reposer_question) {
+    if (lue && lue->reposer_question) {
         config = *lue;
         return questionMotDePasse(false);
     }
 
     bool adoptee = false;
     // 3. The current file.
-    if (auto lue = lireConfiguration(chemin); lue && lue->choixMotDePasseFait()) {
+    if (lue && lue->choixMotDePasseFait()) {
         config = *lue;
         adoptee = true;
     }
@@ -484,7 +486,7 @@ void Reglages::renforcerHachage() {
     lastPassword.reset();
 }
 
-bool Reglages::configurationSansMotDePasse() {
+bool Reglages::retirerMotDePasse() {
     Configuration copie = config;
     copie.oublierMotDePasse();
     copie.sans_mot_de_passe = true;
@@ -513,7 +515,7 @@ bool Reglages::questionMotDePasse(bool proposerImport) {
             if (creerMotDePasse())
                 return true;
         } else if (*choix == 1) {
-            if (configurationSansMotDePasse()) {
+            if (retirerMotDePasse()) {
                 dialogues().informer(traduire("Sans mot de passe"),
                                      traduire("corvelune s’ouvrira sans mot de passe. Vous pourrez en créer un à tout "
                                               "moment dans les Options (Commande virgule)."));
@@ -560,10 +562,6 @@ bool Reglages::sauvegarderAvecCle(const Configuration& nouvelle, const std::opti
         return false;
     }
     return true;
-}
-
-bool Reglages::retirerMotDePasse() {
-    return configurationSansMotDePasse();
 }
 
 std::optional<QString> Reglages::choisirFichier(const QString& texte) {

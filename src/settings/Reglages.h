@@ -86,7 +86,6 @@ public:
     void supprimerMotDePasse();
 
 private:
-    bool configurationSansMotDePasse();
     // The current password asked again before an option changes it; it is not kept afterwards.
     bool confirmerMotDePasse(const QString& titre);
     // Hashes `motDePasse` into `nouvelle`, wraps the vault key `cle` (a new one when none) under it

@@ -77,9 +77,10 @@ void ReinitialisationPreferences::executer() {
             }
             for (const QString& cle : cles(groupe))
                 reglagesUtilisateur->remove(cle);
-            reglagesUtilisateur->sync();
             RegistreReinitialisation::effacer(groupe);
         }
+        // Once for all groups: the hooks' own QSettings already see these removals.
+        reglagesUtilisateur->sync();
     }
 
     if (fichier) {

@@ -24,10 +24,5 @@ struct Site {
     bool operator==(const Site&) const = default;
 };
 
-// Same site: the normalised addresses are equal; names play no part.
-inline bool memeSite(const Site& a, const Site& b) {
-    return a.url == b.url;
-}
-
 // The candidates that are not yet in `presents`, in their order, each site once (the first kept).
 QList<Site> sitesNouveaux(const QList<Site>& presents, const QList<Site>& candidats);

@@ -5,9 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
-#include <QUrl>
 
 #include <functional>
 #include <optional>

@@ -3,10 +3,7 @@
 #include "app/Langue.h"
 #include "app/Traduction.h"
 #include "platform/Dialogues.h"
-#include "platform/Dossiers.h"
 #include "support/EnvironnementTest.h"
-
-#include <QSettings>
 
 class TestLangueDialogues : public QObject {
     Q_OBJECT

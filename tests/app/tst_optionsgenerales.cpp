@@ -108,7 +108,6 @@ private slots:
         QCOMPARE(questions.first().genre, QStringLiteral("choisir"));
         QCOMPARE(questions.first().titre, QStringLiteral("Options de corvelune"));
         QCOMPARE(questions.first().choix, attendu);
-        QCOMPARE(questions.first().choix.size(), motDePasse ? 12 : 10);
     }
 
     // The language row always carries the English word.

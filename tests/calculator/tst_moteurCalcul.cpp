@@ -453,7 +453,6 @@ private slots:
                                "atan",  "arctan", "arctg",       "sinh", "cosh",   "tanh",   "ln",   "log",
                                "log10", "log2",   "exp",         "sqrt", "racine", "rac",    "cbrt", "racinecubique",
                                "abs",   "fact",   "factorielle", "inv",  "inverse"};
-        QCOMPARE(noms.size(), 29);
         for (const QString& nom : noms)
             QVERIFY2(MoteurCalcul::fonctionNommee(nom).has_value(), qPrintable(nom));
         QVERIFY(!MoteurCalcul::fonctionNommee("sinus"));

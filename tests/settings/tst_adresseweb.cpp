@@ -88,9 +88,8 @@ private slots:
         const Site b{QStringLiteral("B"), *normaliserAdresse(QStringLiteral(" https://exemple.fr "))};
         const Site c{QStringLiteral("A"), *normaliserAdresse(QStringLiteral("exemple.fr/"))};
         const Site d{QStringLiteral("A"), *normaliserAdresse(QStringLiteral("Exemple.fr"))};
-        QVERIFY(memeSite(a, b));
-        QVERIFY(!memeSite(a, c));
-        QVERIFY(!memeSite(a, d));
+        // What an import adds to a list holding `a`: each other address once, in order.
+        QCOMPARE(sitesNouveaux({a}, {b, c, d, c}), (QList<Site>{c, d}));
     }
 };
 

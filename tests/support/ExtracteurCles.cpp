@@ -1,7 +1,8 @@
 #include "support/ExtracteurCles.h"
 
+#include "support/FichiersTest.h"
+
 #include <QDirIterator>
-#include <QFile>
 
 namespace {
 struct Jeton {
@@ -213,12 +214,8 @@ QList<ExtracteurCles::Cle> ExtracteurCles::extraireDossier(const QString& dossie
     while (it.hasNext())
         fichiers << it.next();
     fichiers.sort();
-    for (const QString& chemin : fichiers) {
-        QFile fichier(chemin);
-        if (!fichier.open(QIODevice::ReadOnly))
-            continue;
-        cles << extraire(fichier.readAll(), chemin.mid(dossier.size() + 1));
-    }
+    for (const QString& chemin : fichiers)
+        cles << extraire(lireFichier(chemin), chemin.mid(dossier.size() + 1));
     return cles;
 }
 

@@ -42,11 +42,9 @@ public:
     };
 
     struct Requete {
-        QByteArray methode;
         QByteArray cible;                      // path and query as sent
         QString chemin;                        // path alone, decoded
         QHash<QByteArray, QByteArray> entetes; // names in lower case
-        QByteArray corps;
     };
 
     explicit ServeurHttpTest(QObject* parent = nullptr);
@@ -60,7 +58,6 @@ public:
     void repondre(const QString& chemin, const Reponse& reponse);
     // Every request received so far, in order of arrival (complete requests only).
     const QList<Requete>& requetes() const { return m_requetes; }
-    void oublierRequetes() { m_requetes.clear(); }
 
 private:
     void lire(QTcpSocket* socket);

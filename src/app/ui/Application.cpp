@@ -5,6 +5,7 @@
 #include "app/Traduction.h"
 #include "app/ui/Accueil.h"
 #include "app/ui/BarreMenus.h"
+#include "app/ui/EcranDemarrage.h"
 #include "app/widgets/PageInterne.h"
 
 #include <QApplication>
@@ -15,8 +16,6 @@
 #include <QTimer>
 
 namespace {
-// The launch passes this duration to the start-up screen.
-constexpr double kDureeEcranDemarrage = 4.0;
 // The update check waits this long after home is first shown.
 constexpr int kDelaiMiseAJourMs = 2000;
 // Dialogs still open while quitting are closed again at this pace, for at most this long.
@@ -58,7 +57,7 @@ void Application::lancer() {
         return;
     }
     QPointer<Application> moi(this);
-    afficherEcranDemarrage(kDureeEcranDemarrage, [moi] {
+    afficherEcranDemarrage(EcranDemarrage::kDureeParDefaut, [moi] {
         if (moi)
             moi->finirLancement();
     });
@@ -313,23 +312,9 @@ void Application::ouvrirGuide() {
         accueil()->afficher();
 }
 
-void Application::masquerOutils() {
-    for (ControleurOutil* controleur :
-         {static_cast<ControleurOutil*>(podcasts.get()), static_cast<ControleurOutil*>(lecteurDocuments.get()),
-          static_cast<ControleurOutil*>(carnet.get()), static_cast<ControleurOutil*>(chat.get())})
-        if (controleur && controleur->fenetre())
-            controleur->fenetre()->hide();
-}
-
 void Application::ouvrirAccueil() {
     // Only hides: no tool is told its window closed, playback and the chat go on.
-    for (ControleurOutil* controleur :
-         {static_cast<ControleurOutil*>(navigateur.get()), static_cast<ControleurOutil*>(calculatrice.get()),
-          static_cast<ControleurOutil*>(telechargeur.get()), static_cast<ControleurOutil*>(programmeTV.get()),
-          static_cast<ControleurOutil*>(radio.get())})
-        if (controleur && controleur->fenetre())
-            controleur->fenetre()->hide();
-    masquerOutils();
+    masquerFenetresSauf(nullptr);
     accueil()->afficher();
 }
 

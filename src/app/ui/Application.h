@@ -54,7 +54,6 @@ public:
     // The one quit path. Runs its steps once; asked from inside dialogs, it closes them and
     // finishes once their loops have unwound.
     void quitter();
-    bool quitterDemande() const { return m_quitterDemande; }
 
     Accueil* accueil();
     Accueil* accueilExistant() const { return m_accueil.get(); }
@@ -81,7 +80,6 @@ public:
     void ouvrirContacts();
     void ouvrirChat();
     void ouvrirGuide();
-    void masquerOutils();
 
     // Application menu.
     void showOptions();

@@ -8,7 +8,6 @@
 #include <QCloseEvent>
 #include <QEasingCurve>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>

@@ -9,13 +9,11 @@ BoutonClavier::BoutonClavier(const QString& texte, QWidget* parent) : QPushButto
 }
 
 void BoutonClavier::keyPressEvent(QKeyEvent* evenement) {
-    if ((evenement->key() == Qt::Key_Return || evenement->key() == Qt::Key_Enter) && !evenement->isAutoRepeat()) {
-        evenement->accept();
-        click();
-        return;
-    }
     if (evenement->key() == Qt::Key_Return || evenement->key() == Qt::Key_Enter) {
+        // A held key presses once.
         evenement->accept();
+        if (!evenement->isAutoRepeat())
+            click();
         return;
     }
     QPushButton::keyPressEvent(evenement);

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 ChoiceDialog::ChoiceDialog(const QString& titre, const QStringList& items, int selection, QWidget* parent)
-    : QDialog(parent), m_items(items) {
+    : QDialog(parent) {
     // An ordinary titled window with a close button: no resizing, no help button.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(titre);
@@ -55,7 +55,7 @@ std::optional<int> ChoiceDialog::run() {
 
 void ChoiceDialog::activateChoice() {
     const int ligne = m_table->ligneSelectionnee();
-    if (ligne < 0 || ligne >= m_items.size())
+    if (ligne < 0 || ligne >= m_table->nombreLignes())
         return;
     m_result = ligne;
     accept();

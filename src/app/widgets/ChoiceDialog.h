@@ -26,7 +26,6 @@ public:
     // Shows the window, focuses the list and waits; the row chosen or nothing.
     std::optional<int> run();
 
-    const QStringList& items() const { return m_items; }
     KeyTableView* table() const { return m_table; }
     std::optional<int> result() const { return m_result; }
 
@@ -38,7 +37,6 @@ public:
     void reject() override;
 
 private:
-    QStringList m_items;
     KeyTableView* m_table = nullptr;
     std::optional<int> m_result;
 };

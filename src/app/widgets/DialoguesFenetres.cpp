@@ -10,7 +10,6 @@
 #include "app/widgets/Superposition.h"
 #include "platform/Dossiers.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -30,6 +29,27 @@ std::optional<QString> panneauFichier(QFileDialog& panneau, const QString& titre
     if (panneau.exec() != QDialog::Accepted || panneau.selectedFiles().isEmpty())
         return std::nullopt;
     return panneau.selectedFiles().constFirst();
+}
+
+// The one-line field of a text question; a secret one shows dots.
+QLineEdit* champSaisie(const QString& valeur, const QString& nom, bool secret) {
+    auto* champ = new QLineEdit(valeur);
+    champ->setAccessibleName(nom);
+    champ->setMinimumWidth(380);
+    if (secret) {
+        champ->setEchoMode(QLineEdit::Password);
+        // Nothing typed in a secret field may be remembered by an input method or spoken back.
+        champ->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+    }
+    return champ;
+}
+
+// The caller's buttons, or a lone "OK" when it gives none.
+void ajouterBoutons(BoiteAlerte& boite, const QStringList& boutons) {
+    for (const QString& libelle : boutons)
+        boite.ajouterBouton(libelle);
+    if (boutons.isEmpty())
+        boite.ajouterBouton(traduire("OK"));
 }
 } // namespace
 
@@ -53,14 +73,7 @@ bool DialoguesFenetres::montrerConfirmation(const QString& titre, const QString&
 std::optional<QString> DialoguesFenetres::montrerDemandeTexte(const QString& titre, const QString& message, bool secret,
                                                               const QString& valeur) {
     BoiteAlerte boite(titre, message);
-    auto* champ = new QLineEdit(valeur);
-    champ->setAccessibleName(titre);
-    champ->setMinimumWidth(380);
-    if (secret) {
-        champ->setEchoMode(QLineEdit::Password);
-        // Nothing typed in a secret field may be remembered by an input method or spoken back.
-        champ->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
-    }
+    auto* champ = champSaisie(valeur, titre, secret);
     boite.definirAccessoire(champ);
     const int valider = boite.ajouterBouton(traduire("Valider"));
     const int annuler = boite.ajouterBouton(traduire("Annuler"));
@@ -81,10 +94,7 @@ std::optional<int> DialoguesFenetres::montrerChoix(const QString& titre, const Q
 int DialoguesFenetres::montrerAlerte(const QString& titre, const QString& texte, const QStringList& boutons,
                                      int indexEchap) {
     BoiteAlerte boite(titre, texte);
-    for (const QString& libelle : boutons)
-        boite.ajouterBouton(libelle);
-    if (boutons.isEmpty())
-        boite.ajouterBouton(traduire("OK"));
+    ajouterBoutons(boite, boutons);
     boite.definirEchap(indexEchap);
     const int reponse = boite.executer();
     return reponse >= 0 && reponse < boutons.size() ? reponse : indexEchap;
@@ -94,27 +104,15 @@ ResultatPage DialoguesFenetres::montrerAlerteAvecChamp(const QString& titre, con
                                                        const ChampPage& champ, bool lectureSeule,
                                                        const QStringList& boutons, int indexEchap) {
     BoiteAlerte boite(titre, texte);
-    auto* ligne = new QLineEdit(champ.valeur);
-    ligne->setAccessibleName(champ.titre);
-    ligne->setMinimumWidth(380);
+    auto* ligne = champSaisie(champ.valeur, champ.titre, champ.secret);
     ligne->setReadOnly(lectureSeule);
-    if (champ.secret) {
-        ligne->setEchoMode(QLineEdit::Password);
-        ligne->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
-    }
     boite.definirAccessoire(ligne);
-    for (const QString& libelle : boutons)
-        boite.ajouterBouton(libelle);
-    if (boutons.isEmpty())
-        boite.ajouterBouton(traduire("OK"));
+    ajouterBoutons(boite, boutons);
     boite.definirDefaut(0);
     boite.definirEchap(indexEchap >= 0 && indexEchap < boutons.size() ? indexEchap : int(boutons.size()) - 1);
     new EntreeValide(ligne, boite.bouton(0));
     const int reponse = boite.executer(ligne);
-    const QString saisie = ligne->text();
-    // A secret leaves the field as soon as it is read.
-    ligne->clear();
-    return ResultatPage{reponse >= 0 && reponse < boutons.size() ? reponse : indexEchap, {saisie}, {}};
+    return ResultatPage{reponse >= 0 && reponse < boutons.size() ? reponse : indexEchap, {ligne->text()}, {}};
 }
 
 std::optional<QString> DialoguesFenetres::montrerOuverture(const QString& titre, const QStringList& filtres,

@@ -21,9 +21,6 @@ class EntreeValide : public QObject {
 public:
     EntreeValide(QLineEdit* champ, QAbstractButton* bouton, QWidget* suivant = nullptr);
 
-    QAbstractButton* bouton() const { return m_bouton; }
-    QWidget* suivant() const { return m_suivant; }
-
 protected:
     bool eventFilter(QObject* objet, QEvent* evenement) override;
 

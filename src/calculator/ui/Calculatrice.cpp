@@ -25,6 +25,11 @@
 using namespace FormatCalcul;
 
 namespace {
+// A calculation as the history shows it: "2+3 = 5".
+QString texteAffiche(const LigneCalcul& ligne) {
+    return ligne.calcul + QStringLiteral(" = ") + ligne.resultat;
+}
+
 QString aucunCalcul() {
     return traduire("Aucun calcul pour l’instant.");
 }
@@ -194,7 +199,7 @@ void Calculatrice::recharger() {
     const int selection = m_table->ligneSelectionnee();
     m_modele->clear();
     for (const Ligne& ligne : std::as_const(m_historique)) {
-        const QString texte = ligne.calcul + QStringLiteral(" = ") + ligne.resultat;
+        const QString texte = texteAffiche(ligne);
         auto* element = new QStandardItem(texte);
         element->setData(texteParle(texte), Qt::AccessibleTextRole);
         element->setEditable(false);
@@ -330,7 +335,7 @@ void Calculatrice::supprimerCalcul() {
             index = selection;
     }
     const Ligne ligne = m_historique[index];
-    const QString texte = ligne.calcul + QStringLiteral(" = ") + ligne.resultat;
+    const QString texte = texteAffiche(ligne);
     if (!confirmerSuppression(texte)) {
         if (depuisTable)
             m_table->setFocus(Qt::OtherFocusReason);

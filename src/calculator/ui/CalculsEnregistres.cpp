@@ -151,10 +151,6 @@ void CalculsEnregistres::revenir() {
     annoncer(traduire("Liste des jours."));
 }
 
-void CalculsEnregistres::reject() {
-    QDialog::reject();
-}
-
 void CalculsEnregistres::supprimerLigne() {
     if (!m_jourOuvert) {
         annoncer(traduire("Ouvrez d’abord un jour avec Entrée."));

@@ -39,9 +39,6 @@ public:
 
     KeyTableView* table() const { return m_table; }
     QLabel* titre() const { return m_titre; }
-    QLabel* consigne() const { return m_consigne; }
-
-    void reject() override;
 
 private:
     void chargerJours();

@@ -23,13 +23,12 @@
 namespace {
 constexpr int kHauteurProposes = 150;
 
-void restaurerSelection(KeyTableView* table, int nombre, std::optional<int> ligne) {
+void restaurerSelection(KeyTableView* table, int nombre, int ligne) {
     if (nombre == 0) {
         table->clearSelection();
         return;
     }
-    const int voulue = ligne.value_or(std::max(table->ligneSelectionnee(), 0));
-    table->selectionnerLigne(std::clamp(voulue, 0, nombre - 1));
+    table->selectionnerLigne(std::clamp(ligne, 0, nombre - 1));
 }
 } // namespace
 
@@ -211,11 +210,8 @@ void ControleurSites::rechargerListes(std::optional<int> lignePerso) {
         lignes << texteLigne(perso.at(i));
     m_tablePerso->definirLignes(lignes);
 
-    if (m_rowsProposes.isEmpty())
-        m_tableProposes->clearSelection();
-    else
-        m_tableProposes->selectionnerLigne(std::min(int(m_rowsProposes.size()) - 1, std::max(avantProposes, 0)));
-    restaurerSelection(m_tablePerso, int(m_rowsPerso.size()), lignePerso ? lignePerso : std::max(avantPerso, 0));
+    restaurerSelection(m_tableProposes, int(m_rowsProposes.size()), avantProposes);
+    restaurerSelection(m_tablePerso, int(m_rowsPerso.size()), lignePerso.value_or(avantPerso));
     ecrireStatut();
 }
 
@@ -279,8 +275,7 @@ void ControleurSites::deleteSelectedSite() {
     if (i >= m_reglages.config.sites.size())
         return;
     const Site site = m_reglages.config.sites.at(i);
-    if (!confirmer(traduire("Supprimer ce site ?"), site.name + QStringLiteral(" — ") + site.url,
-                   traduire("Supprimer")))
+    if (!confirmer(traduire("Supprimer ce site ?"), texteLigne(site), traduire("Supprimer")))
         return;
     const int ligne = m_tablePerso->ligneSelectionnee();
     // The confirmation was modal: remove the site that was asked about, wherever it is now.
@@ -357,10 +352,6 @@ void ControleurSites::importBookmarks() {
 }
 
 void ControleurSites::afficherOptions() {
-    struct Ligne {
-        QString titre;
-        std::function<void()> action;
-    };
     QPointer<ControleurSites> moi(this);
     const auto sur = [moi](void (ControleurSites::*methode)()) {
         return [moi, methode] {
@@ -368,7 +359,7 @@ void ControleurSites::afficherOptions() {
                 (moi.data()->*methode)();
         };
     };
-    QList<Ligne> lignes{
+    QList<EntreeOption> lignes{
         {traduire("Ajouter un site"), sur(&ControleurSites::addSite)},
         {traduire("Ajouter un site vocalement"), sur(&ControleurSites::addSiteByVoice)},
         {traduire("Modifier le site sélectionné"), sur(&ControleurSites::editSelectedSite)},
@@ -383,12 +374,11 @@ void ControleurSites::afficherOptions() {
                  moi->surTestMicro();
          }},
     };
-    for (const EntreeOption& entree : m_reglages.optionsMotDePasse())
-        lignes.append({entree.titre, entree.action});
+    lignes.append(m_reglages.optionsMotDePasse());
     lignes.append({traduire("Réinitialiser les préférences"), sur(&ControleurSites::reinitialiserPreferences)});
 
     QStringList titres;
-    for (const Ligne& ligne : lignes)
+    for (const EntreeOption& ligne : lignes)
         titres << ligne.titre;
     const auto choix = Dialogues::courant().choisir(traduire("Options"), titres, 0);
     if (choix && *choix >= 0 && *choix < lignes.size() && lignes.at(*choix).action)

@@ -1,1 +1,0 @@
-// Lets a library start with no sources of its own.
