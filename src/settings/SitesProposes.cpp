@@ -1,13 +1,13 @@
 #include "settings/SitesProposes.h"
 
 #include "app/Traduction.h"
+#include "platform/AdresseReseau.h"
 #include "platform/Dossiers.h"
 #include "platform/Horloge.h"
 #include "settings/AdresseWeb.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -41,15 +41,6 @@ bool estEntier(const QJsonValue& valeur) {
     return std::isfinite(nombre) && std::trunc(nombre) == nombre && std::fabs(nombre) <= 9.2e18;
 }
 
-// Plain http only reaches this machine: tests run their own server on the loopback address.
-bool adresseAcceptable(const QUrl& adresse) {
-    if (!adresse.isValid() || adresse.host().isEmpty())
-        return false;
-    const QString schema = adresse.scheme().toLower();
-    if (schema == QLatin1String("https"))
-        return true;
-    return schema == QLatin1String("http") && QHostAddress(adresse.host()).isLoopback();
-}
 } // namespace
 
 SitesProposes::SitesProposes(const QString& dossier, const QString& adresseServeur, QObject* parent)
@@ -132,7 +123,7 @@ void SitesProposes::rafraichirSitesProposes(std::function<void(bool)> fin) {
     QUrl adresse(point, QUrl::StrictMode);
     // An endpoint that cannot give a usable https address is a failure the user is told about:
     // saying "already up to date" would hide a broken build setting.
-    if (!adresseAcceptable(adresse)) {
+    if (!adresseReseauAcceptable(adresse)) {
         m_dernierProbleme = traduire("l'adresse configurée est invalide.");
         fin(false);
         return;
