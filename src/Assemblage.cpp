@@ -10,6 +10,8 @@
 #include "calculator/ReglagesCalculatrice.h"
 #include "calculator/ui/Calculatrice.h"
 #include "platform/Dossiers.h"
+#include "radio/AnnuaireRadio.h"
+#include "radio/FavorisRadio.h"
 #include "settings/RegistreReinitialisation.h"
 #include "settings/Reglages.h"
 #include "settings/SitesProposes.h"
@@ -135,6 +137,16 @@ void Assemblage::enregistrerReinitialisations() {
         if (app.calculatrice && app.calculatrice->fenetre())
             app.calculatrice->fenetre()->hide();
         app.calculatrice.reset();
+    });
+    RegistreReinitialisation::enregistrer(PreferenceCorvelune::radio, [&app] {
+        AnnuaireRadio::effacerListes();
+        if (app.radio)
+            app.radio->viderListes();
+    });
+    RegistreReinitialisation::enregistrer(PreferenceCorvelune::favorisRadio, [&app] {
+        FavorisRadio::effacer();
+        if (app.radio)
+            app.radio->viderListes();
     });
     RegistreReinitialisation::enregistrer(PreferenceCorvelune::pleinEcran,
                                           [] { PleinEcran::instance().reinitialiser(); });

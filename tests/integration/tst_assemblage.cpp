@@ -5,7 +5,11 @@
 #include "app/widgets/KeyTableView.h"
 #include "platform/Dialogues.h"
 #include "platform/Dossiers.h"
+#include "radio/AnnuaireRadio.h"
+#include "radio/FavorisRadio.h"
+#include "settings/RegistreReinitialisation.h"
 #include "settings/Reglages.h"
+#include "settings/ReinitialisationPreferences.h"
 #include "settings/ui/ControleurSites.h"
 #include "support/EnvironnementTest.h"
 
@@ -74,6 +78,35 @@ private slots:
 
         app.quitter();
         QTRY_VERIFY(termine);
+    }
+
+    // Each radio group of the preferences reset leaves exactly its own files and keys gone.
+    void reinitialisationsRadio() {
+        Assemblage assemblage;
+        auto effacerGroupe = [](PreferenceCorvelune groupe) {
+            auto reglages = Dossiers::reglages();
+            for (const QString& cle : ReinitialisationPreferences::cles(groupe))
+                reglages->remove(cle);
+            reglages.reset();
+            RegistreReinitialisation::effacer(groupe);
+        };
+        const StationRadio station{"a", "Jazz", "http://flux.test/a", {}, std::nullopt};
+        for (DossierRadio dossier : kTousLesDossiers)
+            AnnuaireRadio::enregistrerListe({station}, dossier);
+        Dossiers::reglages()->setValue(QStringLiteral("radio.favoris"), QByteArray("[1]"));
+        FavorisRadio::basculerFavori(station);
+        Dossiers::reglages()->setValue(QStringLiteral("radio.volume"), 0.4);
+
+        effacerGroupe(PreferenceCorvelune::radio);
+        for (DossierRadio dossier : kTousLesDossiers)
+            QVERIFY(!QFile::exists(AnnuaireRadio::fichierListe(dossier)));
+        QVERIFY(!Dossiers::reglages()->contains(QStringLiteral("radio.volume")));
+        QCOMPARE(FavorisRadio::liste().size(), 1);
+
+        effacerGroupe(PreferenceCorvelune::favorisRadio);
+        QVERIFY(FavorisRadio::liste().isEmpty());
+        QVERIFY(!Dossiers::reglages()->contains(QStringLiteral("radio.favoris")));
+        QVERIFY(!Dossiers::reglages()->contains(QStringLiteral("radio.favoris.illisible")));
     }
 };
 

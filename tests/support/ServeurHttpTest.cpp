@@ -75,7 +75,13 @@ QUrl ServeurHttpTest::adresse(const QString& chemin) const {
 }
 
 void ServeurHttpTest::repondre(const QString& chemin, const Reponse& reponse) {
+    m_repondeurs.remove(chemin);
     m_reponses.insert(chemin, reponse);
+}
+
+void ServeurHttpTest::repondreAvec(const QString& chemin, std::function<Reponse(const Requete&)> repondeur) {
+    m_reponses.remove(chemin);
+    m_repondeurs.insert(chemin, std::move(repondeur));
 }
 
 void ServeurHttpTest::lire(QTcpSocket* socket) {
@@ -107,7 +113,10 @@ void ServeurHttpTest::lire(QTcpSocket* socket) {
 
     m_requetes.append(requete);
 
-    const Reponse reponse = m_reponses.value(requete.chemin, Reponse{404, {}, "Not Found"});
+    const auto repondeur = m_repondeurs.constFind(requete.chemin);
+    const Reponse reponse = repondeur != m_repondeurs.cend()
+                                ? (*repondeur)(requete)
+                                : m_reponses.value(requete.chemin, Reponse{404, {}, "Not Found"});
     if (reponse.delaiMs > 0) {
         QPointer<QTcpSocket> garde(socket);
         QTimer::singleShot(reponse.delaiMs, this, [this, garde, reponse] {

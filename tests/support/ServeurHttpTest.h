@@ -8,6 +8,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+
 class QTcpServer;
 class QTcpSocket;
 
@@ -56,6 +58,9 @@ public:
 
     // Every later request for this path gets this answer (replacing an earlier script).
     void repondre(const QString& chemin, const Reponse& reponse);
+    // Every later request for this path is answered by this function (request in, answer out),
+    // e.g. pages chosen by the query; it replaces a fixed script for the same path.
+    void repondreAvec(const QString& chemin, std::function<Reponse(const Requete&)> repondeur);
     // Every request received so far, in order of arrival (complete requests only).
     const QList<Requete>& requetes() const { return m_requetes; }
 
@@ -65,6 +70,7 @@ private:
 
     QTcpServer* m_serveur = nullptr;
     QHash<QString, Reponse> m_reponses;
+    QHash<QString, std::function<Reponse(const Requete&)>> m_repondeurs;
     QList<Requete> m_requetes;
     QHash<QTcpSocket*, QByteArray> m_tampons;
 };

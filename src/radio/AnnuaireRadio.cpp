@@ -1,0 +1,262 @@
+#include "radio/AnnuaireRadio.h"
+
+#include "platform/AdresseReseau.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <random>
+
+namespace {
+
+constexpr int kTaillePageMonde = 5000;
+constexpr int kDernierePageMonde = 395000;
+constexpr double kGrace = 3;
+
+std::atomic<bool> g_abandon{false};
+
+// Set once, from the main thread's quit signal, so that every worker sees it.
+void suivreFinProgramme() {
+    static std::once_flag fait;
+    std::call_once(fait, [] {
+        if (QCoreApplication* application = QCoreApplication::instance())
+            QObject::connect(application, &QCoreApplication::aboutToQuit, [] { g_abandon = true; });
+    });
+}
+
+// A host name from the directory's own list is used only when it is a plain DNS name: it
+// becomes part of an address we request.
+bool nomDnsSimple(const QString& nom) {
+    static const QRegularExpression motif(QStringLiteral("^(?=.{1,253}$)[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?"
+                                                         "(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*$"));
+    return motif.match(nom).hasMatch();
+}
+
+QByteArray encoder(const QString& texte) {
+    return QUrl::toPercentEncoding(texte);
+}
+
+} // namespace
+
+AnnuaireRadio AnnuaireRadio::parDefaut() {
+    AnnuaireRadio annuaire;
+    annuaire.hoteTousServeurs = QStringLiteral(CORVELUNE_RADIO_TOUS_SERVEURS);
+    annuaire.serveursFixes = QString::fromUtf8(CORVELUNE_RADIO_SERVEURS).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    return annuaire;
+}
+
+bool AnnuaireRadio::abandonDemande() {
+    suivreFinProgramme();
+    return g_abandon.load();
+}
+
+std::optional<QByteArray> AnnuaireRadio::requeteSynchrone(const QUrl& adresse, double delai, qint64 tailleMax) {
+    QCoreApplication* application = QCoreApplication::instance();
+    Q_ASSERT(!application || QThread::currentThread() != application->thread());
+    if (application && QThread::currentThread() == application->thread())
+        return std::nullopt;
+    if (abandonDemande() || !adresse.isValid())
+        return std::nullopt;
+
+    QNetworkAccessManager reseau;
+    QNetworkRequest demande(adresse);
+    demande.setRawHeader("User-Agent", "corvelune");
+    demande.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    demande.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    demande.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    demande.setMaximumRedirectsAllowed(5);
+    const int delaiMs = int(std::clamp(delai, 0.001, 86400.0) * 1000);
+    demande.setTransferTimeout(delaiMs);
+
+    QEventLoop boucle;
+    QNetworkReply* reponse = reseau.get(demande);
+    QByteArray corps;
+    bool refuse = false;
+    QObject::connect(reponse, &QNetworkReply::readyRead, &boucle, [&] {
+        corps += reponse->readAll();
+        if (corps.size() > tailleMax) {
+            refuse = true;
+            reponse->abort();
+        }
+    });
+    QObject::connect(reponse, &QNetworkReply::finished, &boucle, &QEventLoop::quit);
+    QTimer echeance;
+    echeance.setSingleShot(true);
+    QObject::connect(&echeance, &QTimer::timeout, &boucle, [&] {
+        refuse = true;
+        reponse->abort();
+    });
+    echeance.start(delaiMs + int(kGrace * 1000));
+    if (application)
+        QObject::connect(application, &QCoreApplication::aboutToQuit, &boucle, [&] {
+            refuse = true;
+            reponse->abort();
+        });
+    if (!reponse->isFinished())
+        boucle.exec();
+
+    if (!refuse && reponse->isOpen())
+        corps += reponse->readAll();
+    const int statut = reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const bool reussi =
+        !refuse && corps.size() <= tailleMax && reponse->error() == QNetworkReply::NoError && statut == 200;
+    reponse->disconnect();
+    delete reponse;
+    if (!reussi)
+        return std::nullopt;
+    return corps;
+}
+
+QUrl AnnuaireRadio::adresse(const QString& serveur, const QString& chemin, const QByteArray& requete) const {
+    QByteArray texte = schema.toUtf8() + "://" + serveur.toUtf8() + chemin.toUtf8();
+    if (!requete.isEmpty())
+        texte += '?' + requete;
+    return QUrl::fromEncoded(texte, QUrl::StrictMode);
+}
+
+std::optional<QByteArray> AnnuaireRadio::demander(const QUrl& cible, double delai) const {
+    // Our directory is reached over https; plain http only on this machine (tests).
+    if (!cible.isValid() || !adresseReseauAcceptable(cible))
+        return std::nullopt;
+    return requeteSynchrone(cible, delai);
+}
+
+QStringList AnnuaireRadio::serveurs() const {
+    QStringList liste;
+    if (auto corps = demander(adresse(hoteTousServeurs, QStringLiteral("/json/servers")), delais.serveurs)) {
+        const QJsonDocument document = QJsonDocument::fromJson(*corps);
+        bool complet = document.isArray();
+        const QJsonArray tableau = document.array();
+        for (const QJsonValue& entree : tableau) {
+            const QJsonValue nom = entree.toObject().value(QLatin1String("name"));
+            if (!nom.isString()) {
+                complet = false;
+                break;
+            }
+            const QString hote = nom.toString();
+            if ((nomDnsSimple(hote) || serveursFixes.contains(hote)) && !liste.contains(hote))
+                liste.append(hote);
+        }
+        if (!complet)
+            liste.clear();
+        std::shuffle(liste.begin(), liste.end(), *QRandomGenerator::system());
+    }
+    for (const QString& fixe : serveursFixes)
+        if (!liste.contains(fixe))
+            liste.append(fixe);
+    return liste;
+}
+
+std::optional<QList<StationRadio>> AnnuaireRadio::telechargerListe(DossierRadio dossier) const {
+    if (dossier == DossierRadio::divers)
+        return listeMonde();
+    for (const QString& serveur : serveurs()) {
+        if (abandonDemande())
+            return std::nullopt;
+        const auto corps = demander(adresse(serveur, QStringLiteral("/json/stations/search"),
+                                            "countrycode=FR&hidebroken=true&order=name&limit=100000"),
+                                    delais.france);
+        if (!corps)
+            continue;
+        const auto brutes = decoderStations(*corps);
+        if (!brutes)
+            continue;
+        QList<StationRadio> stations = convertir(*brutes);
+        if (!stations.isEmpty())
+            return stations;
+    }
+    return std::nullopt;
+}
+
+std::optional<QList<StationRadio>> AnnuaireRadio::listeMonde() const {
+    for (const QString& serveur : serveurs()) {
+        QList<Brute> collection;
+        for (int decalage = 0;; decalage += kTaillePageMonde) {
+            if (abandonDemande())
+                return std::nullopt;
+            const QByteArray requete = "hidebroken=true&order=name&offset=" + QByteArray::number(decalage) +
+                                       "&limit=" + QByteArray::number(kTaillePageMonde);
+            const auto corps =
+                demander(adresse(serveur, QStringLiteral("/json/stations/search"), requete), delais.pageMonde);
+            const auto page = corps ? decoderStations(*corps) : std::nullopt;
+            if (!page) {
+                collection.clear();
+                break;
+            }
+            collection.append(*page);
+            if (page->size() < kTaillePageMonde) {
+                if (!collection.isEmpty()) {
+                    QList<StationRadio> stations = convertir(collection, QStringLiteral("FR"));
+                    if (!stations.isEmpty())
+                        return stations;
+                }
+                break;
+            }
+            if (decalage >= kDernierePageMonde) {
+                // 80 full pages: no directory holds that much; this server misbehaves.
+                collection.clear();
+                break;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+QList<StationRadio> AnnuaireRadio::chercher(const QString& texte) const {
+    const QString forme = nettoyerRecherche(texte);
+    if (forme.isEmpty())
+        return {};
+    const QByteArray requete = encoder(QStringLiteral("name")) + '=' + encoder(texte) + '&' +
+                               encoder(QStringLiteral("hidebroken")) + '=' + encoder(QStringLiteral("true")) + '&' +
+                               encoder(QStringLiteral("order")) + '=' + encoder(QStringLiteral("clickcount")) + '&' +
+                               encoder(QStringLiteral("reverse")) + '=' + encoder(QStringLiteral("true")) + '&' +
+                               encoder(QStringLiteral("limit")) + '=' + encoder(QStringLiteral("300"));
+    const QStringList liste = serveurs().mid(0, 3);
+    for (const QString& serveur : liste) {
+        if (abandonDemande())
+            return {};
+        const auto corps =
+            demander(adresse(serveur, QStringLiteral("/json/stations/search"), requete), delais.recherche);
+        const auto brutes = corps ? decoderStations(*corps) : std::nullopt;
+        if (brutes)
+            return classerResultats(convertirRecherche(*brutes), forme);
+    }
+
+    // No directory: both cached lists, French stations first.
+    QList<StationClassee> candidates;
+    for (DossierRadio dossier : kTousLesDossiers) {
+        const QList<StationRadio> stations = listeEnCache(dossier).value_or(QList<StationRadio>());
+        const qsizetype n = stations.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            if (!nettoyerRecherche(stations[i].nom).contains(forme))
+                continue;
+            StationClassee candidate{stations[i], n - i};
+            if (dossier == DossierRadio::france)
+                candidate.station.pays = QStringLiteral("FR");
+            candidates.append(std::move(candidate));
+        }
+    }
+    return classerResultats(std::move(candidates), forme);
+}
+
+void AnnuaireRadio::compterClic(const QString& identifiant) const {
+    if (serveursFixes.isEmpty() || identifiant.isEmpty())
+        return;
+    // The identifier is one path segment, whatever it holds.
+    const QUrl cible =
+        adresse(serveursFixes.first(), QStringLiteral("/json/url/") + QString::fromLatin1(encoder(identifiant)));
+    demander(cible, delais.clic);
+}
