@@ -16,6 +16,7 @@
 #include "settings/Reglages.h"
 #include "settings/SitesProposes.h"
 #include "settings/ui/ControleurSites.h"
+#include "updater/ui/MiseAJour.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -25,6 +26,7 @@ Assemblage::Assemblage()
     : m_reglages(std::make_unique<Reglages>()), m_ecranDemarrage(std::make_unique<EcranDemarrage>()),
       m_application(std::make_unique<Application>()) {
     relierOutils();
+    relierMiseAJour();
     relierReglages();
     relierFenetresDuShell();
     enregistrerReinitialisations();
@@ -45,6 +47,19 @@ void Assemblage::relierOutils() {
     m_sites->ouvrirAccueil = [&app] { app.ouvrirAccueil(); };
     m_sites->afficherAccueil = [&app] { app.ouvrirAccueil(); };
     app.navigateur = std::move(sites);
+}
+
+void Assemblage::relierMiseAJour() {
+    Application& app = *m_application;
+    app.fabriqueMiseAJour = [&app]() -> std::unique_ptr<ContratMiseAJour> {
+        auto miseAJour = std::make_unique<MiseAJour>();
+        QPointer<Application> garde(&app);
+        miseAJour->quitter = [garde] {
+            if (garde)
+                garde->quitter();
+        };
+        return miseAJour;
+    };
 }
 
 void Assemblage::relierReglages() {

@@ -24,6 +24,7 @@ public:
 
 private:
     void relierOutils();
+    void relierMiseAJour();
     void relierReglages();
     void relierFenetresDuShell();
     void enregistrerReinitialisations();

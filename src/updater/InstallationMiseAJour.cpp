@@ -1,0 +1,106 @@
+#include "updater/InstallationMiseAJour.h"
+
+#include "app/Traduction.h"
+#include "updater/DossierTemporaire.h"
+#include "updater/EmplacementProgramme.h"
+#include "updater/TelechargementArchive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QtConcurrent>
+
+#include <sys/stat.h>
+
+namespace {
+enum class Verification { Conforme, Impossible, Incomplete };
+
+QString messageTelechargement(TelechargementArchive::Resultat resultat) {
+    switch (resultat) {
+    case TelechargementArchive::Resultat::Authentique:
+        return {};
+    case TelechargementArchive::Resultat::Echec:
+        return traduire("Le téléchargement a échoué. Vérifiez votre connexion à Internet, puis réessayez.");
+    case TelechargementArchive::Resultat::NonRange:
+        return traduire("Le fichier téléchargé n’a pas pu être rangé.");
+    case TelechargementArchive::Resultat::NonAuthentique:
+        break;
+    }
+    return traduire("Le fichier téléchargé n’est pas authentique. Par sécurité, il n’a pas été installé.");
+}
+} // namespace
+
+InstallationMiseAJour::InstallationMiseAJour(QObject* parent) : QObject(parent) {}
+
+InstallationMiseAJour::~InstallationMiseAJour() = default;
+
+void InstallationMiseAJour::demarrer(const AnnonceMiseAJour& annonce, const QString& dossierInstallation,
+                                     const QString& identifiant, int delaiInactiviteMs,
+                                     std::function<void(Issue)> fin) {
+    m_fin = std::move(fin);
+    const QString parent = QFileInfo(dossierInstallation).absolutePath();
+    DossierTemporaire::nettoyerRestes(parent);
+    const auto temporaire = DossierTemporaire::creer(parent);
+    if (!temporaire) {
+        conclure(traduire("Aucun dossier temporaire disponible."), QString());
+        return;
+    }
+    const QString dossier = *temporaire;
+    m_telechargement = new TelechargementArchive(this);
+    m_telechargement->demarrer(QUrl(annonce.adresse, QUrl::StrictMode), dossier + QStringLiteral("/mise-a-jour.zip"),
+                               annonce.taille, annonce.sha256, delaiInactiviteMs,
+                               [this, annonce, dossier, identifiant](TelechargementArchive::Resultat resultat) {
+                                   // Called from inside the download's own signal: it is deleted once that returns.
+                                   if (m_telechargement)
+                                       m_telechargement->deleteLater();
+                                   if (resultat != TelechargementArchive::Resultat::Authentique) {
+                                       conclure(messageTelechargement(resultat), dossier);
+                                       return;
+                                   }
+                                   verifierPuisDeballer(annonce, dossier, identifiant);
+                               });
+}
+
+void InstallationMiseAJour::verifierPuisDeballer(const AnnonceMiseAJour& annonce, const QString& temporaire,
+                                                 const QString& identifiant) {
+    const DeballageArchive::Limites bornes = limites;
+    auto travail = [annonce, temporaire, identifiant, bornes] {
+        const QString archive = temporaire + QStringLiteral("/mise-a-jour.zip");
+        const QString contenu = temporaire + QStringLiteral("/contenu");
+        if (::mkdir(QFile::encodeName(contenu).constData(), 0700) != 0)
+            return Verification::Impossible;
+        const auto deballage = DeballageArchive::deballer(archive, contenu, bornes);
+        QFile::remove(archive);
+        if (deballage == DeballageArchive::Resultat::Impossible)
+            return Verification::Impossible;
+        if (deballage != DeballageArchive::Resultat::Deballee ||
+            !EmplacementProgramme::contenuConforme(contenu + QStringLiteral("/corvelune"), annonce.version,
+                                                   identifiant))
+            return Verification::Incomplete;
+        return Verification::Conforme;
+    };
+    auto* observateur = new QFutureWatcher<Verification>(this);
+    connect(observateur, &QFutureWatcher<Verification>::finished, this, [this, observateur, temporaire] {
+        observateur->deleteLater();
+        switch (observateur->result()) {
+        case Verification::Conforme:
+            conclure(QString(), temporaire, temporaire + QStringLiteral("/contenu/corvelune"));
+            return;
+        case Verification::Impossible:
+            conclure(traduire("La mise à jour n’a pas pu être décompressée."), temporaire);
+            return;
+        case Verification::Incomplete:
+            conclure(traduire("La mise à jour est incomplète. Elle n’a pas été installée."), temporaire);
+            return;
+        }
+    });
+    observateur->setFuture(QtConcurrent::run(travail));
+}
+
+void InstallationMiseAJour::conclure(const QString& message, const QString& temporaire, const QString& nouvelle) {
+    if (!message.isEmpty() && !temporaire.isEmpty())
+        QDir(temporaire).removeRecursively();
+    if (auto fin = std::exchange(m_fin, nullptr))
+        fin(Issue{message, nouvelle, temporaire});
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QNetworkAccessManager;
+
+// Downloads an update archive straight into a new file (0600), hashing it as it arrives, and
+// proves it is the one the signed notice names: exactly `taille` bytes with that SHA-256. A
+// download that announces or brings more than `taille` bytes is stopped at once. Destroying
+// the object aborts the download without calling back; the file is left to its folder's owner.
+class TelechargementArchive : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TelechargementArchive)
+
+public:
+    enum class Resultat {
+        Authentique,
+        Echec,         // no answer, an error or a status other than 200
+        NonRange,      // the file could not be created or written
+        NonAuthentique // more or fewer bytes, or another digest
+    };
+
+    explicit TelechargementArchive(QObject* parent = nullptr);
+    ~TelechargementArchive() override;
+
+    // `sha256` in lower-case hexadecimal. `fin` is called once on this thread (before this
+    // returns when the file cannot be created).
+    void demarrer(const QUrl& adresse, const QString& fichier, qint64 taille, const QString& sha256,
+                  int delaiInactiviteMs, std::function<void(Resultat)> fin);
+
+private:
+    QNetworkAccessManager* m_reseau;
+};

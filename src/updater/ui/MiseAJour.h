@@ -1,0 +1,58 @@
+#pragma once
+
+#include "app/contrats/ContratMiseAJour.h"
+#include "updater/AnnonceMiseAJour.h"
+#include "updater/ParametresMiseAJour.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+class ClientAnnonce;
+class InstallationMiseAJour;
+
+// The updater as the user meets it: the silent check at launch, the manual check, the offer
+// of a newer version and, on "Installer", its download, proof and installation. One object,
+// owned by the application. Everything runs on the main thread; the network answers come back
+// through its event loop and the unpacking runs on the thread pool.
+//
+//     auto maj = std::make_unique<MiseAJour>();   // build settings
+//     maj->quitter = [&app] { app.quitter(); };
+//     maj->rechercher(false);
+class MiseAJour : public QObject, public ContratMiseAJour {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(MiseAJour)
+
+public:
+    explicit MiseAJour(ParametresMiseAJour parametres = ParametresMiseAJour::parDefaut(), QObject* parent = nullptr);
+    ~MiseAJour() override;
+
+    void rechercher(bool silencieux) override;
+    // The download, proof and installation of an accepted notice.
+    void installerMiseAJour(const AnnonceMiseAJour& annonce);
+
+    // A check or an update download is running.
+    bool enCours() const { return m_enCours; }
+
+    // Ends the program through its own quit path once the new version is ready.
+    std::function<void()> quitter;
+    // Starts the install script, detached, and says whether it started. By default
+    // "/usr/bin/nohup /bin/sh <script>" with every stream on /dev/null.
+    std::function<bool(const QString& script)> lancerScript;
+    // The process the script waits for: this one.
+    qint64 pid;
+
+private:
+    void presenterResultat(std::optional<AnnonceMiseAJour> annonce, bool silencieux);
+    std::optional<AnnonceMiseAJour> retenir(std::optional<AnnonceMiseAJour> annonce);
+    void proposer(const AnnonceMiseAJour& annonce);
+    void installerEtRelancer(const QString& ancienne, const QString& nouvelle, const QString& temporaire,
+                             const QString& version);
+
+    ParametresMiseAJour m_parametres;
+    ClientAnnonce* m_client;
+    QPointer<InstallationMiseAJour> m_installation;
+    bool m_enCours = false;
+};
