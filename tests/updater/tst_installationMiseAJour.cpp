@@ -1,0 +1,278 @@
+// Installing an accepted update: only an installed copy in a writable place downloads, the
+// archive must match the signed size and digest before it is unpacked, any unsafe or foreign
+// content is refused, and every failure leaves the install folder and its parent as they were.
+#include "OutilsMiseAJour.h"
+#include "app/Traduction.h"
+#include "platform/Dialogues.h"
+#include "support/EnvironnementTest.h"
+#include "support/ServeurHttpTest.h"
+#include "updater/ScriptInstallation.h"
+#include "updater/ui/MiseAJour.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <unistd.h>
+
+namespace {
+const QString kIdentifiant = QStringLiteral("corvelune.test");
+const QString kNonAuthentique =
+    QStringLiteral("Le fichier téléchargé n’est pas authentique. Par sécurité, il n’a pas été installé.");
+const QString kIncomplete = QStringLiteral("La mise à jour est incomplète. Elle n’a pas été installée.");
+const QString kEchec =
+    QStringLiteral("Le téléchargement a échoué. Vérifiez votre connexion à Internet, puis réessayez.");
+} // namespace
+
+class TestInstallationMiseAJour : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ServeurHttpTest> m_serveur;
+    QString m_bac;          // the sandbox: the install folder's parent
+    QString m_installation; // "<bac>/corvelune programme's"
+    QStringList m_avant;    // the sandbox's paths before the attempt
+    QStringList m_scripts;  // scripts the updater asked to start
+    int m_quitter = 0;
+    bool m_scriptDemarre = true;
+
+    ParametresMiseAJour parametres(const QString& executable) const {
+        ParametresMiseAJour p = ParametresMiseAJour::pourServeur(m_serveur->adresse(QString()).toString());
+        p.cleAnnonce = QStringLiteral("unused");
+        p.identifiant = kIdentifiant;
+        p.executable = executable;
+        return p;
+    }
+
+    AnnonceMiseAJour annoncePour(const QByteArray& archive, const QString& version = QStringLiteral("1.1")) const {
+        return AnnonceMiseAJour{version,
+                                m_serveur->adresse(QStringLiteral("/telechargement/corvelune-1.1.zip")).toString(),
+                                sha256Hexa(archive),
+                                archive.size(),
+                                {}};
+    }
+
+    void servir(const QByteArray& corps, int statut = 200, bool fragmente = false) {
+        ServeurHttpTest::Reponse reponse{statut, {{"Content-Type", "application/zip"}}, corps};
+        reponse.fragmente = fragmente;
+        m_serveur->repondre(QStringLiteral("/telechargement/corvelune-1.1.zip"), reponse);
+    }
+
+    std::unique_ptr<MiseAJour> creer(const QString& executable) {
+        auto maj = std::make_unique<MiseAJour>(parametres(executable));
+        maj->lancerScript = [this](const QString& script) {
+            m_scripts << script;
+            return m_scriptDemarre;
+        };
+        maj->quitter = [this] { ++m_quitter; };
+        return maj;
+    }
+
+    // Accepts the offer of `annonce` and waits for the attempt's one alert.
+    QStringList installer(const AnnonceMiseAJour& annonce, const QString& executable = QString()) {
+        auto maj = creer(executable.isEmpty() ? m_installation + QStringLiteral("/bin/corvelune") : executable);
+        maj->installerMiseAJour(annonce);
+        if (!QTest::qWaitFor([&] { return !maj->enCours(); }, 20000))
+            return {QStringLiteral("still running")};
+        return EnvironnementTest::questionsPosees();
+    }
+
+    static QString texteAlerte() { return Dialogues::courant().questions().value(0).texte; }
+
+private slots:
+    void initTestCase() {
+        m_serveur = std::make_unique<ServeurHttpTest>();
+        chargerTraductions(); // French, with this platform's wording
+    }
+
+    void init() {
+        EnvironnementTest::courant().reinitialiser();
+        static int numero = 0;
+        m_bac = EnvironnementTest::courant().racine() + QStringLiteral("/bac %1").arg(++numero);
+        m_installation = m_bac + QStringLiteral("/corvelune programme's");
+        installerProgramme(m_installation, QStringLiteral("1.0.0"), kIdentifiant, "#!/bin/sh\necho ancienne\n");
+        QFile voisin(m_bac + QStringLiteral("/voisin.txt"));
+        QVERIFY(voisin.open(QIODevice::WriteOnly));
+        voisin.write("à garder");
+        voisin.close();
+        m_avant = arborescence(m_bac);
+        m_scripts.clear();
+        m_quitter = 0;
+        m_scriptDemarre = true;
+    }
+
+    // A proven archive: unpacked beside the install folder, the script written and started,
+    // "Mise à jour prête", then the program quits. The install folder is not touched yet.
+    void reussite() {
+        const QByteArray archive = archiveZip(entreesProgramme(QStringLiteral("1.1"), kIdentifiant));
+        servir(archive);
+        // What an earlier attempt left goes; a link of that name is not followed.
+        const QString reste = m_bac + QStringLiteral("/.corvelune-mise-a-jour-ancien");
+        QDir().mkpath(reste + QStringLiteral("/contenu"));
+        const QString dehors = EnvironnementTest::courant().racine() + QStringLiteral("/dehors");
+        QDir().mkpath(dehors);
+        QFile(dehors + QStringLiteral("/garde")).open(QIODevice::WriteOnly);
+        QFile::link(dehors, m_bac + QStringLiteral("/.corvelune-mise-a-jour-lien"));
+
+        auto maj = creer(m_installation + QStringLiteral("/bin/corvelune"));
+        maj->installerMiseAJour(annoncePour(archive));
+        QVERIFY(maj->enCours());
+        QCOMPARE(EnvironnementTest::courant().annonces().annonces(),
+                 QStringList{"Téléchargement de la mise à jour. Veuillez patienter, corvelune vous préviendra."});
+        maj->rechercher(false);
+        QCOMPARE(EnvironnementTest::questionsPosees(), QStringList{"informer:Mise à jour en cours"});
+        QTRY_VERIFY_WITH_TIMEOUT(!maj->enCours(), 20000);
+
+        QCOMPARE(EnvironnementTest::questionsPosees(),
+                 (QStringList{"informer:Mise à jour en cours", "informer:Mise à jour prête"}));
+        QCOMPARE(Dialogues::courant().questions().last().texte,
+                 QStringLiteral("corvelune 1.1 est téléchargé et vérifié. corvelune va se fermer, puis se rouvrir tout "
+                                "seul dans sa nouvelle version."));
+        QCOMPARE(m_quitter, 1);
+        QCOMPARE(m_scripts.size(), 1);
+        const QString temporaire = QFileInfo(m_scripts.first()).absolutePath();
+        QCOMPARE(QFileInfo(temporaire).absolutePath(), m_bac);
+        QVERIFY(QFileInfo(temporaire).fileName().startsWith(QLatin1String(".corvelune-mise-a-jour-")));
+        QCOMPARE(QFileInfo(temporaire).permissions() & 0x0077, QFileDevice::Permissions());
+        QFile script(m_scripts.first());
+        QVERIFY(script.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(script.readAll()),
+                 ScriptInstallation::texte(QCoreApplication::applicationPid(), m_installation,
+                                           temporaire + QStringLiteral("/contenu/corvelune"), temporaire));
+        QCOMPARE(arborescence(temporaire),
+                 (QStringList{"contenu", "contenu/corvelune", "contenu/corvelune/bin",
+                              "contenu/corvelune/bin/corvelune", "contenu/corvelune/manifest.json", "installer.sh"}));
+        QVERIFY(QFileInfo(temporaire + QStringLiteral("/contenu/corvelune/bin/corvelune")).isExecutable());
+
+        QVERIFY(!QFileInfo::exists(reste));
+        QVERIFY(QFileInfo(m_bac + QStringLiteral("/.corvelune-mise-a-jour-lien")).isSymLink());
+        QVERIFY(QFileInfo::exists(dehors + QStringLiteral("/garde")));
+        // The sandbox holds what it held, plus the working folder and the link made above.
+        QStringList apres = arborescence(m_bac);
+        apres.removeIf(
+            [&](const QString& chemin) { return chemin.startsWith(QLatin1String(".corvelune-mise-a-jour-")); });
+        QCOMPARE(apres, m_avant);
+    }
+
+    // Download failures and archives that are not the announced one: one alert, nothing left.
+    void nonAuthentique_data() {
+        QTest::addColumn<QByteArray>("servie");
+        QTest::addColumn<int>("statut");
+        QTest::addColumn<bool>("fragmente");
+        QTest::addColumn<qint64>("ecartTaille"); // added to the announced size
+        QTest::addColumn<QString>("message");
+        const QByteArray archive = archiveZip(entreesProgramme(QStringLiteral("1.1"), kIdentifiant));
+        QByteArray retournee = archive;
+        retournee[archive.size() / 2] = char(retournee[archive.size() / 2] ^ 0x20);
+        QTest::newRow("404") << archive << 404 << false << qint64(0) << kEchec;
+        QTest::newRow("un octet changé") << retournee << 200 << false << qint64(0) << kNonAuthentique;
+        QTest::newRow("tronquée") << archive.chopped(1) << 200 << false << qint64(0) << kNonAuthentique;
+        QTest::newRow("allongée") << archive + 'x' << 200 << false << qint64(0) << kNonAuthentique;
+        QTest::newRow("allongée sans longueur") << archive + 'x' << 200 << true << qint64(0) << kNonAuthentique;
+        QTest::newRow("taille annoncée plus petite") << archive << 200 << false << qint64(-1) << kNonAuthentique;
+        QTest::newRow("taille annoncée plus grande") << archive << 200 << false << qint64(1) << kNonAuthentique;
+        QTest::newRow("énorme sans longueur")
+            << QByteArray(64 * 1024, 'z') << 200 << true << qint64(0) << kNonAuthentique;
+    }
+    void nonAuthentique() {
+        QFETCH(QByteArray, servie);
+        QFETCH(int, statut);
+        QFETCH(bool, fragmente);
+        QFETCH(qint64, ecartTaille);
+        QFETCH(QString, message);
+        const QByteArray archive = archiveZip(entreesProgramme(QStringLiteral("1.1"), kIdentifiant));
+        servir(servie, statut, fragmente);
+        AnnonceMiseAJour annonce = annoncePour(archive);
+        annonce.taille += ecartTaille;
+        QCOMPARE(installer(annonce), QStringList{"informer:Mise à jour non installée"});
+        QCOMPARE(texteAlerte(), message);
+        QCOMPARE(arborescence(m_bac), m_avant);
+        QVERIFY(m_scripts.isEmpty());
+        QCOMPARE(m_quitter, 0);
+    }
+
+    // Genuine (signed size and digest) but unsafe or foreign content: refused as incomplete,
+    // and nothing is written outside the working folder, which goes too.
+    void incomplete_data() {
+        QTest::addColumn<QList<EntreeZip>>("entrees");
+        const QList<EntreeZip> bonnes = entreesProgramme(QStringLiteral("1.1"), kIdentifiant);
+        auto avec = [&](const EntreeZip& entree) { return QList<EntreeZip>(bonnes) << entree; };
+        QTest::newRow("remontée") << avec({"corvelune/../../evade", "x"});
+        QTest::newRow("chemin absolu") << avec({QFile::encodeName(m_bac) + "/evade", "x"});
+        QTest::newRow("lien symbolique") << avec({"corvelune/lien", "../../..", 0120777});
+        QTest::newRow("périphérique") << avec({"corvelune/tty", {}, 020644});
+        QTest::newRow("autre dossier en tête") << avec({"evade.txt", "x"});
+        QTest::newRow("mauvais dossier en tête") << entreesProgramme(QStringLiteral("1.1"), kIdentifiant).mid(0, 0) +
+                                                        QList<EntreeZip>{{"corvelune.app/", {}, 040755}};
+        QTest::newRow("autre version") << entreesProgramme(QStringLiteral("1.2"), kIdentifiant);
+        QTest::newRow("autre identifiant")
+            << entreesProgramme(QStringLiteral("1.1"), QStringLiteral("corvelune.autre"));
+        QList<EntreeZip> sansProgramme = bonnes;
+        sansProgramme.removeAt(2);
+        QTest::newRow("sans programme") << sansProgramme;
+        QList<EntreeZip> nonExecutable = bonnes;
+        nonExecutable[2].mode = 0100644;
+        QTest::newRow("programme non exécutable") << nonExecutable;
+        QTest::newRow("pas un zip") << QList<EntreeZip>();
+    }
+    void incomplete() {
+        QFETCH(QList<EntreeZip>, entrees);
+        const QByteArray archive = entrees.isEmpty() ? QByteArray("pas une archive du tout") : archiveZip(entrees);
+        servir(archive);
+        QCOMPARE(installer(annoncePour(archive)), QStringList{"informer:Mise à jour non installée"});
+        QCOMPARE(texteAlerte(), kIncomplete);
+        QCOMPARE(arborescence(m_bac), m_avant);
+        QVERIFY(!QFileInfo::exists(m_bac + QStringLiteral("/../evade")));
+        QVERIFY(m_scripts.isEmpty());
+    }
+
+    // A copy that is not an install (a build tree, another identifier) asks for no archive.
+    void installationImpossible() {
+        const QByteArray archive = archiveZip(entreesProgramme(QStringLiteral("1.1"), kIdentifiant));
+        servir(archive);
+        const qsizetype requetes = m_serveur->requetes().size();
+        const QString arbre = m_bac + QStringLiteral("/build/src");
+        QDir().mkpath(arbre);
+        QFile::copy(m_installation + QStringLiteral("/bin/corvelune"), arbre + QStringLiteral("/corvelune"));
+        const QString autre = m_bac + QStringLiteral("/autre");
+        installerProgramme(autre, QStringLiteral("1.0.0"), QStringLiteral("corvelune.ailleurs"));
+        const QList<QPair<QString, QString>> cas{{arbre + QStringLiteral("/corvelune"), arbre},
+                                                 {autre + QStringLiteral("/bin/corvelune"), autre + "/bin"}};
+        for (const auto& [executable, dossier] : cas) {
+            EnvironnementTest::courant().reinitialiser();
+            QCOMPARE(installer(annoncePour(archive), executable), QStringList{"informer:Installation impossible"});
+            QCOMPARE(texteAlerte(), QStringLiteral("corvelune ne peut pas se remplacer à cet endroit : %1. Installez "
+                                                   "corvelune avec son installateur, puis réessayez.")
+                                        .arg(dossier));
+        }
+        QCOMPARE(m_serveur->requetes().size(), requetes);
+        QVERIFY(EnvironnementTest::courant().annonces().annonces().isEmpty());
+    }
+
+    void parentNonModifiable() {
+        if (::geteuid() == 0)
+            QSKIP("root may write anywhere");
+        const QByteArray archive = archiveZip(entreesProgramme(QStringLiteral("1.1"), kIdentifiant));
+        servir(archive);
+        const qsizetype requetes = m_serveur->requetes().size();
+        QFile(m_bac).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        const QStringList questions = installer(annoncePour(archive));
+        QFile(m_bac).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QCOMPARE(questions, QStringList{"informer:Installation impossible"});
+        QVERIFY(texteAlerte().contains(m_bac));
+        QCOMPARE(m_serveur->requetes().size(), requetes);
+    }
+
+    void scriptNonDemarre() {
+        const QByteArray archive = archiveZip(entreesProgramme(QStringLiteral("1.1"), kIdentifiant));
+        servir(archive);
+        m_scriptDemarre = false;
+        QCOMPARE(installer(annoncePour(archive)), QStringList{"informer:Mise à jour non installée"});
+        QCOMPARE(texteAlerte(), QStringLiteral("L’installation n’a pas pu démarrer."));
+        QCOMPARE(m_quitter, 0);
+        QCOMPARE(arborescence(m_bac), m_avant);
+    }
+};
+
+CORVELUNE_TEST_MAIN(TestInstallationMiseAJour)
+#include "tst_installationMiseAJour.moc"
