@@ -1,0 +1,208 @@
+// Office, RTF, HTML and text files become the plain text the user reads; binary data, broken or
+// hostile files give nothing (so the reader says it could not read them), quickly and safely.
+#include "FixturesOffice.h"
+#include "ZipTest.h"
+#include "documents/DecodageTexte.h"
+#include "documents/LecteurOffice.h"
+#include "documents/LecteurRtf.h"
+#include "documents/ReconnaissanceTexte.h"
+#include "support/EnvironnementTest.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+using ReconnaissanceTexte::lireTexteDocument;
+
+namespace {
+
+QByteArray docx(const QByteArray& document = kDocx) {
+    return zipEnMemoire({entreeZip("[Content_Types].xml", "<Types/>"), entreeZip("word/document.xml", document)});
+}
+
+QByteArray odt() {
+    return zipEnMemoire({entreeZip("mimetype", "application/vnd.oasis.opendocument.text"),
+                         entreeZip("content.xml", kOdt), entreeZip("styles.xml", "<x/>")});
+}
+
+} // namespace
+
+class TestLectureDocuments : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dossier;
+
+    QString ecrire(const QString& nom, const QByteArray& contenu) {
+        const QString chemin = m_dossier.filePath(nom);
+        QDir().mkpath(QFileInfo(chemin).path());
+        QFile fichier(chemin);
+        if (!fichier.open(QIODevice::WriteOnly))
+            qFatal("écriture impossible");
+        fichier.write(contenu);
+        return chemin;
+    }
+
+private slots:
+    void documentsLus_data() {
+        QTest::addColumn<QString>("nom");
+        QTest::addColumn<QByteArray>("contenu");
+        QTest::addColumn<QString>("attendu");
+        QTest::newRow("docx") << "lettre.docx" << docx() << kTexteDocx;
+        QTest::newRow("odt") << "note.odt" << odt() << kTexteOdt;
+        QTest::newRow("rtf") << "r.rtf" << kRtf << QStringLiteral("Café été\nA\tB\nC fin€\u00a0!");
+        QTest::newRow("html charset") << "page.html"
+                                      << QByteArray(
+                                             "<html><head><meta charset=\"iso-8859-1\"><title>T</title></head>"
+                                             "<body><p>R\xe9sum\xe9</p><img src=\"a.png\"><p>Fin</p></body></html>")
+                                      << QStringLiteral("Résumé\nFin");
+        QTest::newRow("html sans extension")
+            << "page" << QByteArray("<!DOCTYPE html><p>Bonjour</p>") << QStringLiteral("Bonjour");
+        QTest::newRow("utf-8") << "a.txt" << QByteArray("Déjà vu\n") << QStringLiteral("Déjà vu\n");
+        QTest::newRow("utf-16 bom") << "b.txt"
+                                    << QByteArray("\xFF\xFE"
+                                                  "D\0"
+                                                  "\xe9\0"
+                                                  "j\0"
+                                                  "\xe0\0",
+                                                  10)
+                                    << QStringLiteral("Déjà");
+        QTest::newRow("utf-8 bom") << "c.txt" << QByteArray("\xEF\xBB\xBFOui") << QStringLiteral("Oui");
+        QTest::newRow("latin-1") << "d.txt" << QByteArray("D\xe9j\xe0 vu") << QStringLiteral("Déjà vu");
+        QTest::newRow("sans extension") << "LISEZMOI" << QByteArray("texte") << QStringLiteral("texte");
+        QTest::newRow("vide") << "vide.txt" << QByteArray() << QString();
+    }
+    void documentsLus() {
+        QFETCH(QString, nom);
+        QFETCH(QByteArray, contenu);
+        QFETCH(QString, attendu);
+        const std::optional<QString> texte = lireTexteDocument(ecrire(nom, contenu));
+        QVERIFY(texte);
+        QCOMPARE(*texte, attendu);
+    }
+
+    void paquetRtfd() {
+        const QString dossier = m_dossier.filePath("Notes.rtfd");
+        ecrire("Notes.rtfd/TXT.rtf", "{\\rtf1\\ansi Dans le paquet\\par}");
+        ecrire("Notes.rtfd/image.png", "\x89PNG");
+        QCOMPARE(lireTexteDocument(dossier).value_or("<rien>"), QStringLiteral("Dans le paquet\n"));
+        QDir().mkpath(m_dossier.filePath("Dossier"));
+        QVERIFY(!lireTexteDocument(m_dossier.filePath("Dossier")));
+    }
+
+    void donneesIlisibles_data() {
+        QTest::addColumn<QByteArray>("contenu");
+        QByteArray aleatoire(4096, '\0');
+        QRandomGenerator generateur(42);
+        generateur.fillRange(reinterpret_cast<quint32*>(aleatoire.data()), aleatoire.size() / 4);
+        QTest::newRow("octets au hasard") << aleatoire;
+        QTest::newRow("pdf tout ascii") << QByteArray("%PDF-1.4\n1 0 obj << >> endobj\n");
+        QTest::newRow("png") << QByteArray("\x89PNG\r\n\x1a\nIHDR");
+        QTest::newRow("gzip") << QByteArray("\x1f\x8b\x08\x00"
+                                            "abc",
+                                            7);
+        QTest::newRow("elf") << QByteArray("\x7f"
+                                           "ELF\x02\x01\x01");
+        QTest::newRow("zip inconnu") << zipEnMemoire({entreeZip("a.txt", "bonjour")});
+        QTest::newRow("docx tronqué") << docx().left(docx().size() / 2);
+        QTest::newRow("xml avec dtd") << docx("<?xml version=\"1.0\"?><!DOCTYPE w [<!ENTITY a \"aaaa\">]>"
+                                              "<w:document xmlns:w=\"http://schemas.openxmlformats.org/"
+                                              "wordprocessingml/2006/main\"><w:body/></w:document>");
+        QTest::newRow("xml cassé") << docx("<w:document><w:body>");
+        QTest::newRow("rtf trop imbriqué") << QByteArray("{\\rtf1 ") + QByteArray(100000, '{');
+        QTest::newRow("odt sans type") << zipEnMemoire({entreeZip("content.xml", kOdt)});
+    }
+    void donneesIlisibles() {
+        QFETCH(QByteArray, contenu);
+        QVERIFY(!lireTexteDocument(ecrire("fichier.dat", contenu)));
+    }
+
+    void bombeEtLimites() {
+        // 300 MiB of zeros compress to almost nothing; reading stops at the first bytes.
+        const qint64 taille = 300LL * 1024 * 1024;
+        const QByteArray bombe = zipEnMemoire({{"word/document.xml",
+                                                [&](const auto& pousser) {
+                                                    const QByteArray zeros(1024 * 1024, '\0');
+                                                    for (qint64 i = 0; i < taille; i += zeros.size())
+                                                        pousser(zeros);
+                                                },
+                                                taille}});
+        QVERIFY(bombe.size() < 2 * 1024 * 1024);
+        QElapsedTimer chrono;
+        chrono.start();
+        QVERIFY(!lireTexteDocument(ecrire("bombe.docx", bombe)));
+        QVERIFY(chrono.elapsed() < 5000);
+
+        // Valid XML past the size limit of one entry, and too many entries before the document.
+        const QByteArray grand = docx("<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/"
+                                      "main\"><w:body><w:p><w:r><w:t>" +
+                                      QByteArray(4096, 'a') + "</w:t></w:r></w:p></w:body></w:document>");
+        QVERIFY(lireOfficeMemoire(grand));
+        QVERIFY(!lireOfficeMemoire(grand, LimitesOffice{2048, 10000}));
+        QList<EntreeZip> entrees;
+        for (int i = 0; i < 20; ++i)
+            entrees.append(entreeZip("media/" + QByteArray::number(i), "x"));
+        entrees.append(entreeZip("word/document.xml", kDocx));
+        QCOMPARE(lireOfficeMemoire(zipEnMemoire(entrees)).value_or(QString()), kTexteDocx);
+        QVERIFY(!lireOfficeMemoire(zipEnMemoire(entrees), LimitesOffice{1 << 20, 20}));
+
+        // An oversized file is refused without being read.
+        const QString enorme = ecrire("enorme.rtf", "{\\rtf1 gros}");
+        QFile fichier(enorme);
+        QVERIFY(fichier.resize(ReconnaissanceTexte::kTailleMaxDocument + 1));
+        QVERIFY(!lireTexteDocument(enorme));
+    }
+
+    // Word 97 files go to antiword as an argument list ending with the absolute path; without
+    // antiword they are not readable at all.
+    void word97ParAntiword() {
+        QTemporaryDir outils;
+        QFile script(outils.filePath("antiword"));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nprintf 'Lu :'; for a in \"$@\"; do printf ' [%s]' \"$a\"; done\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QByteArray chemin = qgetenv("PATH");
+        const QString doc = ecrire("-v.doc", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(504, '\0'));
+
+        qputenv("PATH", QFile::encodeName(outils.path()));
+        QVERIFY(ReconnaissanceTexte::docLisible());
+        QCOMPARE(lireTexteDocument(doc).value_or("<rien>"),
+                 QStringLiteral("Lu : [-m] [UTF-8.txt] [-w] [0] [") + doc + u']');
+        QVERIFY(QDir::isAbsolutePath(doc));
+
+        QTemporaryDir vide;
+        qputenv("PATH", QFile::encodeName(vide.path()));
+        QVERIFY(!ReconnaissanceTexte::docLisible());
+        QVERIFY(!lireTexteDocument(doc));
+        qputenv("PATH", chemin);
+    }
+
+    void decodageTexte_data() {
+        QTest::addColumn<QByteArray>("octets");
+        QTest::addColumn<QString>("attendu"); // "<rien>" for refused data
+        QTest::newRow("utf-32 le") << QByteArray("\xFF\xFE\0\0A\0\0\0", 8) << QStringLiteral("A");
+        QTest::newRow("utf-16 be") << QByteArray("\xFE\xFF\0A\0B", 6) << QStringLiteral("AB");
+        QTest::newRow("nul sans marque") << QByteArray("A\0B", 3) << QStringLiteral("<rien>");
+        QTest::newRow("utf-8 invalide en latin-1") << QByteArray("caf\xe9") << QStringLiteral("café");
+        QTest::newRow("cfb") << QByteArray("\xD0\xCF\x11\xE0") << QStringLiteral("<rien>");
+    }
+    void decodageTexte() {
+        QFETCH(QByteArray, octets);
+        QFETCH(QString, attendu);
+        QCOMPARE(decoderTexte(octets).value_or(QStringLiteral("<rien>")), attendu);
+    }
+
+    void rtfCasLimites() {
+        // \binN past the end, \ucN with two fallback characters, an unbalanced end, a lone surrogate.
+        QCOMPARE(lireRtf("{\\rtf1 a\\bin999999 zz").value_or("<rien>"), QStringLiteral("a"));
+        QCOMPARE(lireRtf("{\\rtf1\\uc2 \\u8364 EUb}").value_or("<rien>"), QStringLiteral("€b"));
+        QCOMPARE(lireRtf("{\\rtf1\\ansicpg1251 \\'c4\\'e0}").value_or("<rien>"), QStringLiteral("Да"));
+        QCOMPARE(lireRtf("{\\rtf1 \\u-10179?x}").value_or("<rien>"), QStringLiteral("\uFFFDx"));
+        QVERIFY(!lireRtf("rtf1 pas du tout"));
+    }
+};
+
+CORVELUNE_TEST_MAIN(TestLectureDocuments)
+#include "tst_lectureDocuments.moc"
