@@ -66,8 +66,18 @@ void posterAuThreadPrincipal(const QPointer<QObject>& garde, std::function<void(
 
 } // namespace
 
+// Poppler writes its complaints about broken files and wrong passwords to the debug output;
+// the reader reports failures itself.
+static void ignorerErreurPoppler(const QString&, const QVariant&) {}
+
+static std::unique_ptr<Poppler::Document> chargerPdf(const QString& chemin) {
+    static const bool silence = (Poppler::setDebugErrorFunction(ignorerErreurPoppler, QVariant()), true);
+    Q_UNUSED(silence);
+    return Poppler::Document::load(chemin);
+}
+
 std::unique_ptr<SourcePages> ouvrirPdfPoppler(const QString& chemin, const std::optional<QString>& motDePasse) {
-    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(chemin);
+    std::unique_ptr<Poppler::Document> document = chargerPdf(chemin);
     if (!document)
         return nullptr;
     if (document->isLocked()) {
@@ -87,7 +97,7 @@ std::unique_ptr<SourcePages> ouvrirPdfPoppler(const QString& chemin, const std::
 }
 
 bool pdfVerrouille(const QString& chemin) {
-    const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(chemin);
+    const std::unique_ptr<Poppler::Document> document = chargerPdf(chemin);
     return document && document->isLocked();
 }
 

@@ -7,7 +7,7 @@
 
 #include <QBuffer>
 #include <QImageWriter>
-#include <QSignalSpy>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -178,20 +178,21 @@ private slots:
 
         QObject contexte;
         QList<QPair<int, int>> progression;
-        bool fini = false, progressionApresFin = false, horsPrincipal = false;
+        QSet<QString> finis;
+        bool progressionApresFin = false, horsPrincipal = false;
         QList<ResultatPdf> resultats;
         const auto lancer = [&](const QString& pdf) {
             lirePDFEnArrierePlan(
                 pdf, std::nullopt, kTextes, &contexte,
                 [&, pdf](int faites, int total) {
                     horsPrincipal = horsPrincipal || QThread::currentThread() != principal;
-                    progressionApresFin = progressionApresFin || fini;
+                    progressionApresFin = progressionApresFin || finis.contains(pdf);
                     if (pdf.endsWith(u"dix.pdf"))
                         progression.append({faites, total});
                 },
                 [&, pdf](const ResultatPdf& r) {
                     horsPrincipal = horsPrincipal || QThread::currentThread() != principal;
-                    fini = pdf.endsWith(u"dix.pdf") || fini;
+                    finis.insert(pdf);
                     resultats.append(r);
                 },
                 ouvrirPdfPoppler, instrumente);
