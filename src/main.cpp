@@ -1,8 +1,10 @@
 #include "Assemblage.h"
+#include "app/InterruptionParole.h"
 #include "app/Langue.h"
 #include "app/Traduction.h"
 #include "app/ui/Application.h"
 #include "app/widgets/DialoguesFenetres.h"
+#include "app/widgets/FiltreAccessibilite.h"
 #include "platform/AnnonceurSpeechDispatcher.h"
 #include "platform/VerrouInstance.h"
 
@@ -51,6 +53,9 @@ int main(int argc, char* argv[]) {
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("corvelune"));
     QApplication::setOrganizationName(QStringLiteral("corvelune"));
+    // Before the first window: no password text, no stray focus ever reaches the screen reader.
+    FiltreAccessibilite::installer();
+    InterruptionParole::installer();
 
     chargerTraductions();
     auto annonceur = std::make_unique<AnnonceurSpeechDispatcher>();

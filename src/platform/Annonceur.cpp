@@ -31,6 +31,11 @@ void Annonceur::annoncer(const QString& texte, Priorite priorite) {
         annonceur->dire(texte, priorite);
 }
 
+void Annonceur::interrompre() {
+    if (auto* annonceur = instance().get())
+        annonceur->taire();
+}
+
 void Annonceur::installer(std::unique_ptr<Annonceur> annonceur) { instance() = std::move(annonceur); }
 
 Annonceur* Annonceur::courant() { return instance().get(); }

@@ -24,9 +24,25 @@ AnnonceurSpeechDispatcher::~AnnonceurSpeechDispatcher() {
 void AnnonceurSpeechDispatcher::dire(const QString& texte, Priorite priorite) {
     {
         std::lock_guard garde(m_verrou);
-        m_file.push_back({texte.toUtf8(), priorite});
+        const bool remplace = priorite == Priorite::Message;
+        // A new message makes everything of ours still waiting stale.
+        if (remplace)
+            m_file.clear();
+        m_file.push_back({texte.toUtf8(), priorite, remplace, true});
         while (m_file.size() > kFileMax)
             m_file.pop_front();
+    }
+    m_reveil.notify_one();
+}
+
+void AnnonceurSpeechDispatcher::taire() {
+    {
+        std::lock_guard garde(m_verrou);
+        // Several events of one key press ask in a row: one cancel is enough.
+        if (m_file.size() == 1 && !m_file.front().parler)
+            return;
+        m_file.clear();
+        m_file.push_back({QByteArray(), Priorite::Message, true, false});
     }
     m_reveil.notify_one();
 }
@@ -76,6 +92,13 @@ void AnnonceurSpeechDispatcher::boucle() {
         // A new connection gets the current language and plain-text mode; the language is then
         // sent again only when it changes.
         const bool nouvelleConnexion = !m_connexion;
+        if (!demande.parler && nouvelleConnexion) {
+            // Nothing of ours can be speaking without a connection.
+            std::lock_guard garde(m_verrou);
+            m_occupe = false;
+            m_traite.notify_all();
+            continue;
+        }
         if (!connecter()) {
             // Without a daemon the waiting sentences are dropped: spoken later they would be stale.
             std::lock_guard garde(m_verrou);
@@ -90,7 +113,10 @@ void AnnonceurSpeechDispatcher::boucle() {
         if (changerLangue || nouvelleConnexion)
             spd_set_language(connexion, langue.constData());
         const SPDPriority priorite = demande.priorite == Priorite::Progression ? SPD_PROGRESS : SPD_MESSAGE;
-        if (spd_say(connexion, priorite, demande.texte.constData()) < 0) {
+        // Cancelling on our own connection stops only what we said, never the screen reader.
+        const bool echec = (demande.annulerAvant && spd_cancel(connexion) < 0) ||
+                           (demande.parler && spd_say(connexion, priorite, demande.texte.constData()) < 0);
+        if (echec) {
             // The daemon went away: reconnect next time.
             spd_close(connexion);
             m_connexion = nullptr;

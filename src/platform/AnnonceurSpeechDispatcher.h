@@ -12,12 +12,18 @@
 // neither a slow daemon start nor a missing daemon ever blocks the interface; without a
 // daemon every announcement is silently dropped, and the connection is tried again a few
 // seconds later (the screen reader may start the daemon after us).
+//
+// Next to a screen reader on the same daemon (Orca speaks at MESSAGE on its own connection):
+// our messages go at MESSAGE too, so neither cuts the other's sentence, and each new message
+// first cancels our own unfinished speech (speech-dispatcher cancels per connection, so the
+// screen reader's is untouched); taire() cancels ours alone. Progress goes at PROGRESS.
 class AnnonceurSpeechDispatcher : public Annonceur {
 public:
     AnnonceurSpeechDispatcher();
     ~AnnonceurSpeechDispatcher() override;
 
     void dire(const QString& texte, Priorite priorite) override;
+    void taire() override;
     void definirLangue(const QString& code) override;
     // Waits, at most `delai`, until every sentence asked for has been handed to the daemon; for a
     // process that speaks one last sentence and ends.
@@ -26,7 +32,9 @@ public:
 private:
     struct Demande {
         QByteArray texte;
-        Priorite priorite;
+        Priorite priorite = Priorite::Message;
+        bool annulerAvant = false; // cancel our unfinished speech first
+        bool parler = true;        // false: only the cancel
     };
     void boucle();
     bool connecter();

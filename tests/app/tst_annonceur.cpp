@@ -1,10 +1,12 @@
-// Speech never holds the interface up, even with no speech daemon, and every announcement
-// also lands as one line in the file named by CORVELUNE_ANNONCES.
+// Speech never holds the interface up, even with no speech daemon, every announcement also
+// lands as one line in the file named by CORVELUNE_ANNONCES, and a key press stops our speech.
+#include "app/InterruptionParole.h"
 #include "platform/AnnonceurSpeechDispatcher.h"
 #include "support/EnvironnementTest.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 
 class TestAnnonceur : public QObject {
     Q_OBJECT
@@ -26,9 +28,12 @@ private slots:
         Annonceur::courant()->definirLangue(QStringLiteral("en"));
         QElapsedTimer chrono;
         chrono.start();
-        for (int i = 0; i < 50; ++i)
+        for (int i = 0; i < 50; ++i) {
+            if (i % 10 == 0)
+                Annonceur::interrompre();
             Annonceur::annoncer(QStringLiteral("Annonce %1").arg(i),
                                 i % 2 ? Annonceur::Priorite::Progression : Annonceur::Priorite::Message);
+        }
         Annonceur::annoncer(QStringLiteral("Deux\nlignes"));
         Annonceur::annoncer(QString());
         QVERIFY2(chrono.elapsed() < 2000, qPrintable(QString::number(chrono.elapsed())));
@@ -54,6 +59,28 @@ private slots:
         Annonceur::annoncer(QStringLiteral("Ouverture."));
         QCOMPARE(EnvironnementTest::courant().annonces().annonces(),
                  (QStringList{QStringLiteral("Ouverture."), QStringLiteral("Ouverture.")}));
+    }
+
+    // One key press reaches the application's filter several times (shortcut check, the widget,
+    // its parents): our speech is stopped once per key, Ctrl alone included.
+    void toucheInterrompt() {
+        EnvironnementTest::courant().reinitialiser();
+        InterruptionParole::installer();
+        InterruptionParole::installer();
+        QObject cible;
+        const auto envoyer = [&](QEvent::Type type, int touche, quint64 moment) {
+            QKeyEvent evenement(type, touche, Qt::NoModifier);
+            evenement.setTimestamp(moment);
+            QCoreApplication::sendEvent(&cible, &evenement);
+        };
+        envoyer(QEvent::ShortcutOverride, Qt::Key_Control, 100);
+        envoyer(QEvent::KeyPress, Qt::Key_Control, 100);
+        envoyer(QEvent::KeyPress, Qt::Key_Control, 100);
+        QCOMPARE(EnvironnementTest::courant().annonces().interruptions(), 1);
+        envoyer(QEvent::KeyRelease, Qt::Key_Control, 150);
+        envoyer(QEvent::KeyPress, Qt::Key_Up, 200);
+        envoyer(QEvent::KeyPress, Qt::Key_Up, 260);
+        QCOMPARE(EnvironnementTest::courant().annonces().interruptions(), 3);
     }
 };
 

@@ -1,6 +1,9 @@
 // The shared accessibility audit reports the faults a blind user would meet (a control with no
-// name, a Tab trap, a control Tab never reaches, the wrong initial focus) and passes a sound window.
+// name, a Tab trap, a control Tab never reaches, the wrong initial focus, and what the screen
+// reader would be told: typed password text, focus events for a list without the keyboard, a
+// list that gets the focus without naming its row) and passes a sound window.
 #include "app/widgets/BoutonClavier.h"
+#include "app/widgets/FiltreAccessibilite.h"
 #include "app/widgets/KeyTableView.h"
 #include "app/widgets/TexteALire.h"
 #include "support/AuditAccessibilite.h"
@@ -14,21 +17,27 @@
 class TestAuditAccessibilite : public QObject {
     Q_OBJECT
 
-    // A window with a buddied field, a named list, a long text and a button; `defaut` spoils it.
+    // A window with a buddied field, a password field, a named list, a long text and a button;
+    // `defaut` spoils it. The list's row changes while the field has the keyboard, as a history
+    // list does after a calculation.
     static QStringList auditer(const QString& defaut) {
         QWidget fenetre;
         auto* disposition = new QVBoxLayout(&fenetre);
         auto* etiquette = new QLabel(QStringLiteral("Nom"));
         auto* champ = new QLineEdit;
         etiquette->setBuddy(champ);
+        auto* etiquetteSecret = new QLabel(QStringLiteral("Mot de passe"));
+        auto* secret = new QLineEdit;
+        secret->setEchoMode(QLineEdit::Password);
+        etiquetteSecret->setBuddy(secret);
         auto* liste = new KeyTableView;
         liste->definirLignes({QStringLiteral("Un"), QStringLiteral("Deux")});
         liste->setAccessibleName(QStringLiteral("Nombres"));
         auto* texte = new TexteALire(QStringLiteral("Lire ceci."));
         texte->setAccessibleName(QStringLiteral("Conditions"));
         auto* bouton = new BoutonClavier(QStringLiteral("Fermer"));
-        for (QWidget* w : {static_cast<QWidget*>(etiquette), static_cast<QWidget*>(champ), static_cast<QWidget*>(liste),
-                           static_cast<QWidget*>(texte), static_cast<QWidget*>(bouton)})
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{etiquette, champ, etiquetteSecret, secret, liste, texte, bouton})
             disposition->addWidget(w);
         QWidget* attendu = champ;
         if (defaut == "champ sans nom")
@@ -44,6 +53,8 @@ class TestAuditAccessibilite : public QObject {
         }
         if (defaut == "mauvais focus")
             attendu = bouton;
+        if (defaut == "sans filtre")
+            FiltreAccessibilite::retirer(); // what Qt alone tells the screen reader
         if (defaut == "boucle coupée")
             liste->onTab = [] {}; // Tab stays in the list: nothing after it is reached
         fenetre.show();
@@ -51,7 +62,10 @@ class TestAuditAccessibilite : public QObject {
         if (!QTest::qWaitForWindowActive(&fenetre))
             return {QStringLiteral("window never active")};
         champ->setFocus();
-        return AuditAccessibilite::auditer(&fenetre, attendu);
+        liste->selectionnerLigne(1);
+        const QStringList problemes = AuditAccessibilite::auditer(&fenetre, attendu);
+        FiltreAccessibilite::installer();
+        return problemes;
     }
 
 private slots:
@@ -72,6 +86,15 @@ private slots:
                                                << "initial focus on QLineEdit";
         QTest::newRow("boucle coupée") << "boucle coupée"
                                        << "never reaches TexteALire";
+        QTest::newRow("mot de passe dit en clair")
+            << "sans filtre"
+            << "password text reaches the screen reader: text inserted on QLineEdit";
+        QTest::newRow("focus d'une liste sans clavier") << "sans filtre"
+                                                        << "focus event for a control without the keyboard: focus on "
+                                                           "KeyTableView \"Nombres\" row 1";
+        QTest::newRow("liste muette sur sa ligne") << "sans filtre"
+                                                   << "Tab to KeyTableView \"Nombres\" does not tell the screen reader "
+                                                      "its current row";
     }
     void fautes() {
         QFETCH(QString, defaut);

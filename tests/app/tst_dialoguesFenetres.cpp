@@ -2,6 +2,7 @@
 // under real keys, speak their title and text once, and never show or speak a secret.
 #include "app/Traduction.h"
 #include "app/widgets/DialoguesFenetres.h"
+#include "platform/LecteurEcran.h"
 #include "support/AuditAccessibilite.h"
 #include "support/EnvironnementTest.h"
 #include "support/PiloteDialogues.h"
@@ -210,11 +211,35 @@ private slots:
             QCOMPARE(PiloteDialogues::focus(d)->accessibleName(), QStringLiteral("Nom"));
             PiloteDialogues::jouer(d, "Esc");
         });
+        pilote.apres([&](QWidget* d) {
+            problemes << AuditAccessibilite::auditer(d);
+            PiloteDialogues::jouer(d, "Esc");
+        });
         Dialogues::courant().confirmer(QStringLiteral("Vider ?"), QStringLiteral("Tout part."),
                                        QStringLiteral("Vider"));
         Dialogues::courant().demanderTexte(QStringLiteral("Nom"), QStringLiteral("Tapez."), false);
+        Dialogues::courant().demanderTexte(QStringLiteral("Mot de passe"), QString(), true);
         VERIFIER_PILOTE(pilote);
         QVERIFY2(problemes.isEmpty(), qPrintable(problemes.join(QLatin1Char('\n'))));
+    }
+
+    // With a screen reader running, a dialog is read by it: we say nothing of our own, and no
+    // dialog carries a description repeating the text it shows.
+    void lecteurEcranLitLesDialogues() {
+        LecteurEcran::simuler(true);
+        PiloteDialogues pilote;
+        QStringList descriptions;
+        const auto fermer = [&](QWidget* d) {
+            descriptions << d->accessibleDescription();
+            PiloteDialogues::jouer(d, "Esc");
+        };
+        pilote.apres(fermer).apres(fermer).apres(fermer);
+        Dialogues::courant().informer(QStringLiteral("Site ajouté"), QStringLiteral("Le site est dans la liste."));
+        Dialogues::courant().demanderTexte(QStringLiteral("Nom du nouveau site"), QStringLiteral("Tapez le nom."), false);
+        Dialogues::courant().choisir(QStringLiteral("Nombre"), {QStringLiteral("Un")});
+        VERIFIER_PILOTE(pilote);
+        QCOMPARE(EnvironnementTest::courant().annonces().annonces(), QStringList{});
+        QCOMPARE(descriptions, QStringList(3, QString()));
     }
 
     // The window a question came from may be closed and deleted while the question is open

@@ -1,19 +1,36 @@
 #include "support/AuditAccessibilite.h"
 
+#include "support/EnregistreurAccessibilite.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSet>
 #include <QTest>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 QWidget* focusDe(QWidget* fenetre) {
     if (QWidget* actif = QApplication::focusWidget(); actif && actif->window() == fenetre)
         return actif;
     return fenetre->focusWidget();
+}
+
+// A list with a current row must name that row when it gets the keyboard, or the screen reader
+// says "list with 11 items" and never which one is selected.
+bool nommeSaLigne(QWidget* controle, const QList<EvenementAccessible>& evenements) {
+    auto* liste = qobject_cast<QAbstractItemView*>(controle);
+    if (!liste || !liste->currentIndex().isValid())
+        return true;
+    for (const EvenementAccessible& e : evenements)
+        if (e.type == QAccessible::Focus && e.objet == liste && e.enfant >= 0)
+            return true;
+    return false;
 }
 
 // Presses (Shift-)Tab from the current control until it comes back; problems found.
@@ -32,6 +49,7 @@ QStringList parcourir(QWidget* fenetre, const QList<QWidget*>& attendus, bool ar
     const qsizetype limite = attendus.size() * 2 + 4;
     bool revenu = false;
     for (qsizetype i = 0; i < limite; ++i) {
+        const qsizetype avant = EnregistreurAccessibilite::taille();
         if (arriere)
             QTest::keyClick(courant, Qt::Key_Backtab, Qt::ShiftModifier);
         else
@@ -52,6 +70,9 @@ QStringList parcourir(QWidget* fenetre, const QList<QWidget*>& attendus, bool ar
             revenu = true;
             break;
         }
+        if (!nommeSaLigne(suivant, EnregistreurAccessibilite::depuis(avant)))
+            problemes << QStringLiteral("%1 to %2 does not tell the screen reader its current row")
+                             .arg(sens, AuditAccessibilite::decrire(suivant));
         visites.insert(suivant);
         courant = suivant;
     }
@@ -61,6 +82,40 @@ QStringList parcourir(QWidget* fenetre, const QList<QWidget*>& attendus, bool ar
         if (!visites.contains(controle))
             problemes << QStringLiteral("%1 never reaches %2").arg(sens, AuditAccessibilite::decrire(controle));
     depart->setFocus(Qt::OtherFocusReason);
+    return problemes;
+}
+// Types a probe into every password field (then puts its text back): the screen reader must get
+// none of it.
+void sonderChampsSecrets(QWidget* fenetre) {
+    const auto champs = fenetre->findChildren<QLineEdit*>();
+    for (QLineEdit* champ : champs) {
+        if (champ->echoMode() == QLineEdit::Normal || !champ->isVisibleTo(fenetre) || !champ->isEnabled() ||
+            champ->isReadOnly())
+            continue;
+        const QString texte = champ->text();
+        champ->setFocus(Qt::OtherFocusReason);
+        champ->end(false);
+        QTest::keyClicks(champ, QStringLiteral("Zq7"));
+        QTest::keyClick(champ, Qt::Key_Backspace);
+        champ->setText(texte);
+    }
+}
+
+// What the screen reader was told since the recorder was last emptied: no password text, and
+// focus events only for the widget that had the keyboard.
+QStringList verifierEvenements() {
+    QStringList problemes;
+    for (const EvenementAccessible& e : EnregistreurAccessibilite::evenements()) {
+        const bool masque = std::all_of(e.texte.cbegin(), e.texte.cend(),
+                                        [](QChar c) { return c == QChar(0x2022) || c == QLatin1Char('|'); });
+        if ((e.secret && !masque) || e.texte.contains(QLatin1String("Zq")) || e.texte.contains(QLatin1String("q7")))
+            problemes << QStringLiteral("password text reaches the screen reader: %1")
+                             .arg(EnregistreurAccessibilite::decrire(e));
+        if (e.type == QAccessible::Focus && !e.aLeClavier)
+            problemes << QStringLiteral("focus event for a control without the keyboard: %1")
+                             .arg(EnregistreurAccessibilite::decrire(e));
+    }
+    problemes.removeDuplicates();
     return problemes;
 }
 } // namespace
@@ -136,8 +191,18 @@ QStringList AuditAccessibilite::auditer(QWidget* fenetre, QWidget* focusAttendu)
         problemes << QStringLiteral("%1 has no accessible name").arg(decrire(controle));
     }
 
+    // The focus the window opened with is the last one the screen reader was told about.
+    const QList<EvenementAccessible>& evenements = EnregistreurAccessibilite::evenements();
+    const bool focusAnnonce = std::any_of(evenements.cbegin(), evenements.cend(),
+                                          [](const EvenementAccessible& e) { return e.type == QAccessible::Focus; });
+    if (focusAnnonce && initial && controles.contains(initial) && !nommeSaLigne(initial, evenements))
+        problemes << QStringLiteral("%1 has the focus but the screen reader was never told its current row")
+                         .arg(decrire(initial));
+
     problemes << parcourir(fenetre, controles, false);
     problemes << parcourir(fenetre, controles, true);
+    sonderChampsSecrets(fenetre);
+    problemes << verifierEvenements();
     if (initial && controles.contains(initial))
         initial->setFocus(Qt::OtherFocusReason);
     return problemes;

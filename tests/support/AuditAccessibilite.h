@@ -9,7 +9,12 @@ class QWidget;
 // - every visible, enabled control that Tab can reach has a name for the screen reader (its
 //   accessible name, its own text, a label whose buddy it is, or, for a list, text on every row);
 // - Tab, then Shift-Tab, visit every such control and come back to the first, never leaving
-//   the window and never stuck on one control.
+//   the window and never stuck on one control;
+// - what the screen reader was told (EnregistreurAccessibilite, since the last reset of the test
+//   environment, the audit's own keys included): a list that gets the focus, by Tab or when the
+//   window opens, names its current row; no focus event names a control without the keyboard;
+//   no event carries text typed in a password field (the audit types a probe into each one,
+//   then puts its text back).
 // Returns one English line per problem; empty when the window passes.
 //
 //     const QStringList problemes = AuditAccessibilite::auditer(fenetre, champNom);

@@ -2,6 +2,7 @@
 
 #include "platform/Dialogues.h"
 #include "platform/Dossiers.h"
+#include "platform/LecteurEcran.h"
 
 #include <QDir>
 #include <QSettings>
@@ -52,6 +53,8 @@ void EnvironnementTest::reinitialiser() {
     PressePapiers::installer(std::make_unique<PressePapiersMemoire>());
     Dialogues::courant().arreterScript();
     Dialogues::courant().oublierQuestions();
+    EnregistreurAccessibilite::vider();
+    LecteurEcran::simuler(false); // whatever runs on the machine
 }
 
 void EnvironnementTest::stockerLangue(const QString& code) {

@@ -3,6 +3,7 @@
 #include "platform/Annonceur.h"
 #include "platform/Espace.h"
 #include "platform/PressePapiers.h"
+#include "support/EnregistreurAccessibilite.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -10,7 +11,8 @@
 
 // Everything a test process needs before its first line runs: its own HOME and XDG folders
 // under a temporary folder (the real home is never touched), a recording announcer, a
-// recording workspace and an in-memory clipboard.
+// recording workspace and an in-memory clipboard; windowed tests also record every accessibility
+// event (EnregistreurAccessibilite).
 class EnvironnementTest {
 public:
     EnvironnementTest();
@@ -42,6 +44,7 @@ private:
         qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));   \
         QApplication application(argc, argv);                                                                          \
         QApplication::setQuitOnLastWindowClosed(false);                                                                \
+        EnregistreurAccessibilite::installer();                                                                        \
         Classe test;                                                                                                   \
         QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
         return QTest::qExec(&test, argc, argv);                                                                        \

@@ -3,6 +3,7 @@
 #include "app/Alertes.h"
 #include "app/widgets/BoutonClavier.h"
 #include "app/widgets/Superposition.h"
+#include "platform/LecteurEcran.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -29,8 +30,8 @@ BoiteAlerte::BoiteAlerte(const QString& titre, const QString& texte, QWidget* pa
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(titre);
     setModal(true);
+    // The text is a label of the dialog, which the screen reader reads: no description repeating it.
     setAccessibleName(titre);
-    setAccessibleDescription(texte);
 
     auto* disposition = new QVBoxLayout(this);
     disposition->setContentsMargins(20, 20, 20, 16);
@@ -102,7 +103,9 @@ int BoiteAlerte::executer(QWidget* focus) {
     activateWindow();
     if (focus)
         focus->setFocus(Qt::ActiveWindowFocusReason);
-    annoncer(phraseAnnonce(m_titre, m_texte));
+    // A screen reader reads the dialog by itself; said by us too, it would be heard twice.
+    if (!LecteurEcran::actif())
+        annoncer(phraseAnnonce(m_titre, m_texte));
     exec();
     return m_reponse;
 }

@@ -8,7 +8,8 @@ class BoutonClavier;
 // The modal alert behind informer, confirmer, demanderTexte and alerte: a title, a text, an
 // optional control under them and a row of buttons. Each button is reached by Tab and pressed
 // by Return or Space when focused; Return elsewhere presses the default button; Escape and the
-// close button answer `indexEchap`. The title and the text are spoken once when it opens.
+// close button answer `indexEchap`. The title and the text are spoken once when it opens,
+// unless a screen reader runs (it reads the dialog itself).
 class BoiteAlerte : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(BoiteAlerte)

@@ -9,12 +9,19 @@
 #include "app/widgets/PageInterne.h"
 #include "app/widgets/Superposition.h"
 #include "platform/Dossiers.h"
+#include "platform/LecteurEcran.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 
 namespace {
+// A dialog's title, said when it opens unless a screen reader runs: it reads the dialog itself.
+void annoncerDialogue(const QString& titre) {
+    if (!LecteurEcran::actif())
+        annoncer(titre);
+}
+
 QString dossierOuDocuments(const QString& dossier) {
     return dossier.isEmpty() || !QDir(dossier).exists() ? Dossiers::documents() : dossier;
 }
@@ -25,7 +32,7 @@ std::optional<QString> panneauFichier(QFileDialog& panneau, const QString& titre
     panneau.setWindowTitle(titre);
     panneau.setModal(true);
     superposerALaFenetreActive(&panneau);
-    annoncer(titre);
+    annoncerDialogue(titre);
     if (panneau.exec() != QDialog::Accepted || panneau.selectedFiles().isEmpty())
         return std::nullopt;
     return panneau.selectedFiles().constFirst();
@@ -87,7 +94,7 @@ std::optional<QString> DialoguesFenetres::montrerDemandeTexte(const QString& tit
 
 std::optional<int> DialoguesFenetres::montrerChoix(const QString& titre, const QStringList& elements, int selection) {
     ChoiceDialog dialogue(titre, elements, selection);
-    annoncer(titre);
+    annoncerDialogue(titre);
     return dialogue.run();
 }
 

@@ -1,0 +1,136 @@
+#include "app/widgets/FiltreAccessibilite.h"
+
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QApplication>
+#include <QLineEdit>
+#include <QListView>
+
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+
+namespace {
+QAccessible::UpdateHandler g_precedent = nullptr;
+bool g_installe = false;
+
+void transmettre(QAccessibleEvent* evenement) {
+    if (g_precedent) {
+        g_precedent(evenement);
+        return;
+    }
+    // What Qt itself does when no handler is installed.
+    if (QPlatformIntegration* integration = QGuiApplicationPrivate::platformIntegration())
+        if (QPlatformAccessibility* pont = integration->accessibility())
+            pont->notifyAccessibilityUpdate(evenement);
+}
+
+bool estChampSecret(QObject* objet, QAccessibleEvent* evenement) {
+    if (auto* champ = qobject_cast<QLineEdit*>(objet))
+        return champ->echoMode() != QLineEdit::Normal;
+    QAccessibleInterface* interface = evenement->accessibleInterface();
+    return interface && interface->state().passwordEdit;
+}
+
+// As many bullets as the text had characters: the user still hears that a key was taken.
+QString masquer(const QString& texte) {
+    return QString(texte.size(), QChar(0x2022));
+}
+
+// Forwards a text event of a password field with its text masked; other events of that field
+// that carry its content are dropped.
+void transmettreMasque(QAccessibleEvent* evenement) {
+    QObject* objet = evenement->object();
+    switch (evenement->type()) {
+    case QAccessible::TextInserted: {
+        auto* insertion = static_cast<QAccessibleTextInsertEvent*>(evenement);
+        QAccessibleTextInsertEvent masque(objet, insertion->changePosition(), masquer(insertion->textInserted()));
+        masque.setChild(evenement->child());
+        transmettre(&masque);
+        return;
+    }
+    case QAccessible::TextRemoved: {
+        auto* retrait = static_cast<QAccessibleTextRemoveEvent*>(evenement);
+        QAccessibleTextRemoveEvent masque(objet, retrait->changePosition(), masquer(retrait->textRemoved()));
+        masque.setChild(evenement->child());
+        transmettre(&masque);
+        return;
+    }
+    case QAccessible::TextUpdated: {
+        auto* maj = static_cast<QAccessibleTextUpdateEvent*>(evenement);
+        QAccessibleTextUpdateEvent masque(objet, maj->changePosition(), masquer(maj->textRemoved()),
+                                          masquer(maj->textInserted()));
+        masque.setChild(evenement->child());
+        transmettre(&masque);
+        return;
+    }
+    case QAccessible::ValueChanged:
+        return;
+    default:
+        transmettre(evenement);
+    }
+}
+
+// The accessible child that stands for the current row of `vue`, or -1.
+int enfantLigneCourante(QAbstractItemView* vue) {
+    const QModelIndex courant = vue->currentIndex();
+    if (!courant.isValid())
+        return -1;
+    QAccessibleInterface* interface = QAccessible::queryAccessibleInterface(vue);
+    QAccessibleTableInterface* table = interface ? interface->tableInterface() : nullptr;
+    if (!table)
+        return -1;
+    // A list shows one column of the model: it is the list's only column.
+    const int colonne = qobject_cast<QListView*>(vue) ? 0 : courant.column();
+    QAccessibleInterface* cellule = table->cellAt(courant.row(), colonne);
+    return cellule ? interface->indexOfChild(cellule) : -1;
+}
+
+void filtrer(QAccessibleEvent* evenement) {
+    QObject* objet = evenement->object();
+    if (objet && estChampSecret(objet, evenement)) {
+        transmettreMasque(evenement);
+        return;
+    }
+    if (evenement->type() == QAccessible::Focus) {
+        if (auto* widget = qobject_cast<QWidget*>(objet); widget && !FiltreAccessibilite::gereSonFocus(widget)) {
+            // Qt also sends one for a widget given the focus while hidden, which never gets it.
+            if (widget != QApplication::focusWidget())
+                return;
+            auto* vue = qobject_cast<QAbstractItemView*>(widget);
+            if (vue && evenement->child() < 0) {
+                if (const int enfant = enfantLigneCourante(vue); enfant >= 0) {
+                    QAccessibleEvent ligne(vue, QAccessible::Focus);
+                    ligne.setChild(enfant);
+                    transmettre(&ligne);
+                    return;
+                }
+            }
+        }
+    }
+    transmettre(evenement);
+}
+} // namespace
+
+void FiltreAccessibilite::installer() {
+    if (g_installe)
+        return;
+    g_precedent = QAccessible::installUpdateHandler(&filtrer);
+    g_installe = true;
+}
+
+void FiltreAccessibilite::retirer() {
+    if (!g_installe)
+        return;
+    QAccessible::installUpdateHandler(g_precedent);
+    g_precedent = nullptr;
+    g_installe = false;
+}
+
+bool FiltreAccessibilite::estInstalle() {
+    return g_installe;
+}
+
+bool FiltreAccessibilite::gereSonFocus(const QWidget* widget) {
+    return widget->inherits("QMenu") || widget->inherits("QMenuBar") || widget->window()->windowType() == Qt::Popup;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+class QWidget;
+
+// The one accessibility update handler of the program. Every event Qt hands to the screen
+// reader goes through it first, so that whatever window a tool builds:
+// - no event carries the text of a password field (Qt sends each typed character in clear in
+//   its text-change events): the text is replaced by as many bullets as it had characters;
+// - a focus event names only the widget that has the keyboard (Qt also sends one when the
+//   current row of a list without the keyboard changes, or for a widget given the focus while
+//   hidden, and the screen reader then believes the focus is there); menus and popups, which
+//   name their items while the keyboard stays put, are left alone;
+// - a list that gets the keyboard names its current row as the focused object, so the screen
+//   reader says which row is selected and not only "list with 11 items".
+// The handler chains whatever handler was installed before it (the test recorder) or, with none,
+// the platform's bridge to the accessibility bus.
+class FiltreAccessibilite {
+public:
+    // Installs the handler once; calling it again does nothing.
+    static void installer();
+    // Puts the previous handler back (tests that show what happens without it).
+    static void retirer();
+    static bool estInstalle();
+    // Menus name their own items while the keyboard stays where it was, and a completion list in
+    // a popup keeps the keyboard in its field: their focus events stay as Qt sends them.
+    static bool gereSonFocus(const QWidget* widget);
+};

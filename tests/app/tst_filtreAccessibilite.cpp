@@ -1,0 +1,92 @@
+// What the screen reader is told about our widgets: a password field's typed text reaches it only
+// as bullets, a list names its current row when it gets the keyboard, and a list or widget
+// without the keyboard sends no focus event.
+#include "app/widgets/KeyTableView.h"
+#include "support/EnvironnementTest.h"
+
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace {
+struct Fenetre {
+    QWidget fenetre;
+    QLineEdit* champ = new QLineEdit;
+    QLineEdit* secret = new QLineEdit;
+    KeyTableView* liste = new KeyTableView;
+
+    Fenetre() {
+        auto* disposition = new QVBoxLayout(&fenetre);
+        secret->setEchoMode(QLineEdit::Password);
+        liste->definirLignes(
+            {QStringLiteral("Un"), QStringLiteral("Deux"), QStringLiteral("Trois"), QStringLiteral("Quatre")});
+        for (QWidget* w : std::initializer_list<QWidget*>{champ, secret, liste})
+            disposition->addWidget(w);
+        fenetre.show();
+        fenetre.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&fenetre));
+        champ->setFocus();
+        EnregistreurAccessibilite::vider();
+    }
+
+    // Texts of the events of `type` on `objet`, in order.
+    static QStringList textes(QObject* objet, QAccessible::Event type) {
+        QStringList liste;
+        for (const EvenementAccessible& e : EnregistreurAccessibilite::evenements())
+            if (e.objet == objet && e.type == type)
+                liste << e.texte;
+        return liste;
+    }
+    static QList<int> focus(QObject* objet) {
+        QList<int> enfants;
+        for (const EvenementAccessible& e : EnregistreurAccessibilite::evenements())
+            if (e.type == QAccessible::Focus && e.objet == objet)
+                enfants << e.enfant;
+        return enfants;
+    }
+};
+} // namespace
+
+class TestFiltreAccessibilite : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { EnvironnementTest::courant().reinitialiser(); }
+
+    void motDePasseEnPuces() {
+        Fenetre f;
+        const QString puce(QChar(0x2022));
+        f.secret->setFocus();
+        QTest::keyClicks(f.secret, QStringLiteral("U2 x"));
+        QTest::keyClick(f.secret, Qt::Key_Backspace);
+        f.secret->setText(QStringLiteral("collé"));
+        QCOMPARE(Fenetre::textes(f.secret, QAccessible::TextInserted), QStringList(4, puce));
+        QCOMPARE(Fenetre::textes(f.secret, QAccessible::TextRemoved), QStringList{puce});
+        QCOMPARE(Fenetre::textes(f.secret, QAccessible::TextUpdated),
+                 QStringList{QString(3, QChar(0x2022)) + QLatin1Char('|') + QString(5, QChar(0x2022))});
+        // An ordinary field keeps its text: the screen reader echoes what is typed there.
+        f.champ->setFocus();
+        QTest::keyClicks(f.champ, QStringLiteral("1+1"));
+        QCOMPARE(Fenetre::textes(f.champ, QAccessible::TextInserted),
+                 (QStringList{QStringLiteral("1"), QStringLiteral("+"), QStringLiteral("1")}));
+    }
+
+    void focusDeLaListe() {
+        Fenetre f;
+        // The row moves while the keyboard is in the field: nothing about the list.
+        f.liste->selectionnerLigne(2);
+        QCOMPARE(Fenetre::focus(f.liste), QList<int>{});
+        // The list gets the keyboard: it is named by its current row.
+        f.liste->setFocus(Qt::TabFocusReason);
+        QCOMPARE(Fenetre::focus(f.liste), QList<int>{2});
+        QTest::keyClick(f.liste, Qt::Key_Down);
+        QCOMPARE(Fenetre::focus(f.liste), (QList<int>{2, 3}));
+        // A field given the focus while hidden never gets the keyboard: nothing said of it.
+        EnregistreurAccessibilite::vider();
+        f.champ->hide();
+        f.champ->setFocus();
+        QCOMPARE(Fenetre::focus(f.champ), QList<int>{});
+    }
+};
+
+CORVELUNE_TEST_MAIN(TestFiltreAccessibilite)
+#include "tst_filtreAccessibilite.moc"
