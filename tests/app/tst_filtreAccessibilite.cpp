@@ -1,9 +1,11 @@
 // What the screen reader is told about our widgets: a password field's typed text reaches it only
-// as bullets, a list names its current row when it gets the keyboard, and a list or widget
-// without the keyboard sends no focus event.
+// as bullets, a list names its current row when it gets the keyboard, a list or widget without
+// the keyboard sends no focus event, a one-line field is one run of text read whole, and a plain
+// widget shown as a window is a window.
 #include "app/widgets/KeyTableView.h"
 #include "support/EnvironnementTest.h"
 
+#include <QDialog>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -85,6 +87,63 @@ private slots:
         f.champ->hide();
         f.champ->setFocus();
         QCOMPARE(Fenetre::focus(f.champ), QList<int>{});
+    }
+
+    // A reader that splits a line by attribute runs (Orca) must get the whole text as one run
+    // from every offset, or it stops one character short: "1+1" heard as "1+".
+    void champLuEnEntier_data() {
+        QTest::addColumn<QString>("texte");
+        QTest::addColumn<bool>("lectureSeule");
+        QTest::newRow("calcul") << "1+1" << false;
+        QTest::newRow("clé de secours") << "ABCD-EFGH-JKLM-NPQR-STUV" << true;
+        QTest::newRow("vide") << "" << false;
+    }
+    void champLuEnEntier() {
+        QFETCH(QString, texte);
+        QFETCH(bool, lectureSeule);
+        Fenetre f;
+        f.champ->setText(texte);
+        f.champ->setReadOnly(lectureSeule);
+        QAccessibleInterface* interface = QAccessible::queryAccessibleInterface(f.champ);
+        QAccessibleTextInterface* lecture = interface->textInterface();
+        QVERIFY(lecture);
+        const int n = int(texte.size());
+        for (int position = 0; position <= n; ++position) {
+            int debut = -1, fin = -1;
+            lecture->attributes(position, &debut, &fin);
+            QCOMPARE(std::pair(debut, fin), std::pair(0, n));
+        }
+        int debut = -1, fin = -1;
+        QCOMPARE(lecture->textAtOffset(n, QAccessible::LineBoundary, &debut, &fin), texte);
+        QCOMPARE(std::pair(debut, fin), std::pair(0, n));
+        QCOMPARE(lecture->text(0, lecture->characterCount()), texte);
+        QCOMPARE(interface->text(QAccessible::Value), texte);
+        QCOMPARE(interface->state().readOnly, lectureSeule);
+        QCOMPARE(interface->state().editable, !lectureSeule);
+        QCOMPARE(interface->role(), QAccessible::EditableText);
+    }
+
+    // A password field still gives the screen reader nothing of its text, only one star per
+    // character as its value.
+    void champSecretMuet() {
+        Fenetre f;
+        f.secret->setText(QStringLiteral("U2 x"));
+        QAccessibleInterface* interface = QAccessible::queryAccessibleInterface(f.secret);
+        QVERIFY(interface->state().passwordEdit);
+        QCOMPARE(interface->text(QAccessible::Value), QStringLiteral("****"));
+        int debut = 0, fin = 0;
+        QCOMPARE(interface->textInterface()->text(0, 4), QString());
+        QCOMPARE(interface->textInterface()->textAtOffset(0, QAccessible::LineBoundary, &debut, &fin), QString());
+        QCOMPARE(interface->textInterface()->textAtOffset(0, QAccessible::WordBoundary, &debut, &fin), QString());
+    }
+
+    void rolesDesFenetres() {
+        Fenetre f;
+        QDialog dialogue;
+        QCOMPARE(QAccessible::queryAccessibleInterface(&f.fenetre)->role(), QAccessible::Window);
+        QCOMPARE(QAccessible::queryAccessibleInterface(&dialogue)->role(), QAccessible::Dialog);
+        QWidget enfant(&f.fenetre);
+        QCOMPARE(QAccessible::queryAccessibleInterface(&enfant)->role(), QAccessible::Client);
     }
 };
 

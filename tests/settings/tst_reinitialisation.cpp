@@ -14,6 +14,7 @@
 #include "support/FichiersTest.h"
 #include "support/PiloteDialogues.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QPushButton>
@@ -58,14 +59,24 @@ private slots:
         ChoixReinitialisation choix(preferencesDisponibles(false));
         PiloteDialogues pilote;
         QStringList lignesVues;
+        // What the screen reader gets of a row: (checkable, checked).
+        const auto etat = [&](int ligne) {
+            const QAccessible::State s =
+                QAccessible::queryAccessibleInterface(choix.table())->tableInterface()->cellAt(ligne, 0)->state();
+            return std::pair<bool, bool>(s.checkable, s.checked);
+        };
         pilote.apres([&](QWidget* d) {
             QVERIFY(QApplication::focusWidget() == choix.table());
             const QStringList problemes = AuditAccessibilite::auditer(d, choix.table());
             QVERIFY2(problemes.isEmpty(), qPrintable(problemes.join('\n')));
+            QCOMPARE(etat(1), std::pair(true, false));
             PiloteDialogues::touche(d, Qt::Key_Space); // row 1
             QCOMPARE(annonces().derniere(), QStringLiteral("Coché"));
+            QCOMPARE(etat(1), std::pair(true, true));
             PiloteDialogues::touche(d, Qt::Key_Space);
             QCOMPARE(annonces().derniere(), QStringLiteral("Non coché"));
+            QCOMPARE(etat(1), std::pair(true, false));
+            QCOMPARE(etat(0).first, false);         // "Tout cocher" is an action, not a box
             PiloteDialogues::touche(d, Qt::Key_Up); // row 0: everything
             PiloteDialogues::touche(d, Qt::Key_Space);
             QCOMPARE(annonces().derniere(), QStringLiteral("Tout est coché"));

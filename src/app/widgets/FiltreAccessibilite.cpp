@@ -1,7 +1,10 @@
 #include "app/widgets/FiltreAccessibilite.h"
 
+#include "app/widgets/ChampAccessible.h"
+
 #include <QAbstractItemView>
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QLineEdit>
 #include <QListView>
@@ -112,9 +115,28 @@ void filtrer(QAccessibleEvent* evenement) {
 }
 } // namespace
 
+// Our own answers for what Qt describes badly: one-line fields (read whole) and plain widgets
+// shown as windows (a frame, where Qt says "filler"). Asked for each class up the object's
+// class chain, before Qt's own factory.
+static QAccessibleInterface* fabriquer(const QString& classe, QObject* objet) {
+    if (classe == QLatin1String("QLineEdit"))
+        return new ChampAccessible(static_cast<QLineEdit*>(objet));
+    if (classe == QLatin1String("QWidget")) {
+        auto* widget = static_cast<QWidget*>(objet);
+        if (widget->isWindow())
+            return new QAccessibleWidget(widget, QAccessible::Window);
+    }
+    return nullptr;
+}
+
 void FiltreAccessibilite::installer() {
     if (g_installe)
         return;
+    static bool fabriqueInstallee = false;
+    if (!fabriqueInstallee) {
+        QAccessible::installFactory(&fabriquer);
+        fabriqueInstallee = true;
+    }
     g_precedent = QAccessible::installUpdateHandler(&filtrer);
     g_installe = true;
 }

@@ -12,6 +12,9 @@ class QWidget;
 //   name their items while the keyboard stays put, are left alone;
 // - a list that gets the keyboard names its current row as the focused object, so the screen
 //   reader says which row is selected and not only "list with 11 items".
+// Installing it also gives one-line fields an interface of ours that the screen reader reads
+// whole (ChampAccessible), and plain widgets shown as windows the window role ("frame") where Qt
+// gives them none ("filler").
 // The handler chains whatever handler was installed before it (the test recorder) or, with none,
 // the platform's bridge to the accessibility bus.
 class FiltreAccessibilite {

@@ -18,6 +18,11 @@ public:
         return taille;
     }
 
+    // Boxes are ticked by the list's owner only, never by the view on its own.
+    bool editorEvent(QEvent*, QAbstractItemModel*, const QStyleOptionViewItem&, const QModelIndex&) override {
+        return false;
+    }
+
 private:
     const int* m_hauteur;
 };
@@ -106,6 +111,13 @@ void KeyTableView::selectionnerLigne(int ligne) {
     const QModelIndex index = model()->index(ligne, modelColumn(), rootIndex());
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
     scrollTo(index);
+}
+
+void KeyTableView::definirCoche(int ligne, bool coche) {
+    if (QStandardItem* element = m_modelePropre->item(ligne)) {
+        element->setCheckable(true);
+        element->setCheckState(coche ? Qt::Checked : Qt::Unchecked);
+    }
 }
 
 void KeyTableView::definirHauteurLigne(int hauteur) {

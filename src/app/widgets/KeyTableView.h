@@ -40,6 +40,10 @@ public:
     int ligneSelectionnee() const;
     // Makes `ligne` current and selected and scrolls to it; ignored outside the rows.
     void selectionnerLigne(int ligne);
+    // Shows row `ligne` of the view's own rows as a box, ticked or not: the screen reader then
+    // hears a checkable row and its state. The owner ticks it (Space…); a click on the box does
+    // nothing by itself.
+    void definirCoche(int ligne, bool coche);
     // Fixed height of every row, in pixels (0: the style's own).
     void definirHauteurLigne(int hauteur);
 

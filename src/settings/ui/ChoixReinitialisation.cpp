@@ -77,6 +77,8 @@ void ChoixReinitialisation::remplir(int ligne) {
                    ? traduire("Réinitialiser les éléments cochés (aucun pour l’instant)")
                    : traduire("Réinitialiser les éléments cochés (%@)", {QString::number(m_cochees.size())}));
     m_table->definirLignes(lignes);
+    for (int i = 0; i < m_preferences.size(); ++i)
+        m_table->definirCoche(i + 1, m_cochees.contains(i));
     m_table->selectionnerLigne(ligne);
 }
 
