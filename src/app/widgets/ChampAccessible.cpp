@@ -99,29 +99,25 @@ QString ChampAccessible::text(int debut, int fin) const {
     return champ()->text().mid(debut, fin - debut);
 }
 
+bool ChampAccessible::rienAutour(QAccessible::TextBoundaryType limite, int* debut, int* fin) const {
+    // A password field gives no text at all; a single line has nothing before or after it.
+    if (!secret() && limite != QAccessible::LineBoundary)
+        return false;
+    *debut = *fin = -1;
+    return true;
+}
+
 QString ChampAccessible::textBeforeOffset(int position, QAccessible::TextBoundaryType limite, int* debut,
                                           int* fin) const {
-    if (secret()) {
-        *debut = *fin = -1;
+    if (rienAutour(limite, debut, fin))
         return QString();
-    }
-    if (limite == QAccessible::LineBoundary) {
-        *debut = *fin = -1; // one line: nothing before it
-        return QString();
-    }
     return QAccessibleTextInterface::textBeforeOffset(position, limite, debut, fin);
 }
 
 QString ChampAccessible::textAfterOffset(int position, QAccessible::TextBoundaryType limite, int* debut,
                                          int* fin) const {
-    if (secret()) {
-        *debut = *fin = -1;
+    if (rienAutour(limite, debut, fin))
         return QString();
-    }
-    if (limite == QAccessible::LineBoundary) {
-        *debut = *fin = -1; // one line: nothing after it
-        return QString();
-    }
     return QAccessibleTextInterface::textAfterOffset(position, limite, debut, fin);
 }
 

@@ -47,4 +47,5 @@ public:
 private:
     QLineEdit* champ() const;
     bool secret() const;
+    bool rienAutour(QAccessible::TextBoundaryType limite, int* debut, int* fin) const;
 };
