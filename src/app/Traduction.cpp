@@ -3,7 +3,10 @@
 #include "app/Langue.h"
 #include "platform/Ressources.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -87,7 +90,25 @@ bool lireTableTraductions(const QByteArray& contenu, QHash<QString, QString>& re
     return true;
 }
 
+namespace {
+// Qt's own messages (network errors shown as they stand) in the interface language.
+void chargerTraductionsQt() {
+    if (!QCoreApplication::instance())
+        return;
+    static QTranslator* traducteur = nullptr;
+    if (!traducteur) {
+        traducteur = new QTranslator(QCoreApplication::instance());
+    } else {
+        QCoreApplication::removeTranslator(traducteur);
+    }
+    if (traducteur->load(QStringLiteral("qtbase_") + codeLangue(langueCourante()),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(traducteur);
+}
+} // namespace
+
 void chargerTraductions() {
+    chargerTraductionsQt();
     table().clear();
     // Each subsystem ships its own part of a language's table; together they are the table.
     // One broken part and the whole language falls back to French, as a broken table would.

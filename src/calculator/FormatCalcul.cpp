@@ -1,7 +1,7 @@
 #include "calculator/FormatCalcul.h"
 
 #include "app/Traduction.h"
-#include "calculator/Graphemes.h"
+#include "app/Graphemes.h"
 
 #include <unicode/dcfmtsym.h>
 #include <unicode/decimfmt.h>

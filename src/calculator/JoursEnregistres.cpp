@@ -3,7 +3,7 @@
 #include "app/Langue.h"
 #include "app/Traduction.h"
 #include "calculator/FormatCalcul.h"
-#include "calculator/Graphemes.h"
+#include "app/Graphemes.h"
 #include "calculator/JournalCalculs.h"
 #include "platform/Horloge.h"
 

@@ -1,7 +1,7 @@
 #include "calculator/MoteurCalcul.h"
 
 #include "app/Traduction.h"
-#include "calculator/Graphemes.h"
+#include "app/Graphemes.h"
 
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>

@@ -1,6 +1,6 @@
 // Typed calculations give exactly the value, written result, spoken form or French error sentence the user expects.
 #include "calculator/FormatCalcul.h"
-#include "calculator/Graphemes.h"
+#include "app/Graphemes.h"
 #include "calculator/MoteurCalcul.h"
 #include "support/EnvironnementTest.h"
 

@@ -12,22 +12,6 @@ namespace {
 // fill the memory.
 constexpr qsizetype kTailleMaxRequete = 16 * 1024 * 1024;
 
-QByteArray compresserGzip(const QByteArray& donnees) {
-    z_stream flux{};
-    // 16 + 15: gzip wrapper around a full-size window.
-    if (deflateInit2(&flux, Z_BEST_SPEED, Z_DEFLATED, 16 + 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return {};
-    QByteArray sortie(int(deflateBound(&flux, uLong(donnees.size()))) + 32, Qt::Uninitialized);
-    flux.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(donnees.constData()));
-    flux.avail_in = uInt(donnees.size());
-    flux.next_out = reinterpret_cast<Bytef*>(sortie.data());
-    flux.avail_out = uInt(sortie.size());
-    deflate(&flux, Z_FINISH);
-    sortie.resize(qsizetype(flux.total_out));
-    deflateEnd(&flux);
-    return sortie;
-}
-
 QByteArray raison(int statut) {
     switch (statut) {
     case 200:
@@ -49,6 +33,22 @@ QByteArray raison(int statut) {
     }
 }
 } // namespace
+
+QByteArray compresserGzip(const QByteArray& donnees) {
+    z_stream flux{};
+    // 16 + 15: gzip wrapper around a full-size window.
+    if (deflateInit2(&flux, Z_BEST_SPEED, Z_DEFLATED, 16 + 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    QByteArray sortie(int(deflateBound(&flux, uLong(donnees.size()))) + 32, Qt::Uninitialized);
+    flux.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(donnees.constData()));
+    flux.avail_in = uInt(donnees.size());
+    flux.next_out = reinterpret_cast<Bytef*>(sortie.data());
+    flux.avail_out = uInt(sortie.size());
+    deflate(&flux, Z_FINISH);
+    sortie.resize(qsizetype(flux.total_out));
+    deflateEnd(&flux);
+    return sortie;
+}
 
 ServeurHttpTest::ServeurHttpTest(QObject* parent) : QObject(parent), m_serveur(new QTcpServer(this)) {
     m_serveur->listen(QHostAddress::LocalHost, 0);

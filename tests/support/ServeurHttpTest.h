@@ -10,6 +10,9 @@
 
 #include <functional>
 
+// The bytes as one gzip member (fast level), as a server or a listings provider sends them.
+QByteArray compresserGzip(const QByteArray& donnees);
+
 class QTcpServer;
 class QTcpSocket;
 

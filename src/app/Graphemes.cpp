@@ -1,4 +1,4 @@
-#include "calculator/Graphemes.h"
+#include "app/Graphemes.h"
 
 #include <unicode/brkiter.h>
 #include <unicode/uchar.h>

@@ -1,0 +1,95 @@
+#include "tv/Gunzip.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <zlib.h>
+
+namespace Gunzip {
+
+namespace {
+constexpr qsizetype kBloc = 1 << 20;
+}
+
+bool decompresser(QIODevice& entree, QIODevice& sortie, qint64 sortieMax, const std::atomic_bool* arret) {
+    z_stream flux{};
+    if (inflateInit2(&flux, 16 + MAX_WBITS) != Z_OK)
+        return false;
+    struct Fin {
+        z_stream* f;
+        ~Fin() { inflateEnd(f); }
+    } fin{&flux};
+
+    QByteArray bloc(kBloc, Qt::Uninitialized);
+    QByteArray sortieBloc(kBloc, Qt::Uninitialized);
+    qint64 ecrit = 0;
+    bool dansMembre = false;  // a member has begun and not ended
+    bool unMembre = false;    // at least one member ended
+    bool apresMembre = false; // between members: zeros or a new member may follow
+    bool remplissage = false; // zero padding seen: nothing but zeros may follow
+    for (;;) {
+        if (arret && arret->load())
+            return false;
+        const qint64 lu = entree.read(bloc.data(), bloc.size());
+        if (lu < 0)
+            return false;
+        if (lu == 0)
+            break;
+        flux.next_in = reinterpret_cast<Bytef*>(bloc.data());
+        flux.avail_in = uInt(lu);
+        while (flux.avail_in > 0) {
+            if (apresMembre) {
+                // gunzip ignores zero padding after the last member; anything else must be the
+                // header of a new member.
+                if (*flux.next_in == 0) {
+                    while (flux.avail_in > 0 && *flux.next_in == 0) {
+                        ++flux.next_in;
+                        --flux.avail_in;
+                    }
+                    remplissage = true;
+                    continue;
+                }
+                if (remplissage || *flux.next_in != 0x1f)
+                    return false;
+                inflateReset(&flux);
+                apresMembre = false;
+            }
+            dansMembre = true;
+            flux.next_out = reinterpret_cast<Bytef*>(sortieBloc.data());
+            flux.avail_out = uInt(sortieBloc.size());
+            const int resultat = inflate(&flux, Z_NO_FLUSH);
+            if (resultat != Z_OK && resultat != Z_STREAM_END && resultat != Z_BUF_ERROR)
+                return false;
+            const qint64 produit = sortieBloc.size() - flux.avail_out;
+            if (produit > 0) {
+                ecrit += produit;
+                if (ecrit > sortieMax || sortie.write(sortieBloc.constData(), produit) != produit)
+                    return false;
+            }
+            if (resultat == Z_STREAM_END) {
+                dansMembre = false;
+                unMembre = true;
+                apresMembre = true;
+            } else if (resultat == Z_BUF_ERROR && produit == 0 && flux.avail_in > 0) {
+                return false;
+            }
+        }
+    }
+    return unMembre && !dansMembre;
+}
+
+int decompresserFichier(const QString& archive, const QString& destination, const std::atomic_bool* arret) {
+    QFile entree(archive);
+    if (!entree.open(QIODevice::ReadOnly))
+        return 1;
+    QSaveFile sortie(destination);
+    if (!sortie.open(QIODevice::WriteOnly))
+        return 1;
+    if (!decompresser(entree, sortie, kSortieMax, arret) || (arret && arret->load())) {
+        sortie.cancelWriting();
+        return 1;
+    }
+    return sortie.commit() ? 0 : 1;
+}
+
+} // namespace Gunzip

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "tv/ModeleTV.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QIODevice;
+class QXmlStreamReader;
+
+// Reads an XMLTV file in one streaming pass: the channels it declares (identifier to first
+// usable display name) and its usable programmes, in the order of their closing tags. The file
+// is fed to the parser in blocks, never held whole in memory. One reader per reading; it runs on
+// the thread that calls `analyser`.
+class LecteurXMLTV {
+public:
+    LecteurXMLTV();
+    ~LecteurXMLTV();
+    LecteurXMLTV(const LecteurXMLTV&) = delete;
+    LecteurXMLTV& operator=(const LecteurXMLTV&) = delete;
+
+    QHash<QString, QString> chaines;
+    QList<EmissionTV> emissions;
+    // Called with 0..99, each value once, as programme start tags go by.
+    std::function<void(int)> surProgression;
+
+    // True when the whole document was read without error.
+    bool analyser(const QString& chemin);
+    // The same over bytes already in memory (fuzzing, small documents).
+    bool analyserDonnees(const QByteArray& donnees);
+
+    // Occurrences of "<programme" in a file, counted block by block.
+    static qint64 compterProgrammes(QIODevice& fichier);
+    static qint64 compterProgrammes(const QByteArray& donnees);
+
+    // "20240115203500 +0100" is that instant; 14 digits without a zone are local time.
+    static std::optional<QDateTime> lireDate(QStringView texte);
+
+    static constexpr qsizetype kTailleBloc = 1 << 20;
+    static constexpr qsizetype kTexteMax = 64 * 1024;
+
+private:
+    bool lireSuite(QXmlStreamReader& lecteur);
+    void debutElement(QXmlStreamReader& lecteur);
+    void finElement(QStringView nom);
+    const QString& identifiantPartage(QStringView canal);
+
+    int m_profondeur = 0;
+    bool m_racineFermee = false;
+    qint64 m_total = 0;
+    qint64 m_lus = 0;
+    int m_dernierPourcent = -1;
+
+    std::optional<QString> m_chaineEnCours;
+    bool m_premierNom = true;
+    bool m_dansTexte = false;
+    QString m_texte;
+    std::optional<QDateTime> m_debut;
+    std::optional<QDateTime> m_fin;
+    QString m_canal;
+    std::optional<QString> m_titre;
+    std::optional<QString> m_resume;
+    std::optional<QString> m_resumeComplet;
+
+    QHash<QString, QString> m_identifiants;
+};

@@ -1,0 +1,36 @@
+#include "tv/LectureGuide.h"
+
+#include "tv/ConstructeurChaines.h"
+#include "tv/LecteurXMLTV.h"
+
+#include <algorithm>
+
+GuideTV lireGuide(const QString& chemin, const ChoixTV& choix, const QSet<QString>& listeOperateur,
+                  const std::function<void(int)>& progression) {
+    LecteurXMLTV lecteur;
+    lecteur.surProgression = progression;
+    if (!lecteur.analyser(chemin))
+        return {};
+
+    QHash<QString, QList<EmissionTV>> groupes;
+    for (EmissionTV& emission : lecteur.emissions) {
+        const QString chaine = emission.chaine;
+        groupes[chaine].append(std::move(emission));
+    }
+    lecteur.emissions.clear();
+
+    QHash<QString, int> comptes;
+    comptes.reserve(groupes.size());
+    for (auto it = groupes.constBegin(); it != groupes.constEnd(); ++it)
+        comptes.insert(it.key(), int(it.value().size()));
+
+    GuideTV guide;
+    guide.chaines = ConstructeurChaines::construireChaines(lecteur.chaines, comptes, choix, listeOperateur);
+    for (const ChaineTV& chaine : std::as_const(guide.chaines)) {
+        QList<EmissionTV> groupe = groupes.take(chaine.identifiant);
+        std::stable_sort(groupe.begin(), groupe.end(),
+                         [](const EmissionTV& a, const EmissionTV& b) { return a.debut < b.debut; });
+        guide.emissions.insert(chaine.identifiant, std::move(groupe));
+    }
+    return guide;
+}
