@@ -31,9 +31,12 @@ struct GenerateurXMLTV {
                                            "Cuisine", "Jeunesse", "Histoire", "Voyage", "Nature"};
         return themes.at(i % themes.size()) + QStringLiteral(" Télé ") + QString::number(i);
     }
+    // ASCII letters and digits of the name, then ".fr" ("TF1SeriesFilms.fr").
     static QString identifiant(int i) {
-        QString base = nomChaine(i);
-        base.remove(QLatin1Char(' ')).remove(QLatin1Char('\''));
+        QString base;
+        for (QChar c : nomChaine(i).normalized(QString::NormalizationForm_D))
+            if (c.unicode() < 0x80 && c.isLetterOrNumber())
+                base.append(c);
         return base + QStringLiteral(".fr");
     }
 
@@ -48,7 +51,7 @@ struct GenerateurXMLTV {
     QByteArray canaux() const {
         QByteArray xml;
         for (int c = 0; c < nombreChaines; ++c) {
-            const QByteArray id = identifiant(c).toUtf8().toPercentEncoding("._-");
+            const QByteArray id = identifiant(c).toUtf8();
             xml += "  <channel id=\"" + id + "\">\n    <display-name>" + nomChaine(c).toHtmlEscaped().toUtf8() +
                    "</display-name>\n    <display-name>" + nomChaine(c).toHtmlEscaped().toUtf8() +
                    " HD</display-name>\n    <icon src=\"https://example.invalid/logos/" + id +
@@ -69,11 +72,11 @@ struct GenerateurXMLTV {
             "Un film émouvant, récompensé à Cannes, sur une famille recomposée."};
         const QDateTime debutEmission = debut.addSecs(qint64(e) * minutesParEmission * 60);
         const QDateTime finEmission = debutEmission.addSecs(minutesParEmission * 60);
-        const QByteArray id = identifiant(c).toUtf8().toPercentEncoding("._-");
+        const QByteArray id = identifiant(c).toUtf8();
         const uint32_t graine = uint32_t(c * 7919 + e * 104729);
         QByteArray xml = "  <programme start=\"" + date(debutEmission) + "\" stop=\"" + date(finEmission) +
                          "\" channel=\"" + id + "\">\n    <title lang=\"fr\">" +
-                         QByteArray(titres[graine % 8]).toStdString().c_str() + "</title>\n";
+                         QByteArray(titres[graine % 8]) + "</title>\n";
         xml.replace("L'", "L&apos;");
         xml += "    <sub-title lang=\"fr\">Épisode " + QByteArray::number(e + 1) + "</sub-title>\n";
         xml += "    <desc lang=\"fr\">";
