@@ -257,7 +257,7 @@ void ArchiveTV::lireOctets(Telechargement& t) {
         t.demarre = true;
         const QVariant longueur = reponse->header(QNetworkRequest::ContentLengthHeader);
         t.annonce = longueur.isValid() ? longueur.toLongLong() : -1;
-        if (t.annonce > kProgrammeMax) {
+        if (t.annonce > m_tailleMax) {
             echouer(ErreurVideo{traduire("Le programme TV reçu est trop volumineux.", {})});
             return;
         }
@@ -269,7 +269,7 @@ void ArchiveTV::lireOctets(Telechargement& t) {
         }
     }
     t.tampon.append(reponse->readAll());
-    if (t.recus + t.tampon.size() > kProgrammeMax) {
+    if (t.recus + t.tampon.size() > m_tailleMax) {
         echouer(ErreurVideo{traduire("Le programme TV reçu est trop volumineux.", {})});
         return;
     }

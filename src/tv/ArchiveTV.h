@@ -61,6 +61,8 @@ public:
     // Stops the download in progress; its end callback is never called.
     void annuler();
     bool occupe() const { return m_enCours != nullptr; }
+    // The programme size cap (tests lower it).
+    void definirTailleMax(qint64 octets) { m_tailleMax = octets; }
 
 private:
     struct Telechargement;
@@ -76,4 +78,5 @@ private:
     SourceTV m_source;
     QNetworkAccessManager* m_reseau = nullptr;
     std::unique_ptr<Telechargement> m_enCours;
+    qint64 m_tailleMax = kProgrammeMax;
 };

@@ -86,7 +86,8 @@ struct GenerateurXMLTV {
                "      <actor role=\"Hélène\">Émilie Dequenne</actor>\n    </credits>\n"
                "    <category lang=\"fr\">Série policière</category>\n"
                "    <icon src=\"https://example.invalid/images/" +
-               QByteArray::number(graine) + ".jpg\" />\n    <rating system=\"CSA\"><value>-10</value></rating>\n"
+               QByteArray::number(quint64(graine) * 2654435761u, 36) + QByteArray::number(graine ^ 0x5bd1e995u, 16) +
+               ".jpg\" />\n    <rating system=\"CSA\"><value>-10</value></rating>\n"
                "  </programme>\n";
         return xml;
     }

@@ -149,8 +149,7 @@ void ServeurHttpTest::envoyer(QTcpSocket* socket, const Reponse& reponse) {
         return;
     }
     if (reponse.fragmente) {
-        // Small chunks, so that the client really has to put them together.
-        constexpr qsizetype kMorceau = 7;
+        const qsizetype kMorceau = std::max<qsizetype>(1, reponse.morceau);
         for (qsizetype i = 0; i < corps.size(); i += kMorceau) {
             const QByteArray morceau = corps.mid(i, kMorceau);
             socket->write(QByteArray::number(morceau.size(), 16) + "\r\n" + morceau + "\r\n");

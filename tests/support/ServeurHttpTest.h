@@ -37,6 +37,9 @@ public:
         QByteArray corps;
         // Sent in chunks (Transfer-Encoding: chunked) instead of with a Content-Length.
         bool fragmente = false;
+        // Size of each chunk when sent in chunks (small by default, so that the client really has
+        // to put them together).
+        qsizetype morceau = 7;
         // Body compressed as gzip, with Content-Encoding: gzip.
         bool gzip = false;
         // Milliseconds to wait before answering anything.
