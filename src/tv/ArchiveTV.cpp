@@ -25,14 +25,17 @@ constexpr qsizetype kTailleTampon = 65536;
 
 QString fichierDansTV(const QString& nom) { return ArchiveTV::dossierTV() + QLatin1Char('/') + nom; }
 
-// The member names of a JSON object with at least one member, or none.
-std::optional<QSet<QString>> lireListeChaines(const QByteArray& contenu) {
+} // namespace
+
+std::optional<QSet<QString>> ArchiveTV::lireListeChaines(const QByteArray& contenu) {
     const QJsonDocument document = QJsonDocument::fromJson(contenu);
     if (!document.isObject() || document.object().isEmpty())
         return std::nullopt;
     const QStringList cles = document.object().keys();
     return QSet<QString>(cles.begin(), cles.end());
 }
+
+namespace {
 
 bool ecrireAtomique(const QString& chemin, const QByteArray& contenu) {
     QSaveFile fichier(chemin);

@@ -51,6 +51,8 @@ public:
     // "programme.xml" when it was fetched today, less than 12 hours ago, for this very choice.
     static std::optional<QString> programmeEnCache(const ChoixTV& choix);
     static std::optional<QSet<QString>> chainesEnCache(OperateurTV operateur);
+    // A channel-list document: the member names of a JSON object with at least one member.
+    static std::optional<QSet<QString>> lireListeChaines(const QByteArray& contenu);
 
     // The operator's channel list, fresh when possible, else cached, else none.
     void chargerChainesOperateur(OperateurTV operateur, FinChaines fin);

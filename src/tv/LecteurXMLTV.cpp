@@ -3,10 +3,14 @@
 #include "tv/ConstructeurChaines.h"
 
 #include <QFile>
-#include <QTimeZone>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QXmlStreamReader>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cstring>
+#include <deque>
+#include <mutex>
 
 namespace {
 constexpr char kBalise[] = "<programme";
@@ -72,6 +76,38 @@ QStringView sansBlancsHorizontaux(QStringView texte) {
 }
 } // namespace
 
+// Programme start tags seen by every reader of one reading, and the percentage reported: each
+// value once, rising, whichever thread sees the tag.
+class LecteurXMLTV::Compteur {
+public:
+    Compteur(qint64 total, const std::function<void(int)>& rapport) : m_total(total), m_rapport(rapport) {}
+
+    void programme() {
+        if (m_total <= 0)
+            return;
+        std::lock_guard verrou(m_verrou);
+        ++m_lus;
+        const int pourcent = int(std::min<qint64>(m_lus * 100 / m_total, 99));
+        if (pourcent > m_dernier) {
+            m_dernier = pourcent;
+            if (m_rapport)
+                m_rapport(pourcent);
+        }
+    }
+    // A second pass over the same file counts again without repeating a value.
+    void recommencer() {
+        std::lock_guard verrou(m_verrou);
+        m_lus = 0;
+    }
+
+private:
+    std::mutex m_verrou;
+    const qint64 m_total;
+    qint64 m_lus = 0;
+    int m_dernier = -1;
+    const std::function<void(int)>& m_rapport;
+};
+
 LecteurXMLTV::LecteurXMLTV() = default;
 LecteurXMLTV::~LecteurXMLTV() = default;
 
@@ -135,15 +171,8 @@ const QString& LecteurXMLTV::identifiantPartage(QStringView canal) {
 void LecteurXMLTV::debutElement(QXmlStreamReader& lecteur) {
     const QStringView nom = lecteur.name();
     if (nom == u"programme") {
-        ++m_lus;
-        if (m_total > 0) {
-            const int pourcent = int(std::min<qint64>(m_lus * 100 / m_total, 99));
-            if (pourcent != m_dernierPourcent) {
-                m_dernierPourcent = pourcent;
-                if (surProgression)
-                    surProgression(pourcent);
-            }
-        }
+        if (m_compteur)
+            m_compteur->programme();
         const QXmlStreamAttributes attributs = lecteur.attributes();
         m_canal = identifiantPartage(attributs.value(QLatin1String("channel")));
         m_debut = lireDate(attributs.value(QLatin1String("start")));
@@ -209,7 +238,8 @@ bool LecteurXMLTV::lireSuite(QXmlStreamReader& lecteur) {
     while (!lecteur.atEnd()) {
         switch (lecteur.readNext()) {
         case QXmlStreamReader::StartElement:
-            ++m_profondeur;
+            if (++m_profondeur == 1)
+                m_racine = lecteur.qualifiedName().toString();
             debutElement(lecteur);
             break;
         case QXmlStreamReader::EndElement:
@@ -224,6 +254,10 @@ bool LecteurXMLTV::lireSuite(QXmlStreamReader& lecteur) {
                 m_texte.append(texte.left(kTexteMax - m_texte.size()));
             }
             break;
+        case QXmlStreamReader::DTD:
+            if (!lecteur.entityDeclarations().isEmpty())
+                m_entites = true;
+            break;
         default:
             break;
         }
@@ -235,32 +269,124 @@ bool LecteurXMLTV::analyser(const QString& chemin) {
     QFile fichier(chemin);
     if (!fichier.open(QIODevice::ReadOnly))
         return false;
-    m_total = compterProgrammes(fichier);
+    Compteur compteur(compterProgrammes(fichier), surProgression);
     if (!fichier.seek(0))
         return false;
+    if (analyserEnParallele(fichier, compteur))
+        return true;
+    // Something unusual (or a broken file): one plain pass says what it really holds.
+    chaines.clear();
+    emissions.clear();
+    m_profondeur = 0;
+    m_racineFermee = false;
+    compteur.recommencer();
+    return fichier.seek(0) && analyserEnSerie(fichier, compteur);
+}
+
+bool LecteurXMLTV::analyserEnSerie(QFile& fichier, Compteur& compteur) {
+    m_compteur = &compteur;
     QXmlStreamReader lecteur;
-    QByteArray bloc;
     for (;;) {
-        bloc = fichier.read(kTailleBloc);
+        const QByteArray bloc = fichier.read(kTailleBloc);
         if (bloc.isEmpty())
             break;
         lecteur.addData(bloc);
         if (!lireSuite(lecteur))
             return false;
     }
-    if (fichier.error() != QFileDevice::NoError)
-        return false;
+    m_compteur = nullptr;
     // Everything read: a document whose root is still open was cut short.
-    return m_racineFermee;
+    return fichier.error() == QFileDevice::NoError && m_racineFermee;
+}
+
+bool LecteurXMLTV::lireTranche(const QByteArray& prefixe, const QByteArray& donnees, bool dernier) {
+    QXmlStreamReader lecteur;
+    lecteur.addData(prefixe);
+    lecteur.addData(donnees);
+    if (!lireSuite(lecteur))
+        return false;
+    return dernier ? m_racineFermee : (!m_racineFermee && m_profondeur == 1);
+}
+
+bool LecteurXMLTV::analyserEnParallele(QFile& fichier, Compteur& compteur) {
+    static const QByteArray kDebut = QByteArrayLiteral("<programme");
+    // The header: everything before the first programme, read here.
+    QByteArray reste;
+    qsizetype premier = -1;
+    while (premier < 0) {
+        const QByteArray bloc = fichier.read(kTailleBloc);
+        if (bloc.isEmpty())
+            return false;
+        reste += bloc;
+        premier = reste.indexOf(kDebut);
+        if (reste.size() > 16 * kTailleBloc && premier < 0)
+            return false;
+    }
+    if (!lireTranche(QByteArray(), reste.left(premier), false) || m_entites || m_racine.isEmpty())
+        return false;
+    reste.remove(0, premier);
+    const QByteArray prefixe = '<' + m_racine.toUtf8() + '>';
+
+    // Slices go to a pool of their own (this reading may itself run on the global pool), with
+    // few of them waiting at a time so that the file is never all in memory.
+    QThreadPool pool;
+    const int fils = std::max(1, QThread::idealThreadCount());
+    pool.setMaxThreadCount(fils);
+    QSemaphore places(2 * fils);
+    std::deque<QFuture<std::shared_ptr<LecteurXMLTV>>> tranches;
+    const auto lancer = [&](QByteArray donnees, bool dernier) {
+        places.acquire();
+        tranches.push_back(QtConcurrent::run(&pool, [&places, &compteur, &prefixe, donnees = std::move(donnees),
+                                                    dernier]() -> std::shared_ptr<LecteurXMLTV> {
+            auto lecteur = std::make_shared<LecteurXMLTV>();
+            lecteur->m_compteur = &compteur;
+            const bool lu = lecteur->lireTranche(prefixe, donnees, dernier);
+            lecteur->m_compteur = nullptr;
+            places.release();
+            return lu ? lecteur : nullptr;
+        }));
+    };
+    bool fin = false;
+    while (!fin) {
+        const QByteArray bloc = fichier.read(kTailleBloc);
+        fin = bloc.isEmpty();
+        if (fin) {
+            lancer(std::move(reste), true);
+            break;
+        }
+        reste += bloc;
+        const qsizetype coupe = reste.lastIndexOf(kDebut);
+        if (coupe > 0) {
+            lancer(reste.left(coupe), false);
+            reste.remove(0, coupe);
+        }
+    }
+    bool toutLu = fichier.error() == QFileDevice::NoError;
+    for (auto& tranche : tranches) {
+        const std::shared_ptr<LecteurXMLTV> lu = tranche.result();
+        if (!lu) {
+            toutLu = false;
+            continue;
+        }
+        if (!toutLu)
+            continue;
+        for (auto it = lu->chaines.constBegin(); it != lu->chaines.constEnd(); ++it)
+            chaines.insert(it.key(), it.value());
+        emissions.append(std::move(lu->emissions));
+    }
+    pool.waitForDone();
+    return toutLu;
 }
 
 bool LecteurXMLTV::analyserDonnees(const QByteArray& donnees) {
-    m_total = compterProgrammes(donnees);
+    Compteur compteur(compterProgrammes(donnees), surProgression);
+    m_compteur = &compteur;
     QXmlStreamReader lecteur;
-    for (qsizetype debut = 0; debut < donnees.size(); debut += kTailleBloc) {
+    bool lu = true;
+    for (qsizetype debut = 0; lu && debut < donnees.size(); debut += kTailleBloc) {
         lecteur.addData(donnees.mid(debut, kTailleBloc));
-        if (!lireSuite(lecteur))
-            return false;
+        lu = lireSuite(lecteur);
     }
-    return m_racineFermee;
+    m_compteur = nullptr;
+    return lu && m_racineFermee;
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class QFile;
 class QIODevice;
 class QXmlStreamReader;
 
@@ -45,6 +46,16 @@ public:
     static constexpr qsizetype kTexteMax = 64 * 1024;
 
 private:
+    class Compteur;
+
+    // One pass over the whole file, block by block.
+    bool analyserEnSerie(QFile& fichier, Compteur& compteur);
+    // The file cut before "<programme" tags into slices read side by side, each by its own
+    // reader; false when anything looks unusual (the caller then reads in one pass).
+    bool analyserEnParallele(QFile& fichier, Compteur& compteur);
+    // Reads `donnees` after `prefixe` (the root's start tag); true when it ends inside the root
+    // (`dernier`: when the root has closed).
+    bool lireTranche(const QByteArray& prefixe, const QByteArray& donnees, bool dernier);
     bool lireSuite(QXmlStreamReader& lecteur);
     void debutElement(QXmlStreamReader& lecteur);
     void finElement(QStringView nom);
@@ -52,9 +63,9 @@ private:
 
     int m_profondeur = 0;
     bool m_racineFermee = false;
-    qint64 m_total = 0;
-    qint64 m_lus = 0;
-    int m_dernierPourcent = -1;
+    Compteur* m_compteur = nullptr;
+    QString m_racine; // the root element's name, once the header is read
+    bool m_entites = false; // the header declares entities: slices could not be read alone
 
     std::optional<QString> m_chaineEnCours;
     bool m_premierNom = true;

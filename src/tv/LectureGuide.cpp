@@ -14,8 +14,12 @@ GuideTV lireGuide(const QString& chemin, const ChoixTV& choix, const QSet<QStrin
 
     QHash<QString, QList<EmissionTV>> groupes;
     for (EmissionTV& emission : lecteur.emissions) {
-        const QString chaine = emission.chaine;
-        groupes[chaine].append(std::move(emission));
+        auto groupe = groupes.find(emission.chaine);
+        if (groupe == groupes.end())
+            groupe = groupes.insert(emission.chaine, {});
+        // Slices read apart have their own copies of an identifier: one is kept per channel.
+        emission.chaine = groupe.key();
+        groupe->append(std::move(emission));
     }
     lecteur.emissions.clear();
 

@@ -82,12 +82,12 @@ struct GenerateurXMLTV {
         xml += "    <desc lang=\"fr\">";
         for (int p = 0; p < 3; ++p)
             xml += QByteArray(phrases[(graine + p) % 5]).replace('\'', "&apos;") + (p < 2 ? " " : "");
-        xml += "</desc>\n    <credits>\n      <director>Jean-Pierre Mocky</director>\n"
+        xml += "</desc>\n    <credits>\n"
                "      <actor role=\"Hélène\">Émilie Dequenne</actor>\n    </credits>\n"
                "    <category lang=\"fr\">Série policière</category>\n"
                "    <icon src=\"https://example.invalid/images/" +
                QByteArray::number(quint64(graine) * 2654435761u, 36) + QByteArray::number(graine ^ 0x5bd1e995u, 16) +
-               ".jpg\" />\n    <rating system=\"CSA\"><value>-10</value></rating>\n"
+               ".jpg\" />\n"
                "  </programme>\n";
         return xml;
     }

@@ -175,6 +175,40 @@ private slots:
         QVERIFY(lireGuide(ecrire(generateur.generer().chopped(200)), ChoixTV::tnt(), {}).estVide());
     }
 
+    void grandFichierLuParTranches_data() {
+        QTest::addColumn<QByteArray>("fin");
+        QTest::newRow("ordinaire") << QByteArray();
+        // A "<programme" inside a CDATA section where the file is cut into slices: the reading
+        // still finds every programme, with its text.
+        QTest::newRow("balise dans un CDATA")
+            << programme("start=\"20260401200000 +0200\" channel=\"TF1.fr\"",
+                         "<title>Dernier</title><desc><![CDATA[Texte <programme> cité]]></desc>");
+    }
+    void grandFichierLuParTranches() {
+        QFETCH(QByteArray, fin);
+        GenerateurXMLTV generateur;
+        generateur.nombreChaines = 30;
+        generateur.emissionsParChaine = 200;
+        QByteArray xml = generateur.generer();
+        QVERIFY(xml.size() > 3 * LecteurXMLTV::kTailleBloc);
+        xml.insert(xml.lastIndexOf("</tv>"), fin);
+        LecteurXMLTV enUnePasse;
+        QVERIFY(enUnePasse.analyserDonnees(xml));
+        LecteurXMLTV lecteur;
+        QVERIFY(lecteur.analyser(ecrire(xml)));
+        QCOMPARE(lecteur.emissions.size(), 6000 + (fin.isEmpty() ? 0 : 1));
+        QCOMPARE(lecteur.chaines, enUnePasse.chaines);
+        for (qsizetype i = 0; i < lecteur.emissions.size(); ++i) {
+            const EmissionTV& a = lecteur.emissions.at(i);
+            const EmissionTV& b = enUnePasse.emissions.at(i);
+            QVERIFY(a.chaine == b.chaine && a.debut == b.debut && a.titre == b.titre && a.resume == b.resume);
+        }
+        if (!fin.isEmpty())
+            QCOMPARE(lecteur.emissions.last().resumeComplet, std::optional<QString>("Texte <programme> cité"));
+        // Cut anywhere in the middle, the file is refused.
+        QVERIFY(!LecteurXMLTV().analyser(ecrire(xml.left(xml.size() / 2 + 12345))));
+    }
+
     void guideOperateur() {
         GenerateurXMLTV generateur;
         generateur.nombreChaines = 30;

@@ -1,0 +1,111 @@
+// Reads a full French listing (400 channels, 116 000 programmes, about 72 MB) for an operator,
+// the TNT file (about 5 MB), and unpacks the full archive; prints median times and the peak
+// memory of a child process that only reads. Targets: 1.5 s and 400 MB, 150 ms, 0.5 s.
+#include "support/GenerateurXMLTV.h"
+#include "tv/Gunzip.h"
+#include "tv/LectureGuide.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+QByteArray gzip(const QByteArray& donnees) {
+    z_stream flux{};
+    deflateInit2(&flux, 6, Z_DEFLATED, 16 + 15, 8, Z_DEFAULT_STRATEGY);
+    QByteArray sortie(qsizetype(deflateBound(&flux, uLong(donnees.size()))) + 32, Qt::Uninitialized);
+    flux.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(donnees.constData()));
+    flux.avail_in = uInt(donnees.size());
+    flux.next_out = reinterpret_cast<Bytef*>(sortie.data());
+    flux.avail_out = uInt(sortie.size());
+    deflate(&flux, Z_FINISH);
+    sortie.resize(qsizetype(flux.total_out));
+    deflateEnd(&flux);
+    return sortie;
+}
+
+qint64 picMemoireKo() {
+    QFile statut(QStringLiteral("/proc/self/status"));
+    if (!statut.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& ligne : statut.readAll().split('\n'))
+        if (ligne.startsWith("VmHWM:"))
+            return ligne.mid(6).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+template <typename F>
+double medianeMs(int tours, F&& f) {
+    QList<double> durees;
+    for (int i = 0; i < tours; ++i) {
+        QElapsedTimer chrono;
+        chrono.start();
+        f();
+        durees.append(chrono.nsecsElapsed() / 1e6);
+    }
+    std::sort(durees.begin(), durees.end());
+    return durees.at(durees.size() / 2);
+}
+
+void ecrire(const QString& chemin, const QByteArray& contenu) {
+    QFile f(chemin);
+    f.open(QIODevice::WriteOnly);
+    f.write(contenu);
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    const QStringList arguments = application.arguments();
+    if (arguments.size() == 3 && arguments.at(1) == QLatin1String("--lire")) {
+        const GuideTV guide = lireGuide(arguments.at(2), ChoixTV::fournisseur(OperateurTV::free), {});
+        std::printf("%lld %lld\n", qint64(guide.chaines.size()), picMemoireKo());
+        return 0;
+    }
+
+    QTemporaryDir dossier;
+    GenerateurXMLTV complet;
+    complet.nombreChaines = 400;
+    complet.emissionsParChaine = 290;
+    const QByteArray xml = complet.generer();
+    const QString chemin = dossier.filePath(QStringLiteral("programme.xml"));
+    ecrire(chemin, xml);
+    GenerateurXMLTV tnt;
+    tnt.nombreChaines = 25;
+    tnt.emissionsParChaine = 250;
+    const QByteArray xmlTNT = tnt.generer();
+    const QString cheminTNT = dossier.filePath(QStringLiteral("tnt.xml"));
+    ecrire(cheminTNT, xmlTNT);
+    const QString archive = dossier.filePath(QStringLiteral("programme.xml.gz"));
+    ecrire(archive, gzip(xml));
+    std::printf("full listing: %.1f MB, %d programmes; TNT file: %.1f MB\n", xml.size() / 1e6,
+                complet.nombreChaines * complet.emissionsParChaine, xmlTNT.size() / 1e6);
+
+    qsizetype chaines = 0;
+    const double operateur = medianeMs(3, [&] {
+        chaines = lireGuide(chemin, ChoixTV::fournisseur(OperateurTV::free), {}).chaines.size();
+    });
+    std::printf("lireGuide, operator, full listing: %.0f ms (%lld channels; target 1500 ms)\n", operateur,
+                qint64(chaines));
+    const double tntMs = medianeMs(5, [&] { lireGuide(cheminTNT, ChoixTV::tnt(), {}); });
+    std::printf("lireGuide, TNT file: %.1f ms (target 150 ms)\n", tntMs);
+    const double gunzip = medianeMs(3, [&] {
+        Gunzip::decompresserFichier(archive, dossier.filePath(QStringLiteral("sortie.xml")));
+    });
+    std::printf("unpacking the full archive: %.0f ms (target 500 ms)\n", gunzip);
+
+    QProcess enfant;
+    enfant.start(application.applicationFilePath(), {QStringLiteral("--lire"), chemin});
+    enfant.waitForFinished(-1);
+    const QList<QByteArray> sortie = enfant.readAllStandardOutput().trimmed().split(' ');
+    std::printf("peak memory of a reading (VmHWM): %.0f MB (target 400 MB)\n",
+                sortie.value(1).toLongLong() / 1024.0);
+    return 0;
+}
