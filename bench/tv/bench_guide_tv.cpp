@@ -41,8 +41,7 @@ qint64 picMemoireKo() {
     return -1;
 }
 
-template <typename F>
-double medianeMs(int tours, F&& f) {
+template <typename F> double medianeMs(int tours, F&& f) {
     QList<double> durees;
     for (int i = 0; i < tours; ++i) {
         QElapsedTimer chrono;
@@ -89,23 +88,20 @@ int main(int argc, char** argv) {
                 complet.nombreChaines * complet.emissionsParChaine, xmlTNT.size() / 1e6);
 
     qsizetype chaines = 0;
-    const double operateur = medianeMs(3, [&] {
-        chaines = lireGuide(chemin, ChoixTV::fournisseur(OperateurTV::free), {}).chaines.size();
-    });
+    const double operateur =
+        medianeMs(3, [&] { chaines = lireGuide(chemin, ChoixTV::fournisseur(OperateurTV::free), {}).chaines.size(); });
     std::printf("lireGuide, operator, full listing: %.0f ms (%lld channels; target 1500 ms)\n", operateur,
                 qint64(chaines));
     const double tntMs = medianeMs(5, [&] { lireGuide(cheminTNT, ChoixTV::tnt(), {}); });
     std::printf("lireGuide, TNT file: %.1f ms (target 150 ms)\n", tntMs);
-    const double gunzip = medianeMs(3, [&] {
-        Gunzip::decompresserFichier(archive, dossier.filePath(QStringLiteral("sortie.xml")));
-    });
+    const double gunzip =
+        medianeMs(3, [&] { Gunzip::decompresserFichier(archive, dossier.filePath(QStringLiteral("sortie.xml"))); });
     std::printf("unpacking the full archive: %.0f ms (target 500 ms)\n", gunzip);
 
     QProcess enfant;
     enfant.start(application.applicationFilePath(), {QStringLiteral("--lire"), chemin});
     enfant.waitForFinished(-1);
     const QList<QByteArray> sortie = enfant.readAllStandardOutput().trimmed().split(' ');
-    std::printf("peak memory of a reading (VmHWM): %.0f MB (target 400 MB)\n",
-                sortie.value(1).toLongLong() / 1024.0);
+    std::printf("peak memory of a reading (VmHWM): %.0f MB (target 400 MB)\n", sortie.value(1).toLongLong() / 1024.0);
     return 0;
 }

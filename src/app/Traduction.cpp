@@ -5,11 +5,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QLibraryInfo>
-#include <QTranslator>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 namespace {
 QHash<QString, QString>& table() {
@@ -18,9 +18,13 @@ QHash<QString, QString>& table() {
 }
 } // namespace
 
-const QHash<QString, QString>& traductions() { return table(); }
+const QHash<QString, QString>& traductions() {
+    return table();
+}
 
-void installerTraductions(QHash<QString, QString> nouvelles) { table() = std::move(nouvelles); }
+void installerTraductions(QHash<QString, QString> nouvelles) {
+    table() = std::move(nouvelles);
+}
 
 QString remplirValeurs(const QString& texte, const QStringList& valeurs) {
     if (valeurs.isEmpty() || !texte.contains(QLatin1Char('%')))

@@ -23,7 +23,9 @@
 namespace {
 constexpr qsizetype kTailleTampon = 65536;
 
-QString fichierDansTV(const QString& nom) { return ArchiveTV::dossierTV() + QLatin1Char('/') + nom; }
+QString fichierDansTV(const QString& nom) {
+    return ArchiveTV::dossierTV() + QLatin1Char('/') + nom;
+}
 
 } // namespace
 
@@ -51,8 +53,8 @@ bool ecrireAtomique(const QString& chemin, const QByteArray& contenu) {
 // Follows a redirect only to an acceptable address, never from https down to http.
 void verifierRedirections(QNetworkReply* reponse) {
     QObject::connect(reponse, &QNetworkReply::redirected, reponse, [reponse](const QUrl& cible) {
-        const bool moinsSur = reponse->url().scheme() == QLatin1String("https") &&
-                              cible.scheme() != QLatin1String("https");
+        const bool moinsSur =
+            reponse->url().scheme() == QLatin1String("https") && cible.scheme() != QLatin1String("https");
         if (!moinsSur && adresseReseauAcceptable(cible))
             emit reponse->redirectAllowed();
         else
@@ -108,9 +110,13 @@ struct ArchiveTV::Telechargement {
 ArchiveTV::ArchiveTV(SourceTV source, QObject* parent)
     : QObject(parent), m_source(std::move(source)), m_reseau(new QNetworkAccessManager(this)) {}
 
-ArchiveTV::~ArchiveTV() { annuler(); }
+ArchiveTV::~ArchiveTV() {
+    annuler();
+}
 
-QString ArchiveTV::dossierTV() { return Dossiers::programme() + QStringLiteral("/tv"); }
+QString ArchiveTV::dossierTV() {
+    return Dossiers::programme() + QStringLiteral("/tv");
+}
 
 QString ArchiveTV::fichierChaines(OperateurTV operateur) {
     return Dossiers::programme() + QStringLiteral("/tv-chaines-") + cleConfiguration(operateur) +
@@ -350,21 +356,22 @@ void ArchiveTV::terminerFlux(Telechargement& t) {
     const auto arret = t.arret;
     QPointer<ArchiveTV> garde(this);
     Telechargement* cle = &t;
-    QtConcurrent::run([archive, sortie, arret] { return Gunzip::decompresserFichier(archive, sortie, arret.get()); })
-        .then(this, [this, garde, cle, archive, sortie](int code) {
-            if (!garde || m_enCours.get() != cle)
-                return;
-            if (code != 0 || !QFileInfo::exists(sortie)) {
-                echouer(ErreurVideo{traduire("Le fichier du programme TV n’a pas pu être décompressé.", {})});
-                return;
-            }
-            QFile::remove(archive);
-            // Written last: its presence says "programme.xml" is whole for this choice.
-            ecrireAtomique(fichierDansTV(QStringLiteral("choix.txt")), m_enCours->choix.valeur().toUtf8());
-            auto fini = std::move(m_enCours);
-            fini->limite->deleteLater();
-            fini->fin(sortie, ErreurVideo{});
-        });
+    QtConcurrent::run([archive, sortie, arret] {
+        return Gunzip::decompresserFichier(archive, sortie, arret.get());
+    }).then(this, [this, garde, cle, archive, sortie](int code) {
+        if (!garde || m_enCours.get() != cle)
+            return;
+        if (code != 0 || !QFileInfo::exists(sortie)) {
+            echouer(ErreurVideo{traduire("Le fichier du programme TV n’a pas pu être décompressé.", {})});
+            return;
+        }
+        QFile::remove(archive);
+        // Written last: its presence says "programme.xml" is whole for this choice.
+        ecrireAtomique(fichierDansTV(QStringLiteral("choix.txt")), m_enCours->choix.valeur().toUtf8());
+        auto fini = std::move(m_enCours);
+        fini->limite->deleteLater();
+        fini->fin(sortie, ErreurVideo{});
+    });
 }
 
 void ArchiveTV::echouer(const ErreurVideo& erreur) {

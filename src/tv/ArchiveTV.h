@@ -58,8 +58,7 @@ public:
     void chargerChainesOperateur(OperateurTV operateur, FinChaines fin);
     // Empties "tv", downloads and unpacks the programme; progress and the end come on this
     // thread, the end exactly once unless `annuler` came first.
-    void telechargerProgramme(const QString& adresse, const ChoixTV& choix, Progression progression,
-                              FinProgramme fin);
+    void telechargerProgramme(const QString& adresse, const ChoixTV& choix, Progression progression, FinProgramme fin);
     // Stops the download in progress; its end callback is never called.
     void annuler();
     bool occupe() const { return m_enCours != nullptr; }

@@ -60,7 +60,8 @@ icu::UnicodeString alias(const QString& texte) {
 icu::BreakIterator* iterateurPhrases() {
     thread_local std::unique_ptr<icu::BreakIterator> iterateur = [] {
         UErrorCode statut = U_ZERO_ERROR;
-        std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createSentenceInstance(icu::Locale::getFrance(), statut));
+        std::unique_ptr<icu::BreakIterator> it(
+            icu::BreakIterator::createSentenceInstance(icu::Locale::getFrance(), statut));
         if (U_FAILURE(statut))
             it.reset();
         return it;
@@ -89,7 +90,9 @@ bool etapePhrase(QString& resume, QStringView phrase) {
 }
 } // namespace
 
-QString cleNom(const QString& nom) { return NumerosOperateurs::retirerSuffixes(normaliserNomChaine(nom)); }
+QString cleNom(const QString& nom) {
+    return NumerosOperateurs::retirerSuffixes(normaliserNomChaine(nom));
+}
 
 std::optional<int> numeroTNT(const QString& nom, const QString& identifiant) {
     const QString premiere = cleNom(nom);
@@ -184,8 +187,9 @@ QList<ChaineTV> construireChaines(const QHash<QString, QString>& chaines, const 
             return collateur->compare(alias(a.nom), alias(b.nom), s) == UCOL_LESS;
         });
     } else {
-        std::stable_sort(autres.begin(), autres.end(),
-                         [](const ChaineTV& a, const ChaineTV& b) { return a.nom.compare(b.nom, Qt::CaseInsensitive) < 0; });
+        std::stable_sort(autres.begin(), autres.end(), [](const ChaineTV& a, const ChaineTV& b) {
+            return a.nom.compare(b.nom, Qt::CaseInsensitive) < 0;
+        });
     }
     return numerotees + autres;
 }

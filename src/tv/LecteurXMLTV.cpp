@@ -336,15 +336,16 @@ bool LecteurXMLTV::analyserEnParallele(QFile& fichier, Compteur& compteur) {
     std::deque<QFuture<std::shared_ptr<LecteurXMLTV>>> tranches;
     const auto lancer = [&](QByteArray donnees, bool dernier) {
         places.acquire();
-        tranches.push_back(QtConcurrent::run(&pool, [&places, &compteur, &prefixe, donnees = std::move(donnees),
-                                                    dernier]() -> std::shared_ptr<LecteurXMLTV> {
-            auto lecteur = std::make_shared<LecteurXMLTV>();
-            lecteur->m_compteur = &compteur;
-            const bool lu = lecteur->lireTranche(prefixe, donnees, dernier);
-            lecteur->m_compteur = nullptr;
-            places.release();
-            return lu ? lecteur : nullptr;
-        }));
+        tranches.push_back(QtConcurrent::run(
+            &pool,
+            [&places, &compteur, &prefixe, donnees = std::move(donnees), dernier]() -> std::shared_ptr<LecteurXMLTV> {
+                auto lecteur = std::make_shared<LecteurXMLTV>();
+                lecteur->m_compteur = &compteur;
+                const bool lu = lecteur->lireTranche(prefixe, donnees, dernier);
+                lecteur->m_compteur = nullptr;
+                places.release();
+                return lu ? lecteur : nullptr;
+            }));
     };
     bool fin = false;
     while (!fin) {

@@ -64,7 +64,7 @@ private:
     int m_profondeur = 0;
     bool m_racineFermee = false;
     Compteur* m_compteur = nullptr;
-    QString m_racine; // the root element's name, once the header is read
+    QString m_racine;       // the root element's name, once the header is read
     bool m_entites = false; // the header declares entities: slices could not be read alone
 
     std::optional<QString> m_chaineEnCours;

@@ -43,7 +43,9 @@ QString cleConfiguration(OperateurTV operateur) {
     return operateur == OperateurTV::free ? QStringLiteral("oqee") : valeurOperateur(operateur);
 }
 
-QString ChoixTV::valeur() const { return m_operateur ? valeurOperateur(*m_operateur) : QStringLiteral("tnt"); }
+QString ChoixTV::valeur() const {
+    return m_operateur ? valeurOperateur(*m_operateur) : QStringLiteral("tnt");
+}
 
 QString ChoixTV::descriptionChaines() const {
     if (!m_operateur)
@@ -67,7 +69,9 @@ std::optional<ChoixTV> choixEnregistre() {
     return choixDepuisValeur(reglages->value(ChoixTV::cle()).toString());
 }
 
-void enregistrerChoix(const ChoixTV& choix) { Dossiers::reglages()->setValue(ChoixTV::cle(), choix.valeur()); }
+void enregistrerChoix(const ChoixTV& choix) {
+    Dossiers::reglages()->setValue(ChoixTV::cle(), choix.valeur());
+}
 
 QString plierTexte(const QString& texte) {
     bool ascii = true;

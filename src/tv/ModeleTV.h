@@ -30,12 +30,12 @@ struct ChaineTV {
 // The internet-box operators, in the order the question lists them.
 enum class OperateurTV { free, orange, sfr, bouygues };
 
-inline constexpr std::array<OperateurTV, 4> kOperateursTV = {OperateurTV::free, OperateurTV::orange,
-                                                             OperateurTV::sfr, OperateurTV::bouygues};
+inline constexpr std::array<OperateurTV, 4> kOperateursTV = {OperateurTV::free, OperateurTV::orange, OperateurTV::sfr,
+                                                             OperateurTV::bouygues};
 
-QString valeurOperateur(OperateurTV operateur);   // "free" (settings, stamps)
-QString libelle(OperateurTV operateur);           // "Free (Freebox)", translated
-QString cleConfiguration(OperateurTV operateur);  // "oqee" (the channel-list file)
+QString valeurOperateur(OperateurTV operateur);  // "free" (settings, stamps)
+QString libelle(OperateurTV operateur);          // "Free (Freebox)", translated
+QString cleConfiguration(OperateurTV operateur); // "oqee" (the channel-list file)
 
 // The user's channel choice: the TNT channels, or one operator's.
 class ChoixTV {

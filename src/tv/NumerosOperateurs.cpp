@@ -158,8 +158,8 @@ QString texteNumeros(OperateurTV operateur) {
         if (contenu.size() <= 256 * 1024 && texteNumerosAcceptable(contenu))
             return QString::fromUtf8(contenu);
     }
-    QFile livre(Ressources::chemin(QStringLiteral("tv/numeros-") + valeurOperateur(operateur) +
-                                   QStringLiteral(".txt")));
+    QFile livre(
+        Ressources::chemin(QStringLiteral("tv/numeros-") + valeurOperateur(operateur) + QStringLiteral(".txt")));
     if (!livre.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(livre.readAll());

@@ -11,11 +11,9 @@ namespace {
 // Weekday prefixes in the five languages; 1 = Sunday … 7 = Saturday.
 const QHash<QString, int>& prefixesJours() {
     static const QHash<QString, int> table = {
-        {"dim", 1}, {"lun", 2}, {"mar", 3}, {"mer", 4}, {"jeu", 5}, {"ven", 6}, {"sam", 7},
-        {"sun", 1}, {"mon", 2}, {"tue", 3}, {"wed", 4}, {"thu", 5}, {"fri", 6}, {"sat", 7},
-        {"dom", 1}, {"mie", 4}, {"jue", 5}, {"vie", 6}, {"sab", 7},
-        {"son", 1}, {"die", 3}, {"mit", 4}, {"don", 5}, {"fre", 6},
-        {"gio", 5},
+        {"dim", 1}, {"lun", 2}, {"mar", 3}, {"mer", 4}, {"jeu", 5}, {"ven", 6}, {"sam", 7}, {"sun", 1}, {"mon", 2},
+        {"tue", 3}, {"wed", 4}, {"thu", 5}, {"fri", 6}, {"sat", 7}, {"dom", 1}, {"mie", 4}, {"jue", 5}, {"vie", 6},
+        {"sab", 7}, {"son", 1}, {"die", 3}, {"mit", 4}, {"don", 5}, {"fre", 6}, {"gio", 5},
     };
     return table;
 }

@@ -20,15 +20,17 @@ struct GenerateurXMLTV {
     int minutesParEmission = 45;
 
     static QString nomChaine(int i) {
-        static const QStringList tnt = {"TF1",        "France 2",       "France 3",    "France 4",      "France 5",
-                                        "M6",         "Arte",           "LCP",         "W9",            "TMC",
-                                        "TFX",        "Gulli",          "BFMTV",       "CNews",         "LCI",
-                                        "franceinfo", "CStar",          "T18",         "Novo19",        "TF1 Séries Films",
-                                        "L'Équipe",   "6ter",           "RMC Story",   "RMC Découverte", "RMC Life"};
+        static const QStringList tnt = {"TF1",      "France 2", "France 3",  "France 4",
+                                        "France 5", "M6",       "Arte",      "LCP",
+                                        "W9",       "TMC",      "TFX",       "Gulli",
+                                        "BFMTV",    "CNews",    "LCI",       "franceinfo",
+                                        "CStar",    "T18",      "Novo19",    "TF1 Séries Films",
+                                        "L'Équipe", "6ter",     "RMC Story", "RMC Découverte",
+                                        "RMC Life"};
         if (i < tnt.size())
             return tnt.at(i);
-        static const QStringList themes = {"Ciné",   "Séries", "Découverte", "Musique", "Sport",
-                                           "Cuisine", "Jeunesse", "Histoire", "Voyage", "Nature"};
+        static const QStringList themes = {"Ciné",    "Séries",   "Découverte", "Musique", "Sport",
+                                           "Cuisine", "Jeunesse", "Histoire",   "Voyage",  "Nature"};
         return themes.at(i % themes.size()) + QStringLiteral(" Télé ") + QString::number(i);
     }
     // ASCII letters and digits of the name, then ".fr" ("TF1SeriesFilms.fr").
@@ -61,9 +63,14 @@ struct GenerateurXMLTV {
     }
 
     QByteArray emission(int c, int e) const {
-        static const char* const titres[] = {"Le Journal", "Météo", "Des chiffres et des lettres", "Les Experts : Miami",
-                                             "Questions pour un champion", "Cinéma : L'Été meurtrier",
-                                             "Documentaire : Les Pyrénées", "Série : Plus belle la vie"};
+        static const char* const titres[] = {"Le Journal",
+                                             "Météo",
+                                             "Des chiffres et des lettres",
+                                             "Les Experts : Miami",
+                                             "Questions pour un champion",
+                                             "Cinéma : L'Été meurtrier",
+                                             "Documentaire : Les Pyrénées",
+                                             "Série : Plus belle la vie"};
         static const char* const phrases[] = {
             "Une équipe d'enquêteurs se penche sur une affaire délicate à Marseille.",
             "Le présentateur reçoit des invités de marque pour évoquer l'actualité de la semaine.",
@@ -75,8 +82,8 @@ struct GenerateurXMLTV {
         const QByteArray id = identifiant(c).toUtf8();
         const uint32_t graine = uint32_t(c * 7919 + e * 104729);
         QByteArray xml = "  <programme start=\"" + date(debutEmission) + "\" stop=\"" + date(finEmission) +
-                         "\" channel=\"" + id + "\">\n    <title lang=\"fr\">" +
-                         QByteArray(titres[graine % 8]) + "</title>\n";
+                         "\" channel=\"" + id + "\">\n    <title lang=\"fr\">" + QByteArray(titres[graine % 8]) +
+                         "</title>\n";
         xml.replace("L'", "L&apos;");
         xml += "    <sub-title lang=\"fr\">Épisode " + QByteArray::number(e + 1) + "</sub-title>\n";
         xml += "    <desc lang=\"fr\">";

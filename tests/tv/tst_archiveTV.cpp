@@ -35,8 +35,8 @@ struct Issue {
 };
 
 QStringList contenuTV() {
-    return QDir(ArchiveTV::dossierTV()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                                  QDir::Name);
+    return QDir(ArchiveTV::dossierTV())
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 QByteArray listings(int chaines, int emissions) {
@@ -67,7 +67,9 @@ class TestArchiveTV : public QObject {
         Issue issue;
         archive.telechargerProgramme(
             adresse.isEmpty() ? archive.source().adresseProgramme(choix) : adresse, choix,
-            [&issue](int p, bool mo, qint64 n) { issue.rapports.append({p, mo, n}); },
+            [&issue](int p, bool mo, qint64 n) {
+                issue.rapports.append({p, mo, n});
+            },
             [&issue](const std::optional<QString>& chemin, const ErreurVideo& erreur) {
                 QVERIFY(!issue.finie);
                 issue.finie = true;
@@ -133,8 +135,9 @@ private slots:
         const ChoixTV orange = ChoixTV::fournisseur(OperateurTV::orange);
         const Issue premiere = telecharger(archive, orange);
         QCOMPARE(premiere.erreur, QString());
-        QCOMPARE(premiere.rapports, (QList<Rapport>{{0, true, 0}, {0, true, 1}, {0, true, 2}, {0, true, 3},
-                                                    {100, false, gz.size() / 1'000'000}}));
+        QCOMPARE(premiere.rapports,
+                 (QList<Rapport>{
+                     {0, true, 0}, {0, true, 1}, {0, true, 2}, {0, true, 3}, {100, false, gz.size() / 1'000'000}}));
         QCOMPARE(Dossiers::reglages()->value("tv.taille.orange").toLongLong(), gz.size());
         const Issue seconde = telecharger(archive, orange);
         QVERIFY(seconde.rapports.size() > 10);
@@ -150,7 +153,8 @@ private slots:
         QTest::addColumn<QString>("erreur");
         const QByteArray gz = compresserGzip(listings(3, 400));
         const QString decompression = "Le fichier du programme TV n’a pas pu être décompressé.";
-        QTest::newRow("404") << 404 << QByteArray("absent") << qsizetype(-1) << "Le serveur a répondu avec le code 404.";
+        QTest::newRow("404") << 404 << QByteArray("absent") << qsizetype(-1)
+                             << "Le serveur a répondu avec le code 404.";
         QTest::newRow("corps vide") << 200 << QByteArray() << qsizetype(-1) << decompression;
         QTest::newRow("xml non compressé") << 200 << listings(1, 2) << qsizetype(-1) << decompression;
         QTest::newRow("gzip tronqué") << 200 << gz.left(gz.size() - 100) << qsizetype(-1) << decompression;
@@ -197,10 +201,13 @@ private slots:
     }
 
     void serveurInjoignable() {
+        // Qt's own error text, in the interface language rather than in English.
+        EnvironnementTest::stockerLangue(QStringLiteral("fr"));
+        chargerTraductions();
         ArchiveTV archive({"http://127.0.0.1:1", "http://127.0.0.1:1", {}});
         const Issue issue = telecharger(archive, ChoixTV::tnt());
         QCOMPARE(issue.chemin, std::nullopt);
-        QVERIFY(!issue.erreur.isEmpty());
+        QVERIFY2(issue.erreur.contains(QStringLiteral("refusée")), qPrintable(issue.erreur));
     }
 
     void lienTVNonSuivi() {

@@ -6,8 +6,8 @@
 #include "support/GenerateurXMLTV.h"
 
 #include "app/Traduction.h"
-#include "tv/LectureGuide.h"
 #include "tv/LecteurXMLTV.h"
+#include "tv/LectureGuide.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -17,9 +17,13 @@ QByteArray programme(const QByteArray& attributs, const QByteArray& contenu) {
     return "<programme " + attributs + ">" + contenu + "</programme>\n";
 }
 
-QByteArray document(const QByteArray& corps) { return "<?xml version=\"1.0\"?>\n<tv>\n" + corps + "</tv>\n"; }
+QByteArray document(const QByteArray& corps) {
+    return "<?xml version=\"1.0\"?>\n<tv>\n" + corps + "</tv>\n";
+}
 
-QDateTime utc(int a, int mo, int j, int h, int mi) { return QDateTime(QDate(a, mo, j), QTime(h, mi), Qt::UTC); }
+QDateTime utc(int a, int mo, int j, int h, int mi) {
+    return QDateTime(QDate(a, mo, j), QTime(h, mi), Qt::UTC);
+}
 } // namespace
 
 class TestLecteurXMLTV : public QObject {
@@ -146,17 +150,17 @@ private slots:
     void guideTNT() {
         // Out-of-order programmes come out by start, equal starts in file order; a channel
         // without programmes and the programmes of unlisted channels are gone.
-        const QByteArray xml = document(
-            "<channel id=\"TF1.fr\"><display-name>TF1</display-name></channel>"
-            "<channel id=\"M6.fr\"><display-name>M6</display-name></channel>"
-            "<channel id=\"Arte.fr\"><display-name>Arte</display-name></channel>"
-            "<channel id=\"Locale.fr\"><display-name>Télé Locale</display-name></channel>" +
-            programme("start=\"20240115210000 +0100\" channel=\"M6.fr\"", "<title>Trois</title>") +
-            programme("start=\"20240115200000 +0100\" channel=\"M6.fr\"", "<title>Un</title>") +
-            programme("start=\"20240115210000 +0100\" channel=\"M6.fr\"", "<title>Quatre</title>") +
-            programme("start=\"20240115203000 +0100\" channel=\"M6.fr\"", "<title>Deux</title>") +
-            programme("start=\"20240115200000 +0100\" channel=\"TF1.fr\"", "<title>Journal</title>") +
-            programme("start=\"20240115200000 +0100\" channel=\"Locale.fr\"", "<title>Local</title>"));
+        const QByteArray xml =
+            document("<channel id=\"TF1.fr\"><display-name>TF1</display-name></channel>"
+                     "<channel id=\"M6.fr\"><display-name>M6</display-name></channel>"
+                     "<channel id=\"Arte.fr\"><display-name>Arte</display-name></channel>"
+                     "<channel id=\"Locale.fr\"><display-name>Télé Locale</display-name></channel>" +
+                     programme("start=\"20240115210000 +0100\" channel=\"M6.fr\"", "<title>Trois</title>") +
+                     programme("start=\"20240115200000 +0100\" channel=\"M6.fr\"", "<title>Un</title>") +
+                     programme("start=\"20240115210000 +0100\" channel=\"M6.fr\"", "<title>Quatre</title>") +
+                     programme("start=\"20240115203000 +0100\" channel=\"M6.fr\"", "<title>Deux</title>") +
+                     programme("start=\"20240115200000 +0100\" channel=\"TF1.fr\"", "<title>Journal</title>") +
+                     programme("start=\"20240115200000 +0100\" channel=\"Locale.fr\"", "<title>Local</title>"));
         const GuideTV guide = lireGuide(ecrire(xml), ChoixTV::tnt(), {});
         QCOMPARE(guide.chaines, (QList<ChaineTV>{{"TF1.fr", "TF1", 1}, {"M6.fr", "M6", 6}}));
         QCOMPARE(guide.emissions.keys().size(), 2);
@@ -166,9 +170,9 @@ private slots:
         QCOMPARE(titres, QStringList({"Un", "Deux", "Trois", "Quatre"}));
 
         // Nothing left for TNT, or a file cut short: an empty guide.
-        QVERIFY(lireGuide(ecrire(document(programme("start=\"20240115200000\" channel=\"Locale.fr\"",
-                                                    "<title>Local</title>") +
-                                          "<channel id=\"Locale.fr\"><display-name>Locale</display-name></channel>")),
+        QVERIFY(lireGuide(ecrire(document(
+                              programme("start=\"20240115200000\" channel=\"Locale.fr\"", "<title>Local</title>") +
+                              "<channel id=\"Locale.fr\"><display-name>Locale</display-name></channel>")),
                           ChoixTV::tnt(), {})
                     .estVide());
         GenerateurXMLTV generateur;

@@ -97,21 +97,51 @@ private slots:
         QTest::addColumn<QString>("nom");
         QTest::addColumn<QString>("normalise");
         QTest::addColumn<QString>("cle");
-        QTest::newRow("France 2") << "France 2" << "france2" << "france2";
-        QTest::newRow("L’Équipe") << "L’Équipe" << "lequipe" << "lequipe";
-        QTest::newRow("TF1 Séries Films") << "TF1 Séries Films" << "tf1seriesfilms" << "tf1seriesfilms";
-        QTest::newRow("Côte d’Azur") << "France 3 Côte d’Azur" << "france3cotedazur" << "france3cotedazur";
-        QTest::newRow("C8 HD") << "C8 HD" << "c8hd" << "c8";
-        QTest::newRow("ARTE") << "ARTE" << "arte" << "arte";
-        QTest::newRow("13e Rue") << "13e Rue" << "13erue" << "13erue";
-        QTest::newRow("M6 4K") << "M6 4K" << "m64k" << "m6";
-        QTest::newRow("M6 HD 4K") << "M6 HD 4K" << "m6hd4k" << "m6hd";
-        QTest::newRow("M6 4K HD") << "M6 4K HD" << "m64khd" << "m6";
-        QTest::newRow("4K seul") << "4K" << "4k" << "4k";
-        QTest::newRow("XHD") << "XHD" << "xhd" << "xhd";
-        QTest::newRow("ponctuation") << "« — ! »" << "" << "";
-        QTest::newRow("vide") << "" << "" << "";
-        QTest::newRow("ß reste une lettre") << "Straße TV" << "straßetv" << "straßetv";
+        QTest::newRow("France 2") << "France 2"
+                                  << "france2"
+                                  << "france2";
+        QTest::newRow("L’Équipe") << "L’Équipe"
+                                  << "lequipe"
+                                  << "lequipe";
+        QTest::newRow("TF1 Séries Films") << "TF1 Séries Films"
+                                          << "tf1seriesfilms"
+                                          << "tf1seriesfilms";
+        QTest::newRow("Côte d’Azur") << "France 3 Côte d’Azur"
+                                     << "france3cotedazur"
+                                     << "france3cotedazur";
+        QTest::newRow("C8 HD") << "C8 HD"
+                               << "c8hd"
+                               << "c8";
+        QTest::newRow("ARTE") << "ARTE"
+                              << "arte"
+                              << "arte";
+        QTest::newRow("13e Rue") << "13e Rue"
+                                 << "13erue"
+                                 << "13erue";
+        QTest::newRow("M6 4K") << "M6 4K"
+                               << "m64k"
+                               << "m6";
+        QTest::newRow("M6 HD 4K") << "M6 HD 4K"
+                                  << "m6hd4k"
+                                  << "m6hd";
+        QTest::newRow("M6 4K HD") << "M6 4K HD"
+                                  << "m64khd"
+                                  << "m6";
+        QTest::newRow("4K seul") << "4K"
+                                 << "4k"
+                                 << "4k";
+        QTest::newRow("XHD") << "XHD"
+                             << "xhd"
+                             << "xhd";
+        QTest::newRow("ponctuation") << "« — ! »"
+                                     << ""
+                                     << "";
+        QTest::newRow("vide") << ""
+                              << ""
+                              << "";
+        QTest::newRow("ß reste une lettre") << "Straße TV"
+                                            << "straßetv"
+                                            << "straßetv";
     }
     void clesDeNoms() {
         QFETCH(QString, nom);
@@ -135,12 +165,12 @@ private slots:
         QTest::addColumn<QString>("nom");
         QTest::addColumn<QStringList>("cles");
         QTest::newRow("BFM TV") << "BFM TV" << QStringList{"bfmtv", "bfm"};
-        QTest::newRow("La Chaîne Météo")
-            << "La Chaîne Météo" << QStringList{"lachainemeteo", "lachainemeteotv", "meteo", "meteotv"};
+        QTest::newRow("La Chaîne Météo") << "La Chaîne Météo"
+                                         << QStringList{"lachainemeteo", "lachainemeteotv", "meteo", "meteotv"};
         QTest::newRow("Canal+") << "Canal+" << QStringList{"canal", "canaltv", "canalplus", "canalplustv"};
-        QTest::newRow("Canal+ Cinéma(s)") << "Canal+ Cinéma(s)"
-                                          << QStringList{"canalcinemas", "canalcinemastv", "canalpluscinemas",
-                                                         "canalpluscinemastv", "canalcinema", "canalcinematv"};
+        QTest::newRow("Canal+ Cinéma(s)")
+            << "Canal+ Cinéma(s)" << QStringList{"canalcinemas",       "canalcinemastv", "canalpluscinemas",
+                                                 "canalpluscinemastv", "canalcinema",    "canalcinematv"};
         QTest::newRow("TV5 Monde") << "TV5 Monde" << QStringList{"tv5monde", "tv5mondetv"};
         QTest::newRow("clé courte") << "KTV" << QStringList{"ktv", "ktvtv"};
         QTest::newRow("France 3 Alpes") << "France 3 Alpes" << QStringList{"france3alpes", "france3alpestv"};
@@ -174,17 +204,24 @@ private slots:
         QTest::addColumn<QString>("nom");
         QTest::addColumn<QString>("identifiant");
         QTest::addColumn<OptInt>("numero");
-        QTest::newRow("free LCP") << int(OperateurTV::free) << "La Chaîne Parlementaire" << "LCP.fr" << OptInt(8);
-        QTest::newRow("free TF1 4K garde 1") << int(OperateurTV::free) << "TF1" << "TF1.fr" << OptInt(1);
-        QTest::newRow("free Canal+ Cinéma") << int(OperateurTV::free) << "Canal+ Cinéma" << "CanalplusCinema.fr"
-                                            << OptInt(159);
-        QTest::newRow("free L'Equipe") << int(OperateurTV::free) << "L'Équipe" << "LEquipe.fr" << OptInt(21);
-        QTest::newRow("orange Canal+ Cinéma(s)") << int(OperateurTV::orange) << "CANAL+ Cinéma(s)" << "x" << OptInt(47);
-        QTest::newRow("sfr SFR Actu") << int(OperateurTV::sfr) << "SFR Actu" << "SFRActu.fr" << OptInt(44);
-        QTest::newRow("bouygues France 2 UHD") << int(OperateurTV::bouygues) << "France 2 UHD" << "France2.fr"
-                                               << OptInt(2);
-        QTest::newRow("BFMTV partout") << int(OperateurTV::orange) << "BFMTV" << "BFMTV.fr" << OptInt(13);
-        QTest::newRow("inconnue") << int(OperateurTV::sfr) << "Chaîne inventée" << "Inventee.fr" << OptInt();
+        QTest::newRow("free LCP") << int(OperateurTV::free) << "La Chaîne Parlementaire"
+                                  << "LCP.fr" << OptInt(8);
+        QTest::newRow("free TF1 4K garde 1") << int(OperateurTV::free) << "TF1"
+                                             << "TF1.fr" << OptInt(1);
+        QTest::newRow("free Canal+ Cinéma") << int(OperateurTV::free) << "Canal+ Cinéma"
+                                            << "CanalplusCinema.fr" << OptInt(159);
+        QTest::newRow("free L'Equipe") << int(OperateurTV::free) << "L'Équipe"
+                                       << "LEquipe.fr" << OptInt(21);
+        QTest::newRow("orange Canal+ Cinéma(s)") << int(OperateurTV::orange) << "CANAL+ Cinéma(s)"
+                                                 << "x" << OptInt(47);
+        QTest::newRow("sfr SFR Actu") << int(OperateurTV::sfr) << "SFR Actu"
+                                      << "SFRActu.fr" << OptInt(44);
+        QTest::newRow("bouygues France 2 UHD") << int(OperateurTV::bouygues) << "France 2 UHD"
+                                               << "France2.fr" << OptInt(2);
+        QTest::newRow("BFMTV partout") << int(OperateurTV::orange) << "BFMTV"
+                                       << "BFMTV.fr" << OptInt(13);
+        QTest::newRow("inconnue") << int(OperateurTV::sfr) << "Chaîne inventée"
+                                  << "Inventee.fr" << OptInt();
     }
     void lignesLivreesDesOperateurs() {
         QFETCH(int, operateur);
@@ -223,19 +260,32 @@ private slots:
         QTest::addColumn<QString>("identifiant");
         QTest::addColumn<OptInt>("numero");
         QTest::addColumn<bool>("exclue");
-        QTest::newRow("TF1 HD") << "TF1 HD" << "TF1HD.fr" << OptInt(1) << false;
-        QTest::newRow("LCP-AN") << "LCP-Assemblée nationale" << "LCP.fr" << OptInt(8) << false;
-        QTest::newRow("identifiant .fr") << "Cinquième" << "France5.fr" << OptInt(5) << false;
-        QTest::newRow("identifiant .be") << "Cinquième" << "France5.be" << OptInt() << false;
-        QTest::newRow("identifiant majuscule") << "Cinquième" << "FRANCE5.FR" << OptInt(5) << false;
-        QTest::newRow("France 3") << "France 3" << "France3.fr" << OptInt(3) << false;
-        QTest::newRow("France 3 Alpes") << "France 3 Alpes" << "France3Alpes.fr" << OptInt() << true;
-        QTest::newRow("France 1ère") << "France 1ère" << "x" << OptInt() << true;
-        QTest::newRow("La 1ère Guadeloupe") << "La 1ère Guadeloupe" << "x" << OptInt() << true;
-        QTest::newRow("NRJ Hits") << "NRJ Hits" << "NRJHits.fr" << OptInt() << true;
-        QTest::newRow("identifiant exclu ne compte pas") << "Canal Alpes" << "France3Alpes.fr" << OptInt() << false;
-        QTest::newRow("Paris Première") << "Paris Première" << "ParisPremiere.fr" << OptInt(26) << false;
-        QTest::newRow("Novo") << "NOVO" << "x" << OptInt(19) << false;
+        QTest::newRow("TF1 HD") << "TF1 HD"
+                                << "TF1HD.fr" << OptInt(1) << false;
+        QTest::newRow("LCP-AN") << "LCP-Assemblée nationale"
+                                << "LCP.fr" << OptInt(8) << false;
+        QTest::newRow("identifiant .fr") << "Cinquième"
+                                         << "France5.fr" << OptInt(5) << false;
+        QTest::newRow("identifiant .be") << "Cinquième"
+                                         << "France5.be" << OptInt() << false;
+        QTest::newRow("identifiant majuscule") << "Cinquième"
+                                               << "FRANCE5.FR" << OptInt(5) << false;
+        QTest::newRow("France 3") << "France 3"
+                                  << "France3.fr" << OptInt(3) << false;
+        QTest::newRow("France 3 Alpes") << "France 3 Alpes"
+                                        << "France3Alpes.fr" << OptInt() << true;
+        QTest::newRow("France 1ère") << "France 1ère"
+                                     << "x" << OptInt() << true;
+        QTest::newRow("La 1ère Guadeloupe") << "La 1ère Guadeloupe"
+                                            << "x" << OptInt() << true;
+        QTest::newRow("NRJ Hits") << "NRJ Hits"
+                                  << "NRJHits.fr" << OptInt() << true;
+        QTest::newRow("identifiant exclu ne compte pas") << "Canal Alpes"
+                                                         << "France3Alpes.fr" << OptInt() << false;
+        QTest::newRow("Paris Première") << "Paris Première"
+                                        << "ParisPremiere.fr" << OptInt(26) << false;
+        QTest::newRow("Novo") << "NOVO"
+                              << "x" << OptInt(19) << false;
     }
     void numerosTNT() {
         QFETCH(QString, nom);
@@ -247,21 +297,20 @@ private slots:
     }
 
     void listeTNT() {
-        const QList<ChaineTV> chaines =
-            construire({{"TF1.fr", "TF1", 10},
-                        {"TF1HD.fr", "TF1 HD", 12},
-                        {"M6.fr", "M6", 5},
-                        {"M64K.fr", "M6 4K", 5},
-                        {"LCP.fr", "La Chaîne Parlementaire", 3},
-                        {"LCPAN.fr", "LCP-Assemblée nationale", 2},
-                        {"France3.fr", "France 3", 4},
-                        {"France3Alpes.fr", "France 3 Alpes", 4},
-                        {"Arte.fr", "Arte", 0},
-                        {"ParisPremiere.fr", "Paris Première", 2},
-                        {"Inventee.fr", "Chaîne inventée", 8}},
-                       ChoixTV::tnt());
-        QCOMPARE(rendu(chaines), QStringList({"1 TF1 HD", "3 France 3", "6 M6", "8 La Chaîne Parlementaire",
-                                              "26 Paris Première"}));
+        const QList<ChaineTV> chaines = construire({{"TF1.fr", "TF1", 10},
+                                                    {"TF1HD.fr", "TF1 HD", 12},
+                                                    {"M6.fr", "M6", 5},
+                                                    {"M64K.fr", "M6 4K", 5},
+                                                    {"LCP.fr", "La Chaîne Parlementaire", 3},
+                                                    {"LCPAN.fr", "LCP-Assemblée nationale", 2},
+                                                    {"France3.fr", "France 3", 4},
+                                                    {"France3Alpes.fr", "France 3 Alpes", 4},
+                                                    {"Arte.fr", "Arte", 0},
+                                                    {"ParisPremiere.fr", "Paris Première", 2},
+                                                    {"Inventee.fr", "Chaîne inventée", 8}},
+                                                   ChoixTV::tnt());
+        QCOMPARE(rendu(chaines),
+                 QStringList({"1 TF1 HD", "3 France 3", "6 M6", "8 La Chaîne Parlementaire", "26 Paris Première"}));
         QCOMPARE(chaines.first().identifiant, QStringLiteral("TF1HD.fr"));
     }
 
@@ -291,18 +340,21 @@ private slots:
         const QString phrase80 = QStringLiteral("Un policier enquête sur la disparition d'une jeune femme dans un "
                                                 "village du Jura.");
         QVERIFY(phrase80.size() >= 79);
-        QTest::newRow("16 caractères") << "Drôle. Très bon." << "Drôle. Très bon.";
+        QTest::newRow("16 caractères") << "Drôle. Très bon."
+                                       << "Drôle. Très bon.";
         QTest::newRow("80 caractères") << phrase80 + " Suite de l'histoire." << phrase80;
-        QTest::newRow("59 puis suite")
-            << QStringLiteral("A").repeated(58) + ". Deuxième phrase. Troisième phrase."
-            << QStringLiteral("A").repeated(58) + ". Deuxième phrase.";
+        QTest::newRow("59 puis suite") << QStringLiteral("A").repeated(58) + ". Deuxième phrase. Troisième phrase."
+                                       << QStringLiteral("A").repeated(58) + ". Deuxième phrase.";
         QString sansFin;
         while (sansFin.size() < 500)
             sansFin += QStringLiteral("mot, ");
         QTest::newRow("500 sans fin de phrase") << sansFin << QStringLiteral("mot, ").repeated(40).left(198) + u'…';
-        QTest::newRow("200 sans espace") << QStringLiteral("x").repeated(250) << QStringLiteral("x").repeated(200) + u'…';
-        QTest::newRow("blancs repliés") << "  Un  film\n\nde\tguerre.  " << "Un film de guerre.";
-        QTest::newRow("graphèmes") << QStringLiteral("e\u0301").repeated(250) << QStringLiteral("e\u0301").repeated(200) + u'…';
+        QTest::newRow("200 sans espace") << QStringLiteral("x").repeated(250)
+                                         << QStringLiteral("x").repeated(200) + u'…';
+        QTest::newRow("blancs repliés") << "  Un  film\n\nde\tguerre.  "
+                                        << "Un film de guerre.";
+        QTest::newRow("graphèmes") << QStringLiteral("e\u0301").repeated(250)
+                                   << QStringLiteral("e\u0301").repeated(200) + u'…';
     }
     void resumesCourts() {
         QFETCH(QString, description);
@@ -325,8 +377,8 @@ private slots:
             QTest::newRow(qPrintable(t)) << t << mercredi << OptInt(0);
         for (const QString& t : {"Demain", "mañana", "tomorrow", "morgen", "domani", "demain soir"})
             QTest::newRow(qPrintable(t)) << QString(t) << mercredi << OptInt(1);
-        for (const QString& t : {"après-demain", "apres demain", "day after tomorrow", "pasado mañana", "übermorgen",
-                                 "dopodomani"})
+        for (const QString& t :
+             {"après-demain", "apres demain", "day after tomorrow", "pasado mañana", "übermorgen", "dopodomani"})
             QTest::newRow(qPrintable(t)) << QString(t) << mercredi << OptInt(2);
         QTest::newRow("pas demain") << "pas demain" << mercredi << OptInt();
         QTest::newRow("mercredi") << "mercredi" << mercredi << OptInt(0);
