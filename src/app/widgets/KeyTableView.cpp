@@ -1,5 +1,6 @@
 #include "app/widgets/KeyTableView.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
@@ -175,6 +176,33 @@ void KeyTableView::keyPressEvent(QKeyEvent* evenement) {
         return;
     }
     QListView::keyPressEvent(evenement);
+}
+
+void KeyTableView::keyboardSearch(const QString& recherche) {
+    if (!texteRecherche) {
+        QListView::keyboardSearch(recherche);
+        return;
+    }
+    const int total = nombreLignes();
+    if (recherche.isEmpty() || total == 0)
+        return;
+    // Letters typed in quick succession extend the text; a pause starts a new one.
+    if (!m_depuisFrappe.isValid() || m_depuisFrappe.elapsed() > QApplication::keyboardInputInterval())
+        m_recherche.clear();
+    m_depuisFrappe.start();
+    // The same letter again goes on to the next row that starts with it.
+    const bool memeLettre = m_recherche.size() == 1 && recherche.compare(m_recherche, Qt::CaseInsensitive) == 0;
+    if (!memeLettre)
+        m_recherche += recherche;
+    const int courante = currentIndex().isValid() ? currentIndex().row() : 0;
+    const int depart = memeLettre ? courante + 1 : courante;
+    for (int n = 0; n < total; ++n) {
+        const int ligne = (depart + n) % total;
+        if (texteRecherche(ligne).startsWith(m_recherche, Qt::CaseInsensitive)) {
+            selectionnerLigne(ligne);
+            return;
+        }
+    }
 }
 
 void KeyTableView::focusInEvent(QFocusEvent* evenement) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QListView>
 #include <QStringList>
 
@@ -29,6 +30,9 @@ public:
     std::function<void()> onDelete;
     std::function<void()> onCancel;
     std::function<void()> onTab;
+    // Type-select text of a row when it differs from the row's text (a file's whole name);
+    // when empty, typing matches the rows' texts.
+    std::function<QString(int)> texteRecherche;
 
     // Replaces the rows with plain texts (each row's accessible name is its text) held in the
     // view's own model. The current row is kept when it still exists, else the first.
@@ -48,6 +52,7 @@ public:
     void definirHauteurLigne(int hauteur);
 
     void setModel(QAbstractItemModel* model) override;
+    void keyboardSearch(const QString& recherche) override;
 
 protected:
     bool event(QEvent* evenement) override;
@@ -60,4 +65,6 @@ private:
     QStandardItemModel* m_modelePropre = nullptr;
     QList<QMetaObject::Connection> m_connexionsModele;
     int m_hauteurLigne = 0;
+    QString m_recherche;
+    QElapsedTimer m_depuisFrappe;
 };

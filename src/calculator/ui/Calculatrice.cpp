@@ -2,12 +2,12 @@
 
 #include "app/Alertes.h"
 #include "app/Traduction.h"
+#include "app/widgets/FenetreOutil.h"
 #include "app/widgets/KeyTableView.h"
 #include "calculator/FormatCalcul.h"
 #include "calculator/ReglagesCalculatrice.h"
 #include "calculator/ui/CalculsEnregistres.h"
 #include "calculator/ui/ChampCalcul.h"
-#include "calculator/ui/FenetreCalculatrice.h"
 #include "platform/Dialogues.h"
 #include "platform/Espace.h"
 #include "platform/Horloge.h"
@@ -62,7 +62,7 @@ Calculatrice::Calculatrice() {
 Calculatrice::~Calculatrice() = default;
 
 void Calculatrice::construireFenetre() {
-    m_fenetre = std::make_unique<FenetreCalculatrice>();
+    m_fenetre = std::make_unique<FenetreOutil>();
     m_fenetre->resize(640, 540);
     m_fenetre->setMinimumSize(440, 380);
     m_fenetre->surFermeture = [moi = QPointer<Calculatrice>(this)] {

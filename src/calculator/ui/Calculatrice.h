@@ -13,7 +13,7 @@
 #include <optional>
 
 class ChampCalcul;
-class FenetreCalculatrice;
+class FenetreOutil;
 class KeyTableView;
 class QLabel;
 class QStandardItemModel;
@@ -68,7 +68,7 @@ private:
     void historiqueVide();
 
     MoteurCalcul m_moteur;
-    std::unique_ptr<FenetreCalculatrice> m_fenetre;
+    std::unique_ptr<FenetreOutil> m_fenetre;
     QLabel* m_titre = nullptr;
     ChampCalcul* m_champ = nullptr;
     QLabel* m_affichage = nullptr;

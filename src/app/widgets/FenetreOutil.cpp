@@ -1,8 +1,8 @@
-#include "calculator/ui/FenetreCalculatrice.h"
+#include "app/widgets/FenetreOutil.h"
 
 #include <QCloseEvent>
 
-void FenetreCalculatrice::closeEvent(QCloseEvent* evenement) {
+void FenetreOutil::closeEvent(QCloseEvent* evenement) {
     evenement->ignore();
     hide();
     if (surFermeture)
