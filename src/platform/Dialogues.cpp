@@ -108,6 +108,7 @@ std::optional<QString> Dialogues::choisirEnregistrement(const QString& titre, co
 
 ResultatPage Dialogues::afficherPage(const DemandePage& page) {
     m_questions.append({QStringLiteral("page"), page.titre, page.consigne, page.actions, false});
+    m_pages.append(page);
     if (auto reponse = prochaineReponse()) {
         if (reponse->canConvert<ResultatPage>() && reponse->userType() == qMetaTypeId<ResultatPage>())
             return reponse->value<ResultatPage>();

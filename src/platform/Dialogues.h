@@ -90,7 +90,12 @@ public:
     bool scripte() const { return m_scripte; }
     int reponsesRestantes() const { return int(m_reponses.size()); }
     const QList<Question>& questions() const { return m_questions; }
-    void oublierQuestions() { m_questions.clear(); }
+    // Every form page asked for, whole (fields with their values, the field to focus…).
+    const QList<DemandePage>& pages() const { return m_pages; }
+    void oublierQuestions() {
+        m_questions.clear();
+        m_pages.clear();
+    }
 
 protected:
     // Real windows; the defaults cancel.
@@ -119,4 +124,5 @@ private:
     bool m_scripte = false;
     QVariantList m_reponses;
     QList<Question> m_questions;
+    QList<DemandePage> m_pages;
 };

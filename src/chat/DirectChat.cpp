@@ -1,0 +1,238 @@
+#include "chat/DirectChat.h"
+
+#include "chat/FilReseauChat.h"
+#include "platform/AdresseReseau.h"
+
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QWebSocket>
+
+// The socket's side, on the network thread. One per DirectChat; it holds at most one socket.
+class LienDirect : public QObject {
+public:
+    explicit LienDirect(DirectChat* proprietaire) : m_proprietaire(proprietaire) {}
+
+    void ouvrir(qint64 generation, const QNetworkRequest& demande, int delaiMs) {
+        abandonner();
+        m_generation = generation;
+        m_connecte = false;
+        m_signale = false;
+        m_socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+        m_socket->setMaxAllowedIncomingMessageSize(quint64(DirectChat::kTailleMax));
+        m_socket->setMaxAllowedIncomingFrameSize(quint64(DirectChat::kTailleMax));
+        QWebSocket* socket = m_socket;
+        connect(socket, &QWebSocket::connected, this, [this, socket] {
+            if (socket != m_socket)
+                return;
+            m_connecte = true;
+            m_minuteur.stop();
+            for (const QString& trame : std::as_const(m_enAttente))
+                m_socket->sendTextMessage(trame);
+            m_enAttente.clear();
+        });
+        connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString& texte) {
+            if (socket == m_socket)
+                livrer(DirectChat::decoderTrame(texte.toUtf8()));
+        });
+        connect(socket, &QWebSocket::binaryMessageReceived, this, [this, socket](const QByteArray& octets) {
+            if (socket == m_socket)
+                livrer(DirectChat::decoderTrame(octets));
+        });
+        connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
+                [this, socket](QAbstractSocket::SocketError) {
+                    if (socket == m_socket)
+                        perdre(m_connecte ? 0 : DirectChat::statutRefus(socket->errorString()));
+                });
+        connect(socket, &QWebSocket::disconnected, this, [this, socket] {
+            if (socket == m_socket)
+                perdre(0);
+        });
+        m_minuteur.setSingleShot(true);
+        m_minuteur.disconnect();
+        connect(&m_minuteur, &QTimer::timeout, this, [this] {
+            if (m_socket && !m_connecte)
+                perdre(0);
+        });
+        m_minuteur.start(delaiMs);
+        socket->open(demande);
+    }
+
+    void envoyer(qint64 generation, const QString& trame) {
+        if (!m_socket || generation != m_generation)
+            return;
+        if (m_connecte)
+            m_socket->sendTextMessage(trame);
+        else
+            m_enAttente.append(trame);
+    }
+
+    void fermer() {
+        if (m_socket) {
+            QWebSocket* socket = m_socket;
+            m_socket = nullptr;
+            socket->disconnect(this);
+            socket->close(QWebSocketProtocol::CloseCodeNormal);
+            socket->deleteLater();
+        }
+        m_minuteur.stop();
+        m_enAttente.clear();
+    }
+
+private:
+    void abandonner() { fermer(); }
+
+    void livrer(const std::optional<QJsonObject>& objet) {
+        if (!objet)
+            return;
+        const qint64 generation = m_generation;
+        DirectChat* proprietaire = m_proprietaire;
+        QMetaObject::invokeMethod(
+            proprietaire, [proprietaire, generation, o = *objet] { proprietaire->recevoir(generation, o); },
+            Qt::QueuedConnection);
+    }
+
+    // Reported once per socket; the socket is dropped (frames not yet sent go with it).
+    void perdre(int statut) {
+        if (m_signale)
+            return;
+        m_signale = true;
+        QWebSocket* socket = m_socket;
+        m_socket = nullptr;
+        m_minuteur.stop();
+        m_enAttente.clear();
+        if (socket) {
+            socket->disconnect(this);
+            socket->abort();
+            socket->deleteLater();
+        }
+        const qint64 generation = m_generation;
+        DirectChat* proprietaire = m_proprietaire;
+        QMetaObject::invokeMethod(
+            proprietaire, [proprietaire, generation, statut] { proprietaire->perdre(generation, statut); },
+            Qt::QueuedConnection);
+    }
+
+    DirectChat* m_proprietaire;
+    QPointer<QWebSocket> m_socket;
+    QTimer m_minuteur{this};
+    QStringList m_enAttente;
+    qint64 m_generation = 0;
+    bool m_connecte = false;
+    bool m_signale = false;
+};
+
+DirectChat::DirectChat(QString adresseServeur, QObject* parent)
+    : QObject(parent), m_adresse(std::move(adresseServeur)) {
+    QObject* contexte = FilReseauChat::contexte();
+    QMetaObject::invokeMethod(
+        contexte,
+        [this, contexte] {
+            m_lien = new LienDirect(this);
+            m_lien->setParent(contexte);
+        },
+        Qt::BlockingQueuedConnection);
+}
+
+DirectChat::~DirectChat() {
+    // Once this returns the network thread holds nothing that could call back into this object.
+    if (FilReseauChat::arrete())
+        return; // the thread's objects went with it
+    LienDirect* lien = m_lien;
+    QMetaObject::invokeMethod(
+        FilReseauChat::contexte(),
+        [lien] {
+            lien->fermer();
+            delete lien;
+        },
+        Qt::BlockingQueuedConnection);
+}
+
+std::optional<QUrl> DirectChat::adresseDirect(const QString& base, const QString& salon, bool invisible) {
+    const QUrl http(base + QStringLiteral("/api/direct"), QUrl::StrictMode);
+    if (base.isEmpty() || !adresseReseauAcceptable(http))
+        return std::nullopt;
+    QString texte = base;
+    if (http.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0)
+        texte = QStringLiteral("wss") + texte.mid(5);
+    else
+        texte = QStringLiteral("ws") + texte.mid(4);
+    texte += QStringLiteral("/api/direct?salon=") + QString::fromLatin1(QUrl::toPercentEncoding(salon));
+    if (invisible)
+        texte += QStringLiteral("&invisible=1");
+    const QUrl adresse = QUrl::fromEncoded(texte.toLatin1(), QUrl::StrictMode);
+    if (!adresse.isValid())
+        return std::nullopt;
+    return adresse;
+}
+
+std::optional<QJsonObject> DirectChat::decoderTrame(const QByteArray& octets) {
+    if (octets.size() > kTailleMax)
+        return std::nullopt;
+    QJsonParseError erreur{};
+    const QJsonDocument document = QJsonDocument::fromJson(octets, &erreur);
+    if (erreur.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return document.object();
+}
+
+int DirectChat::statutRefus(const QString& texteErreur) {
+    // Qt 6.4 gives a refused handshake's status only in its (untranslated) error text.
+    static const QRegularExpression motif(QStringLiteral("Unhandled http status code: (\\d{3})"));
+    const QRegularExpressionMatch trouve = motif.match(texteErreur);
+    return trouve.hasMatch() ? trouve.captured(1).toInt() : 0;
+}
+
+void DirectChat::connecter(const QString& jeton, const QString& salon, bool invisible) {
+    fermer();
+    const qint64 generation = ++m_generation;
+    const auto adresse = adresseDirect(m_adresse, salon, invisible);
+    if (!adresse)
+        return;
+    QNetworkRequest demande(*adresse);
+    demande.setRawHeader("Authorization", "Bearer " + jeton.toUtf8());
+    demande.setRawHeader("User-Agent", "corvelune");
+    m_tache = true;
+    LienDirect* lien = m_lien;
+    const int delai = m_delaiConnexionMs;
+    QMetaObject::invokeMethod(
+        lien, [lien, generation, demande, delai] { lien->ouvrir(generation, demande, delai); }, Qt::QueuedConnection);
+}
+
+void DirectChat::envoyer(const QJsonObject& objet) {
+    if (!m_tache)
+        return;
+    const QString trame = QString::fromUtf8(QJsonDocument(objet).toJson(QJsonDocument::Compact));
+    LienDirect* lien = m_lien;
+    const qint64 generation = m_generation;
+    QMetaObject::invokeMethod(
+        lien, [lien, generation, trame] { lien->envoyer(generation, trame); }, Qt::QueuedConnection);
+}
+
+void DirectChat::fermer() {
+    ++m_generation;
+    if (!m_tache)
+        return;
+    m_tache = false;
+    LienDirect* lien = m_lien;
+    QMetaObject::invokeMethod(
+        lien, [lien] { lien->fermer(); }, Qt::QueuedConnection);
+}
+
+void DirectChat::recevoir(qint64 generation, const QJsonObject& objet) {
+    if (generation != m_generation)
+        return;
+    if (surDonnees)
+        surDonnees(objet);
+}
+
+void DirectChat::perdre(qint64 generation, int statut) {
+    if (generation != m_generation)
+        return;
+    m_tache = false;
+    if (surCoupure)
+        surCoupure(statut == 101 ? 0 : statut);
+}

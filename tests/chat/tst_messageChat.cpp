@@ -1,0 +1,121 @@
+// Chat messages: decoding the two server shapes, the row and spoken texts, the room name, and the
+// cleaning every server text goes through.
+#include "chat/DatesChat.h"
+#include "chat/MessageChat.h"
+#include "chat/TexteServeur.h"
+#include "platform/Horloge.h"
+#include "support/EnvironnementTest.h"
+
+#include <QTest>
+
+class TestMessageChat : public QObject {
+    Q_OBJECT
+
+private:
+    HorlogeManuelle* m_horloge = nullptr;
+
+private slots:
+    void initTestCase() {
+        qputenv("TZ", "UTC");
+        EnvironnementTest::stockerLangue(QStringLiteral("fr"));
+        auto horloge = std::make_unique<HorlogeManuelle>(QDateTime(QDate(2024, 3, 5), QTime(12, 0), Qt::UTC));
+        m_horloge = horloge.get();
+        Horloge::installer(std::move(horloge));
+    }
+
+    void decodage() {
+        const auto salon = MessageChat::depuisSalon({{"id", "m1"},
+                                                     {"texte", "Bonjour"},
+                                                     {"pseudo", "Ana"},
+                                                     {"date", "2024-03-05T10:20:30.123Z"},
+                                                     {"moi", true},
+                                                     {"annonce", true}});
+        QVERIFY(salon);
+        QCOMPARE(salon->id, QStringLiteral("m1"));
+        QCOMPARE(salon->pseudo, QStringLiteral("Ana"));
+        QCOMPARE(salon->date, QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30), Qt::UTC));
+        QVERIFY(salon->moi && salon->annonce);
+
+        // Without "texte", or an "id" that is a number: nothing.
+        QVERIFY(!MessageChat::depuisSalon({{"id", "m1"}, {"pseudo", "Ana"}}));
+        QVERIFY(!MessageChat::depuisSalon({{"id", 12}, {"texte", "x"}}));
+
+        // A private object: "de" is the author; never an announcement; no date means now;
+        // fields of the wrong kind take their defaults.
+        const auto prive = MessageChat::depuisPrive(
+            {{"id", "p1"}, {"texte", "Salut"}, {"de", "Bob"}, {"annonce", true}, {"moi", "oui"}, {"date", 3}});
+        QVERIFY(prive);
+        QCOMPARE(prive->pseudo, QStringLiteral("Bob"));
+        QVERIFY(!prive->annonce && !prive->moi);
+        QCOMPARE(prive->date, m_horloge->maintenant());
+    }
+
+    void textes_data() {
+        QTest::addColumn<QString>("texte");
+        QTest::addColumn<bool>("moi");
+        QTest::addColumn<bool>("annonce");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("ligne");
+        QTest::addColumn<QString>("parle");
+        QTest::newRow("autre, aujourd’hui") << "Bonjour" << false << false << "2024-03-05T00:01:00Z"
+                                            << "Ana : Bonjour. 00:01"
+                                            << "Ana : Bonjour";
+        QTest::newRow("hier soir") << "Bonjour" << false << false << "2024-03-04T23:59:00Z"
+                                   << "Ana : Bonjour. 04/03/2024 23:59"
+                                   << "Ana : Bonjour";
+        QTest::newRow("le sien") << "Coucou" << true << false << "2024-03-05T10:20:00Z"
+                                 << "Vous : Coucou. 10:20"
+                                 << "Ana : Coucou";
+        QTest::newRow("annonce") << "Maintenance ce soir" << false << true << "2024-03-05T10:20:00Z"
+                                 << "Annonce de corvelune : Maintenance ce soir. 10:20"
+                                 << "Annonce de corvelune : Maintenance ce soir";
+        QTest::newRow("trois lignes") << "un\n\ndeux\r\ntrois\u2028quatre" << false << false << "2024-03-05T10:20:00Z"
+                                      << "Ana : un deux trois quatre. 10:20"
+                                      << "Ana : un\n\ndeux\r\ntrois\u2028quatre";
+    }
+    void textes() {
+        QFETCH(QString, texte);
+        QFETCH(bool, moi);
+        QFETCH(bool, annonce);
+        QFETCH(QString, date);
+        QFETCH(QString, ligne);
+        QFETCH(QString, parle);
+        const auto message = MessageChat::depuisSalon(
+            {{"id", "m"}, {"texte", texte}, {"pseudo", "Ana"}, {"date", date}, {"moi", moi}, {"annonce", annonce}});
+        QVERIFY(message);
+        QCOMPARE(message->texteLigne(), ligne);
+        QCOMPARE(message->texteParle(), parle);
+    }
+
+    void salons() {
+        QCOMPARE(nomSalon("fr"), QStringLiteral("Salon Français"));
+        QCOMPARE(nomSalon("de"), QStringLiteral("Salon Deutsch"));
+        QCOMPARE(nomSalon("pt"), QStringLiteral("Salon pt"));
+    }
+
+    // Control characters go (line breaks and tabs stay); long texts are cut with "…", never in
+    // the middle of a surrogate pair; server texts never come back longer than their cap.
+    void nettoyage() {
+        QCOMPARE(TexteServeur::nettoyer(QStringLiteral("a\u0007b\u001b[31mc\td\ne\u0085f\u009bg")),
+                 QStringLiteral("ab[31mc\td\ne\u0085fg"));
+        QCOMPARE(TexteServeur::nettoyer(QStringLiteral("abcdef"), 4), QStringLiteral("abcd…"));
+        QCOMPARE(TexteServeur::nettoyer(QStringLiteral("abc😀"), 4), QStringLiteral("abc…"));
+        QCOMPARE(TexteServeur::nettoyer(QStringLiteral("abcd"), 4), QStringLiteral("abcd"));
+        const auto message = MessageChat::depuisSalon(
+            {{"id", "m"}, {"texte", QString(5000, QLatin1Char('x'))}, {"pseudo", QString(100, QLatin1Char('p'))}});
+        QCOMPARE(message->texte.size(), TexteServeur::kMessage + 1);
+        QCOMPARE(message->pseudo.size(), TexteServeur::kPseudo + 1);
+    }
+
+    void dates() {
+        const QDateTime date(QDate(2024, 3, 5), QTime(10, 20), Qt::UTC);
+        QCOMPARE(texteDateLongue(date), QStringLiteral("5 mars 2024 à 10:20"));
+        EnvironnementTest::stockerLangue(QStringLiteral("en"));
+        QCOMPARE(texteDateLongue(date), QStringLiteral("5 March 2024 at 10:20"));
+        QCOMPARE(texteDateMessage(date), QStringLiteral("10:20"));
+        EnvironnementTest::stockerLangue(QStringLiteral("fr"));
+    }
+};
+
+CORVELUNE_TEST_GUILESS_MAIN(TestMessageChat)
+#include "tst_messageChat.moc"

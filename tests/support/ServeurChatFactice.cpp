@@ -1,0 +1,488 @@
+#include "support/ServeurChatFactice.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+#include <QUuid>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+struct ServeurChatFactice::Etat {
+    mutable QMutex verrou;
+    QHash<QByteArray, Reponse> reponses; // "POST /api/…"
+    QList<Requete> requetes;
+    QList<Compte> comptes;
+    QHash<QString, QString> jetons;            // token -> e-mail
+    QHash<QString, QPair<QString, int>> codes; // e-mail -> code, tries left
+    int refus = 0;
+    bool silencieux = false;
+    QStringList requetesDirect;
+    QList<QJsonObject> tramesClient;
+    std::function<QList<QByteArray>(const QString&, const QString&)> accueil;
+    std::function<QList<QByteArray>(const QJsonObject&)> reaction;
+
+    int indexCompte(const QString& identifiant) const {
+        for (int i = 0; i < comptes.size(); ++i)
+            if (comptes[i].email.compare(identifiant, Qt::CaseInsensitive) == 0 ||
+                (!comptes[i].pseudo.isEmpty() && comptes[i].pseudo.compare(identifiant, Qt::CaseInsensitive) == 0))
+                return i;
+        return -1;
+    }
+    QString nouveauJeton(const QString& email) {
+        const QString jeton = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        jetons.insert(jeton, email);
+        return jeton;
+    }
+};
+
+namespace {
+QByteArray json(const QJsonObject& objet) {
+    return QJsonDocument(objet).toJson(QJsonDocument::Compact);
+}
+ServeurChatFactice::Reponse echec(int statut, const QString& code, const QJsonObject& detail = {}) {
+    QJsonObject objet{{"ok", false}, {"code", code}};
+    if (!detail.isEmpty())
+        objet.insert("detail", detail);
+    return {statut, json(objet)};
+}
+ServeurChatFactice::Reponse reussite(QJsonObject objet = {}) {
+    objet.insert("ok", true);
+    return {200, json(objet)};
+}
+QByteArray raison(int statut) {
+    switch (statut) {
+    case 200:
+        return "OK";
+    case 302:
+        return "Found";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 502:
+        return "Bad Gateway";
+    default:
+        return "Status";
+    }
+}
+} // namespace
+
+// Lives on the server's thread: the sockets, the parsing, the model's answers.
+class MoteurChatFactice : public QObject {
+public:
+    MoteurChatFactice(ServeurChatFactice::Etat& etat) : m_etat(etat) {}
+
+    quint16 demarrer() {
+        m_tcp = new QTcpServer(this);
+        m_ws = new QWebSocketServer(QStringLiteral("factice"), QWebSocketServer::NonSecureMode, this);
+        m_ws->setMaxPendingConnections(100);
+        m_tcp->listen(QHostAddress::LocalHost, 0);
+        connect(m_tcp, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_tcp->nextPendingConnection()) {
+                socket->setParent(this);
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { lire(socket); });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        connect(m_ws, &QWebSocketServer::newConnection, this, [this] {
+            while (QWebSocket* ws = m_ws->nextPendingConnection()) {
+                ws->setParent(this);
+                ws->setMaxAllowedIncomingMessageSize(64 * 1024 * 1024);
+                m_sockets << ws;
+                connect(ws, &QWebSocket::textMessageReceived, this, [this](const QString& texte) {
+                    const QJsonObject trame = QJsonDocument::fromJson(texte.toUtf8()).object();
+                    std::function<QList<QByteArray>(const QJsonObject&)> reaction;
+                    {
+                        QMutexLocker verrou(&m_etat.verrou);
+                        m_etat.tramesClient << trame;
+                        reaction = m_etat.reaction;
+                    }
+                    if (reaction)
+                        pousserRafale(reaction(trame), false);
+                });
+                connect(ws, &QWebSocket::disconnected, this, [this, ws] {
+                    m_sockets.removeAll(ws);
+                    ws->deleteLater();
+                });
+                std::function<QList<QByteArray>(const QString&, const QString&)> accueil;
+                {
+                    QMutexLocker verrou(&m_etat.verrou);
+                    accueil = m_etat.accueil;
+                }
+                if (accueil) {
+                    const QString jeton = QString::fromUtf8(ws->request().rawHeader("Authorization").mid(7));
+                    for (const QByteArray& trame : accueil(jeton, ws->requestUrl().query(QUrl::FullyEncoded)))
+                        ws->sendTextMessage(QString::fromUtf8(trame));
+                }
+            }
+        });
+        return m_tcp->serverPort();
+    }
+
+    int connexions() const { return int(m_sockets.size()); }
+
+    void pousserRafale(const QList<QByteArray>& trames, bool binaire) {
+        for (QWebSocket* ws : std::as_const(m_sockets))
+            for (const QByteArray& trame : trames) {
+                if (binaire)
+                    ws->sendBinaryMessage(trame);
+                else
+                    ws->sendTextMessage(QString::fromUtf8(trame));
+            }
+        for (QWebSocket* ws : std::as_const(m_sockets))
+            ws->flush();
+    }
+    void couper() {
+        for (QWebSocket* ws : m_sockets)
+            ws->abort();
+    }
+    void fermer(int code) {
+        for (QWebSocket* ws : m_sockets)
+            ws->close(QWebSocketProtocol::CloseCode(code));
+    }
+
+private:
+    void lire(QTcpSocket* socket) {
+        const QByteArray apercu = socket->peek(socket->bytesAvailable());
+        const qsizetype finEntetes = apercu.indexOf("\r\n\r\n");
+        if (finEntetes < 0)
+            return;
+        ServeurChatFactice::Requete requete;
+        const QList<QByteArray> lignes = apercu.left(finEntetes).split('\n');
+        const QList<QByteArray> premiere = lignes.value(0).trimmed().split(' ');
+        requete.methode = premiere.value(0);
+        requete.cible = premiere.value(1);
+        requete.chemin = QUrl::fromPercentEncoding(requete.cible.split('?').value(0));
+        for (qsizetype i = 1; i < lignes.size(); ++i) {
+            const qsizetype deux = lignes[i].indexOf(':');
+            if (deux > 0)
+                requete.entetes.insert(lignes[i].left(deux).trimmed().toLower(), lignes[i].mid(deux + 1).trimmed());
+        }
+        if (requete.chemin == QLatin1String("/api/direct") &&
+            requete.entetes.value("upgrade").toLower() == "websocket") {
+            direct(socket, requete);
+            return;
+        }
+        const qsizetype longueur = requete.entetes.value("content-length").toLongLong();
+        if (apercu.size() < finEntetes + 4 + longueur)
+            return;
+        socket->read(finEntetes + 4);
+        requete.corps = QJsonDocument::fromJson(socket->read(longueur)).object();
+        disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+
+        ServeurChatFactice::Reponse reponse;
+        {
+            QMutexLocker verrou(&m_etat.verrou);
+            m_etat.requetes << requete;
+            const auto scriptee = m_etat.reponses.constFind(requete.methode + ' ' + requete.chemin.toUtf8());
+            reponse = scriptee != m_etat.reponses.constEnd() ? scriptee.value() : modele(requete);
+        }
+        QPointer<QTcpSocket> garde(socket);
+        QTimer::singleShot(reponse.delaiMs, this, [garde, reponse] {
+            if (!garde)
+                return;
+            QByteArray octets =
+                "HTTP/1.1 " + QByteArray::number(reponse.statut) + ' ' + raison(reponse.statut) + "\r\n";
+            bool typeDonne = false;
+            for (const auto& entete : reponse.entetes) {
+                octets += entete.first + ": " + entete.second + "\r\n";
+                typeDonne = typeDonne || entete.first.toLower() == "content-type";
+            }
+            if (!typeDonne)
+                octets += "Content-Type: application/json\r\n";
+            octets += "Content-Length: " + QByteArray::number(reponse.corps.size()) + "\r\nConnection: close\r\n\r\n";
+            garde->write(octets + reponse.corps);
+            garde->disconnectFromHost();
+        });
+    }
+
+    void direct(QTcpSocket* socket, const ServeurChatFactice::Requete& requete) {
+        int statut = 0;
+        bool silencieux = false;
+        {
+            QMutexLocker verrou(&m_etat.verrou);
+            m_etat.requetesDirect << QString::fromUtf8(requete.cible.mid(requete.cible.indexOf('?') + 1));
+            silencieux = m_etat.silencieux;
+            statut = m_etat.refus;
+            const QByteArray autorisation = requete.entetes.value("authorization");
+            if (statut == 0 && (!autorisation.startsWith("Bearer ") ||
+                                !m_etat.jetons.contains(QString::fromUtf8(autorisation.mid(7)))))
+                statut = 401;
+        }
+        disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+        if (silencieux) {
+            socket->readAll();
+            return;
+        }
+        if (statut != 0) {
+            socket->readAll();
+            socket->write("HTTP/1.1 " + QByteArray::number(statut) + ' ' + raison(statut) +
+                          "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            socket->disconnectFromHost();
+            return;
+        }
+        disconnect(socket, &QTcpSocket::disconnected, socket, nullptr);
+        socket->setParent(nullptr);
+        m_ws->handleConnection(socket);
+    }
+
+    ServeurChatFactice::Compte* compteDuJeton(const ServeurChatFactice::Requete& requete) {
+        const QByteArray autorisation = requete.entetes.value("authorization");
+        if (!autorisation.startsWith("Bearer "))
+            return nullptr;
+        const QString email = m_etat.jetons.value(QString::fromUtf8(autorisation.mid(7)));
+        const int index = email.isEmpty() ? -1 : m_etat.indexCompte(email);
+        return index < 0 ? nullptr : &m_etat.comptes[index];
+    }
+
+    static QJsonObject objetCompte(const ServeurChatFactice::Compte& compte) {
+        QJsonObject objet = compte.autres;
+        objet.insert("email", compte.email);
+        objet.insert("pseudo", compte.pseudo);
+        objet.insert("role", compte.role);
+        return objet;
+    }
+
+    QPair<QString, int>& code(const QString& email) {
+        auto trouve = m_etat.codes.find(email.toLower());
+        if (trouve == m_etat.codes.end())
+            trouve = m_etat.codes.insert(email.toLower(), {QStringLiteral("123456"), 5});
+        return trouve.value();
+    }
+
+    // Answers as the real server would; the lock is held.
+    ServeurChatFactice::Reponse modele(const ServeurChatFactice::Requete& requete) {
+        const QString chemin = requete.chemin;
+        const QJsonObject& corps = requete.corps;
+        const QString email = corps.value("email").toString();
+        if (requete.methode == "POST" && chemin == QLatin1String("/api/compte/avant-creation"))
+            return reussite({{"emailPris", m_etat.indexCompte(email) >= 0}});
+        if (requete.methode == "POST" && chemin == QLatin1String("/api/inscription")) {
+            if (!email.contains('@'))
+                return echec(400, "email_invalide");
+            if (m_etat.indexCompte(email) >= 0)
+                return echec(409, "email_pris");
+            if (corps.value("motDePasse").toString().size() < 10)
+                return echec(400, "mot_de_passe_court");
+            m_etat.comptes << ServeurChatFactice::Compte{email, corps.value("motDePasse").toString(), {}, false, {},
+                                                         {}};
+            code(email) = {QStringLiteral("123456"), 5};
+            return reussite();
+        }
+        if (requete.methode == "POST" && chemin == QLatin1String("/api/connexion")) {
+            const int index = m_etat.indexCompte(email);
+            if (index < 0 || m_etat.comptes[index].motDePasse != corps.value("motDePasse").toString())
+                return echec(401, "identifiants_faux");
+            const auto& compte = m_etat.comptes[index];
+            if (!compte.verifie)
+                return echec(403, "email_non_verifie", {{"email", compte.email}});
+            return reussite({{"jeton", m_etat.nouveauJeton(compte.email)}, {"compte", objetCompte(compte)}});
+        }
+        if (requete.methode == "POST" && chemin == QLatin1String("/api/renvoyer-code")) {
+            auto& c = code(email);
+            c.second = 5;
+            return reussite();
+        }
+        if (requete.methode == "POST" && chemin == QLatin1String("/api/verifier-email")) {
+            const int index = m_etat.indexCompte(email);
+            auto& c = code(email);
+            if (index < 0)
+                return echec(404, "introuvable");
+            if (c.second <= 0)
+                return echec(400, "code_bloque");
+            if (corps.value("code").toString() != c.first) {
+                --c.second;
+                return echec(400, "code_faux", {{"essaisRestants", c.second}});
+            }
+            m_etat.comptes[index].verifie = true;
+            return reussite({{"jeton", m_etat.nouveauJeton(m_etat.comptes[index].email)}});
+        }
+        if (requete.methode == "POST" && chemin == QLatin1String("/api/mot-de-passe-oublie")) {
+            code(email) = {QStringLiteral("654321"), 5};
+            return reussite();
+        }
+        if (requete.methode == "POST" && chemin == QLatin1String("/api/mot-de-passe-reinitialiser")) {
+            const int index = m_etat.indexCompte(email);
+            auto& c = code(email);
+            if (index < 0 || corps.value("code").toString() != c.first) {
+                --c.second;
+                return echec(400, "code_faux", {{"essaisRestants", qMax(c.second, 0)}});
+            }
+            m_etat.comptes[index].motDePasse = corps.value("nouveau").toString();
+            return reussite();
+        }
+        if (chemin.startsWith(QLatin1String("/api/")) && chemin != QLatin1String("/api/compte/avant-creation")) {
+            ServeurChatFactice::Compte* compte = compteDuJeton(requete);
+            if (!compte)
+                return echec(401, "session_expiree");
+            if (requete.methode == "GET" && chemin == QLatin1String("/api/compte"))
+                return reussite({{"compte", objetCompte(*compte)}});
+            if (requete.methode == "POST" && chemin == QLatin1String("/api/compte/pseudo")) {
+                const QString pseudo = corps.value("pseudo").toString();
+                if (pseudo.size() < 4)
+                    return echec(400, "pseudo_longueur");
+                compte->pseudo = pseudo;
+                return reussite({{"pseudo", pseudo}});
+            }
+        }
+        return echec(404, "introuvable");
+    }
+
+    ServeurChatFactice::Etat& m_etat;
+    QTcpServer* m_tcp = nullptr;
+    QWebSocketServer* m_ws = nullptr;
+    QList<QWebSocket*> m_sockets;
+};
+
+ServeurChatFactice::ServeurChatFactice() : m_etat(std::make_unique<Etat>()) {
+    m_fil = new QThread;
+    m_fil->setObjectName(QStringLiteral("serveur-chat-factice"));
+    m_moteur = new MoteurChatFactice(*m_etat);
+    m_moteur->moveToThread(m_fil);
+    m_fil->start();
+    QMetaObject::invokeMethod(
+        m_moteur, [this] { m_port = m_moteur->demarrer(); }, Qt::BlockingQueuedConnection);
+}
+
+ServeurChatFactice::~ServeurChatFactice() {
+    MoteurChatFactice* moteur = m_moteur;
+    // The sockets and servers go on their own thread, the engine once the thread has ended.
+    QMetaObject::invokeMethod(
+        m_moteur, [moteur] { qDeleteAll(moteur->children()); }, Qt::BlockingQueuedConnection);
+    m_fil->quit();
+    m_fil->wait();
+    delete m_moteur;
+    delete m_fil;
+}
+
+QString ServeurChatFactice::adresse() const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
+
+void ServeurChatFactice::repondre(const QByteArray& methode, const QString& chemin, const Reponse& reponse) {
+    QMutexLocker verrou(&m_etat->verrou);
+    m_etat->reponses.insert(methode + ' ' + chemin.toUtf8(), reponse);
+}
+
+void ServeurChatFactice::oublierReponses() {
+    QMutexLocker verrou(&m_etat->verrou);
+    m_etat->reponses.clear();
+}
+
+QList<ServeurChatFactice::Requete> ServeurChatFactice::requetes() const {
+    QMutexLocker verrou(&m_etat->verrou);
+    return m_etat->requetes;
+}
+
+QList<ServeurChatFactice::Requete> ServeurChatFactice::requetes(const QString& chemin) const {
+    QList<Requete> liste;
+    for (const Requete& requete : requetes())
+        if (requete.chemin == chemin)
+            liste << requete;
+    return liste;
+}
+
+void ServeurChatFactice::viderJournal() {
+    QMutexLocker verrou(&m_etat->verrou);
+    m_etat->requetes.clear();
+    m_etat->requetesDirect.clear();
+    m_etat->tramesClient.clear();
+}
+
+QString ServeurChatFactice::ajouterCompte(const Compte& compte) {
+    QMutexLocker verrou(&m_etat->verrou);
+    m_etat->comptes << compte;
+    return compte.verifie ? m_etat->nouveauJeton(compte.email) : QString();
+}
+
+std::optional<ServeurChatFactice::Compte> ServeurChatFactice::compte(const QString& email) const {
+    QMutexLocker verrou(&m_etat->verrou);
+    const int index = m_etat->indexCompte(email);
+    if (index < 0)
+        return std::nullopt;
+    return m_etat->comptes[index];
+}
+
+void ServeurChatFactice::definirCode(const QString& email, const QString& code, int essais) {
+    QMutexLocker verrou(&m_etat->verrou);
+    m_etat->codes.insert(email.toLower(), {code, essais});
+}
+
+QStringList ServeurChatFactice::jetons() const {
+    QMutexLocker verrou(&m_etat->verrou);
+    return m_etat->jetons.keys();
+}
+
+void ServeurChatFactice::revoquerJetons() {
+    QMutexLocker verrou(&m_etat->verrou);
+    m_etat->jetons.clear();
+}
+
+void ServeurChatFactice::refuserDirect(int statut) {
+    QMutexLocker verrou(&m_etat->verrou);
+    m_etat->refus = statut;
+}
+
+void ServeurChatFactice::upgradeSilencieux(bool silencieux) {
+    QMutexLocker verrou(&m_etat->verrou);
+    m_etat->silencieux = silencieux;
+}
+
+QStringList ServeurChatFactice::requetesDirect() const {
+    QMutexLocker verrou(&m_etat->verrou);
+    return m_etat->requetesDirect;
+}
+
+QList<QJsonObject> ServeurChatFactice::tramesClient() const {
+    QMutexLocker verrou(&m_etat->verrou);
+    return m_etat->tramesClient;
+}
+
+int ServeurChatFactice::connexionsDirect() const {
+    int nombre = 0;
+    MoteurChatFactice* moteur = m_moteur;
+    QMetaObject::invokeMethod(
+        m_moteur, [&nombre, moteur] { nombre = moteur->connexions(); }, Qt::BlockingQueuedConnection);
+    return nombre;
+}
+
+void ServeurChatFactice::pousser(const QByteArray& trame, bool binaire) {
+    MoteurChatFactice* moteur = m_moteur;
+    QMetaObject::invokeMethod(
+        m_moteur, [moteur, trame, binaire] { moteur->pousserRafale({trame}, binaire); }, Qt::BlockingQueuedConnection);
+}
+
+void ServeurChatFactice::pousserRafale(const QList<QByteArray>& trames) {
+    MoteurChatFactice* moteur = m_moteur;
+    QMetaObject::invokeMethod(
+        m_moteur, [moteur, trames] { moteur->pousserRafale(trames, false); }, Qt::BlockingQueuedConnection);
+}
+
+void ServeurChatFactice::couperTcp() {
+    MoteurChatFactice* moteur = m_moteur;
+    QMetaObject::invokeMethod(
+        m_moteur, [moteur] { moteur->couper(); }, Qt::BlockingQueuedConnection);
+}
+
+void ServeurChatFactice::fermerDirect(int code) {
+    MoteurChatFactice* moteur = m_moteur;
+    QMetaObject::invokeMethod(
+        m_moteur, [moteur, code] { moteur->fermer(code); }, Qt::BlockingQueuedConnection);
+}
+
+void ServeurChatFactice::definirAccueil(std::function<QList<QByteArray>(const QString&, const QString&)> accueil) {
+    QMutexLocker verrou(&m_etat->verrou);
+    m_etat->accueil = std::move(accueil);
+}
+
+void ServeurChatFactice::definirReaction(std::function<QList<QByteArray>(const QJsonObject&)> reaction) {
+    QMutexLocker verrou(&m_etat->verrou);
+    m_etat->reaction = std::move(reaction);
+}
