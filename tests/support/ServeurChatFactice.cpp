@@ -229,7 +229,6 @@ private:
             return;
         }
         disconnect(socket, &QTcpSocket::disconnected, socket, nullptr);
-        socket->setParent(nullptr);
         m_ws->handleConnection(socket);
     }
 
