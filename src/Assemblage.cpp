@@ -17,6 +17,7 @@
 #include "settings/Reglages.h"
 #include "settings/SitesProposes.h"
 #include "settings/ui/ControleurSites.h"
+#include "tv/ui/ProgrammeTV.h"
 #include "updater/ui/MiseAJour.h"
 
 #include <QApplication>
@@ -28,6 +29,7 @@ Assemblage::Assemblage()
       m_application(std::make_unique<Application>()) {
     relierOutils();
     relierMiseAJour();
+    relierProgrammeTV();
     relierReglages();
     relierFenetresDuShell();
     enregistrerReinitialisations();
@@ -49,6 +51,18 @@ void Assemblage::relierOutils() {
     m_sites->ouvrirAccueil = [&app] { app.ouvrirAccueil(); };
     m_sites->afficherAccueil = [&app] { app.ouvrirAccueil(); };
     app.navigateur = std::move(sites);
+}
+
+void Assemblage::relierProgrammeTV() {
+    Application& app = *m_application;
+    app.fabriqueProgrammeTV = [] { return creerProgrammeTV(); };
+    // The reset has removed "tv.choix": the next opening builds a new controller and asks again;
+    // the cached listings stay.
+    RegistreReinitialisation::enregistrer(PreferenceCorvelune::programmeTV, [&app] {
+        if (app.programmeTV && app.programmeTV->fenetre())
+            app.programmeTV->fenetre()->hide();
+        app.programmeTV.reset();
+    });
 }
 
 void Assemblage::relierMiseAJour() {

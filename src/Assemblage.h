@@ -25,6 +25,7 @@ public:
 private:
     void relierOutils();
     void relierMiseAJour();
+    void relierProgrammeTV();
     void relierReglages();
     void relierFenetresDuShell();
     void enregistrerReinitialisations();
