@@ -12,9 +12,13 @@ std::unique_ptr<Traducteur>& instance() {
 }
 } // namespace
 
-Traducteur& Traducteur::courant() { return *instance(); }
+Traducteur& Traducteur::courant() {
+    return *instance();
+}
 
-void Traducteur::installer(std::unique_ptr<Traducteur> traducteur) { instance() = std::move(traducteur); }
+void Traducteur::installer(std::unique_ptr<Traducteur> traducteur) {
+    instance() = std::move(traducteur);
+}
 
 void TraducteurAbsent::traduire(const QStringList&, const QString&, Fin fin) {
     QTimer::singleShot(0, QCoreApplication::instance(), [fin] { fin(std::nullopt); });

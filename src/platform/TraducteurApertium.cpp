@@ -9,7 +9,9 @@
 
 namespace {
 // The language pairs Debian packages, by target language, with the mode file each installs.
-QString paire(const QString& langue) { return langue == QLatin1String("es") ? QStringLiteral("fr-es") : QString(); }
+QString paire(const QString& langue) {
+    return langue == QLatin1String("es") ? QStringLiteral("fr-es") : QString();
+}
 
 QString fichierMode(const QString& paire) {
     return QStringLiteral("/usr/share/apertium/modes/") + paire + QStringLiteral(".mode");

@@ -23,7 +23,9 @@ UDate heureMurale(const QDateTime& instant) {
     return UDate(QDateTime(local.date(), local.time(), Qt::UTC).toMSecsSinceEpoch());
 }
 
-bool avantParDebut(const EmissionTV& e, const QDateTime& instant) { return e.debut < instant; }
+bool avantParDebut(const EmissionTV& e, const QDateTime& instant) {
+    return e.debut < instant;
+}
 } // namespace
 
 // The formatters of one interface language, made once.
@@ -67,9 +69,13 @@ AffichageTV::Formats& AffichageTV::formats() const {
     return *m_formats;
 }
 
-QDateTime AffichageTV::maintenant() const { return Horloge::courante().maintenant().toLocalTime(); }
+QDateTime AffichageTV::maintenant() const {
+    return Horloge::courante().maintenant().toLocalTime();
+}
 
-bool AffichageTV::listeDesChaines() const { return chaineAffichee() == nullptr; }
+bool AffichageTV::listeDesChaines() const {
+    return chaineAffichee() == nullptr;
+}
 
 const ChaineTV* AffichageTV::chaineAffichee() const {
     if (!chaineOuverte || *chaineOuverte < 0 || *chaineOuverte >= guide.chaines.size())

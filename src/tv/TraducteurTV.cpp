@@ -87,7 +87,8 @@ void TraducteurTV::traduireLots(const QStringList& textes, const QString& langue
         }
         const QStringList tranche = textes.mid(debut, kTailleLot);
         Traducteur::courant().traduire(
-            tranche, langue, [this, textes, tranche, debut, progression, fin, lot](const std::optional<QStringList>& r) {
+            tranche, langue,
+            [this, textes, tranche, debut, progression, fin, lot](const std::optional<QStringList>& r) {
                 if (!r || r->size() != tranche.size()) {
                     *lot = nullptr;
                     fin(false);

@@ -8,11 +8,17 @@
 #include "tv/AffichageTV.h"
 
 namespace {
-QDateTime local(int j, int h, int m, int mois = 6) { return QDateTime(QDate(2026, mois, j), QTime(h, m), Qt::LocalTime); }
+QDateTime local(int j, int h, int m, int mois = 6) {
+    return QDateTime(QDate(2026, mois, j), QTime(h, m), Qt::LocalTime);
+}
 
 EmissionTV emission(const QString& titre, const QDateTime& debut, std::optional<QDateTime> fin = std::nullopt,
                     std::optional<QString> resume = std::nullopt) {
-    return {QStringLiteral("F2.fr"), debut.toUTC(), fin ? std::optional(fin->toUTC()) : std::nullopt, titre, resume,
+    return {QStringLiteral("F2.fr"),
+            debut.toUTC(),
+            fin ? std::optional(fin->toUTC()) : std::nullopt,
+            titre,
+            resume,
             resume};
 }
 } // namespace
@@ -46,7 +52,8 @@ private slots:
         guide({emission("Film", local(10, 20, 50), local(10, 22, 40)),
                emission("Journal", local(10, 22, 40), local(10, 23, 10))});
         QCOMPARE(soiree(), QStringLiteral("Journal"));
-        QCOMPARE(m_affichage.texteLigne(0), QStringLiteral("2. France 2 — de 22\u00A0h\u00A040 à 23\u00A0h\u00A010 : Journal"));
+        QCOMPARE(m_affichage.texteLigne(0),
+                 QStringLiteral("2. France 2 — de 22\u00A0h\u00A040 à 23\u00A0h\u00A010 : Journal"));
         guide({emission("Film", local(10, 20, 50), local(10, 22, 40)), emission("Nuit", local(10, 23, 0))});
         QCOMPARE(soiree(), QStringLiteral("Film"));
         QCOMPARE(m_affichage.plageHoraire(*m_affichage.emissionDeLaSoiree("F2.fr")),
@@ -94,11 +101,18 @@ private slots:
         QTest::addColumn<QString>("soir");
         QTest::addColumn<QString>("journee");
         QTest::addColumn<QString>("heure");
-        QTest::newRow("fr aujourd'hui") << "fr" << 0 << "ce soir, mercredi 10 juin" << "aujourd’hui, mercredi 10 juin"
+        QTest::newRow("fr aujourd'hui") << "fr" << 0 << "ce soir, mercredi 10 juin"
+                                        << "aujourd’hui, mercredi 10 juin"
                                         << "21\u00A0h\u00A005";
-        QTest::newRow("fr demain") << "fr" << 1 << "demain, jeudi 11 juin" << "demain, jeudi 11 juin" << "21\u00A0h\u00A005";
-        QTest::newRow("fr samedi") << "fr" << 3 << "samedi 13 juin" << "samedi 13 juin" << "21\u00A0h\u00A005";
-        QTest::newRow("en") << "en" << 0 << "tonight, Wednesday, 10 June" << "today, Wednesday, 10 June" << "21:05";
+        QTest::newRow("fr demain") << "fr" << 1 << "demain, jeudi 11 juin"
+                                   << "demain, jeudi 11 juin"
+                                   << "21\u00A0h\u00A005";
+        QTest::newRow("fr samedi") << "fr" << 3 << "samedi 13 juin"
+                                   << "samedi 13 juin"
+                                   << "21\u00A0h\u00A005";
+        QTest::newRow("en") << "en" << 0 << "tonight, Wednesday, 10 June"
+                            << "today, Wednesday, 10 June"
+                            << "21:05";
     }
     void libellesEtHeures() {
         QFETCH(QString, langue);

@@ -60,7 +60,8 @@ private slots:
         QVERIFY(!t.enCours(QStringLiteral("Titre 7")));
         // Everything known: the completion at once, no progress, nothing sent.
         Appel deuxieme;
-        t.traduireTextes(liste, true, [&](int p) { deuxieme.progression.append(p); }, [&] { ++deuxieme.fins; });
+        t.traduireTextes(
+            liste, true, [&](int p) { deuxieme.progression.append(p); }, [&] { ++deuxieme.fins; });
         QCOMPARE(deuxieme.fins, 1);
         QVERIFY(deuxieme.progression.isEmpty());
         QCOMPARE(m_moteur->lots.size(), 3);

@@ -7,7 +7,9 @@ void ModeleLignesTV::definir(const QStringList& lignes, const QStringList& reche
     endResetModel();
 }
 
-int ModeleLignesTV::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_lignes.size()); }
+int ModeleLignesTV::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_lignes.size());
+}
 
 QVariant ModeleLignesTV::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_lignes.size())

@@ -38,10 +38,14 @@ protected:
 };
 
 namespace {
-void annoncerProgression(const QString& texte) { Annonceur::annoncer(texte, Annonceur::Priorite::Progression); }
+void annoncerProgression(const QString& texte) {
+    Annonceur::annoncer(texte, Annonceur::Priorite::Progression);
+}
 } // namespace
 
-std::unique_ptr<ContratProgrammeTV> creerProgrammeTV() { return std::make_unique<ProgrammeTV>(); }
+std::unique_ptr<ContratProgrammeTV> creerProgrammeTV() {
+    return std::make_unique<ProgrammeTV>();
+}
 
 ProgrammeTV::ProgrammeTV(SourceTV source) : m_archive(new ArchiveTV(std::move(source), this)) {
     m_affichage.traduction = [](const QString& texte) { return TraducteurTV::partage().traduction(texte); };
@@ -123,9 +127,13 @@ void ProgrammeTV::construireFenetre() {
     }
 }
 
-QWidget* ProgrammeTV::fenetre() const { return m_fenetre.get(); }
+QWidget* ProgrammeTV::fenetre() const {
+    return m_fenetre.get();
+}
 
-void ProgrammeTV::focaliserListe() { m_table->setFocus(Qt::OtherFocusReason); }
+void ProgrammeTV::focaliserListe() {
+    m_table->setFocus(Qt::OtherFocusReason);
+}
 
 void ProgrammeTV::afficher() {
     m_fenetre->show();
@@ -147,11 +155,11 @@ void ProgrammeTV::afficher() {
 std::optional<ChoixTV> ProgrammeTV::demanderChoixTV() {
     const std::optional<ChoixTV> stocke = choixEnregistre();
     const bool operateur = stocke && !stocke->estTNT();
-    const auto genre = Dialogues::courant().choisir(
-        traduire("Programme TV : quelles chaînes voulez-vous ?"),
-        {traduire("Chaînes de la TNT seulement (%@ chaînes)", {QStringLiteral("26")}),
-         traduire("Chaînes de mon fournisseur internet")},
-        operateur ? 1 : 0);
+    const auto genre =
+        Dialogues::courant().choisir(traduire("Programme TV : quelles chaînes voulez-vous ?"),
+                                     {traduire("Chaînes de la TNT seulement (%@ chaînes)", {QStringLiteral("26")}),
+                                      traduire("Chaînes de mon fournisseur internet")},
+                                     operateur ? 1 : 0);
     if (!genre)
         return std::nullopt;
     if (*genre == 0)
@@ -229,7 +237,8 @@ void ProgrammeTV::chargerProgramme(bool forcer) {
             return;
         if (!liste) {
             moi->m_chargement = false;
-            moi->afficherErreur(traduire("La liste des chaînes de %@ n’a pas pu être récupérée.", {libelle(operateur)}));
+            moi->afficherErreur(
+                traduire("La liste des chaînes de %@ n’a pas pu être récupérée.", {libelle(operateur)}));
             return;
         }
         moi->telecharger(choix, *liste);
@@ -274,21 +283,22 @@ void ProgrammeTV::lireProgramme(const QString& chemin, const ChoixTV& choix, con
             },
             Qt::QueuedConnection);
     };
-    QtConcurrent::run([chemin, choix, liste, progression] { return lireGuide(chemin, choix, liste, progression); })
-        .then(this, [this, numero, choix](GuideTV guide) {
-            if (numero != m_lecture)
-                return;
-            if (guide.estVide()) {
-                afficherErreur(traduire("Le fichier du programme TV est illisible."));
-                return;
-            }
-            m_affichage.guide = std::move(guide);
-            m_affichage.choixAffiche = choix;
-            m_affichage.chaineOuverte.reset();
-            afficherProgramme();
-            annoncer(traduire("Programme TV prêt : %@ chaînes, %@.",
-                              {QString::number(m_affichage.guide.chaines.size()), choix.descriptionChaines()}));
-        });
+    QtConcurrent::run([chemin, choix, liste, progression] {
+        return lireGuide(chemin, choix, liste, progression);
+    }).then(this, [this, numero, choix](GuideTV guide) {
+        if (numero != m_lecture)
+            return;
+        if (guide.estVide()) {
+            afficherErreur(traduire("Le fichier du programme TV est illisible."));
+            return;
+        }
+        m_affichage.guide = std::move(guide);
+        m_affichage.choixAffiche = choix;
+        m_affichage.chaineOuverte.reset();
+        afficherProgramme();
+        annoncer(traduire("Programme TV prêt : %@ chaînes, %@.",
+                          {QString::number(m_affichage.guide.chaines.size()), choix.descriptionChaines()}));
+    });
 }
 
 void ProgrammeTV::annoncerEtape(const QString& texte, const EtapeProgression& etape) {
@@ -324,13 +334,14 @@ void ProgrammeTV::annoncerPlusTard(const QString& texte) {
 
 void ProgrammeTV::afficherErreur(const QString& message) {
     m_titre->setText(traduire("Programme TV indisponible"));
-    m_consigne->setText(
-        traduire("%@ Vérifiez votre connexion Internet, puis Commande U pour réessayer.", {message}));
+    m_consigne->setText(traduire("%@ Vérifiez votre connexion Internet, puis Commande U pour réessayer.", {message}));
     m_table->setAccessibleName(m_titre->text() + QStringLiteral(". ") + m_consigne->text());
     annoncer(m_consigne->text());
 }
 
-void ProgrammeTV::rafraichirLignes() { m_modele->definir(m_affichage.lignes(), m_affichage.textesRecherche()); }
+void ProgrammeTV::rafraichirLignes() {
+    m_modele->definir(m_affichage.lignes(), m_affichage.textesRecherche());
+}
 
 int ProgrammeTV::afficherProgramme() {
     m_titre->setText(m_affichage.titre());
@@ -413,18 +424,17 @@ void ProgrammeTV::ouvrirResume() {
         annoncer(traduire("Traduction du résumé en cours."));
         const QPointer<ProgrammeTV> moi(this);
         const QString identifiant = chaine->identifiant;
-        traducteur.traduireTextes({emission.titre, *emission.resumeComplet}, true, {},
-                                  [moi, ligne, identifiant, emission] {
-                                      if (!moi)
-                                          return;
-                                      const ChaineTV* ouverte = moi->m_affichage.chaineAffichee();
-                                      if (!ouverte || ouverte->identifiant != identifiant ||
-                                          moi->m_table->ligneSelectionnee() != ligne)
-                                          return;
-                                      // Never asked for again, even when it could not be translated.
-                                      TraducteurTV::partage().garderTexteFrancais(*emission.resumeComplet);
-                                      moi->ouvrirResume();
-                                  });
+        traducteur.traduireTextes(
+            {emission.titre, *emission.resumeComplet}, true, {}, [moi, ligne, identifiant, emission] {
+                if (!moi)
+                    return;
+                const ChaineTV* ouverte = moi->m_affichage.chaineAffichee();
+                if (!ouverte || ouverte->identifiant != identifiant || moi->m_table->ligneSelectionnee() != ligne)
+                    return;
+                // Never asked for again, even when it could not be translated.
+                TraducteurTV::partage().garderTexteFrancais(*emission.resumeComplet);
+                moi->ouvrirResume();
+            });
         return;
     }
     const QString texte = emission.resumeComplet ? traducteur.traduction(*emission.resumeComplet)
@@ -522,7 +532,8 @@ void ProgrammeTV::afficherOptions() {
     const ChoixTV choix = choixEnregistre().value_or(ChoixTV::tnt());
     const auto reponse = Dialogues::courant().choisir(
         traduire("Options du programme TV"),
-        {traduire("Choisir les chaînes : TNT ou fournisseur internet (actuellement : %@)", {choix.descriptionChaines()}),
+        {traduire("Choisir les chaînes : TNT ou fournisseur internet (actuellement : %@)",
+                  {choix.descriptionChaines()}),
          traduire("Taper un jour (Tabulation)"), traduire("Jour suivant"), traduire("Jour précédent"),
          traduire("Revenir à aujourd’hui"), traduire("Mettre à jour le programme (Commande U)")},
         0);
