@@ -1,6 +1,9 @@
 // Any text given as a web address: an address or the user's error sentence, never a crash. An
-// accepted address is accepted again unchanged, and always starts with http:// or https://.
+// accepted address is accepted again unchanged, always starts with http:// or https://, and is
+// one the open step (Qt's strict parser) accepts too.
 #include "settings/AdresseWeb.h"
+
+#include <QUrl>
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille) {
         return 0;
     }
     if (normaliserAdresse(*adresse) != adresse)
+        __builtin_trap();
+    if (!QUrl(*adresse, QUrl::StrictMode).isValid())
         __builtin_trap();
     const QString debut = adresse->left(8).toLower();
     if (!debut.startsWith(QLatin1String("http://")) && !debut.startsWith(QLatin1String("https://")))

@@ -1,4 +1,5 @@
 #include "Assemblage.h"
+#include "app/ErreurSysteme.h"
 #include "app/InterruptionParole.h"
 #include "app/Langue.h"
 #include "app/Traduction.h"
@@ -9,6 +10,7 @@
 #include "platform/VerrouInstance.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -66,9 +68,15 @@ int main(int argc, char* argv[]) {
     VerrouInstance verrou;
     // An instance started by a language change waits for the old one to finish quitting.
     const bool relance = application.arguments().contains(QStringLiteral("--nouvelle-instance"));
-    if (!verrou.prendre(relance ? 15000 : 0)) {
-        // Said aloud too: whoever launched us may not see a terminal.
-        const QString message = traduire("corvelune est déjà ouvert.");
+    const VerrouInstance::Resultat verrouillage = verrou.prendre(relance ? 15000 : 0);
+    if (verrouillage != VerrouInstance::Resultat::Pris) {
+        // Said aloud too: whoever launched us may not see a terminal. "Already open" only when
+        // another instance holds the lock: a full disk or a read-only folder is said as such.
+        const QString message =
+            verrouillage == VerrouInstance::Resultat::DejaOuvert
+                ? traduire("corvelune est déjà ouvert.")
+                : traduire("corvelune ne peut pas écrire dans son dossier de données %@. %@",
+                           {QFileInfo(VerrouInstance::chemin()).absolutePath(), phraseErreurSysteme(verrou.erreur())});
         std::fprintf(stderr, "%s\n", qPrintable(message));
         Annonceur::annoncer(message);
         voix->attendreFin(std::chrono::seconds(3));

@@ -1,22 +1,21 @@
 #include "calculator/JournalCalculs.h"
 
 #include "app/Alertes.h"
+#include "app/ErreurSysteme.h"
 #include "app/Langue.h"
 #include "app/Traduction.h"
 #include "platform/Dossiers.h"
+#include "platform/EcritureFichier.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <unicode/dtptngen.h>
 #include <unicode/smpdtfmt.h>
 
-#include <filesystem>
 #include <memory>
-#include <system_error>
 
 namespace {
 QString depuisIcu(const icu::UnicodeString& texte) {
@@ -28,13 +27,8 @@ QString JournalCalculs::dossier() {
     return Dossiers::documents() + QStringLiteral("/corvelune calculs");
 }
 
-QString JournalCalculs::creerDossier() {
-    std::error_code erreur;
-    const std::filesystem::path chemin(dossier().toStdString());
-    std::filesystem::create_directories(chemin, erreur);
-    if (!erreur && !std::filesystem::is_directory(chemin, erreur) && !erreur)
-        erreur = std::make_error_code(std::errc::not_a_directory);
-    return erreur ? QString::fromStdString(erreur.message()) : QString();
+int JournalCalculs::creerDossier() {
+    return EcritureFichier::creerDossier(dossier());
 }
 
 QString JournalCalculs::fichierDuJour(const QDate& jour) {
@@ -77,34 +71,18 @@ QString JournalCalculs::entete(const QDate& jour) {
 }
 
 void JournalCalculs::enregistrerLigne(const LigneCalcul& ligne) {
-    const QString erreurDossier = creerDossier();
-    if (!erreurDossier.isEmpty()) {
-        signalerErreurFichier(erreurDossier);
+    if (const int erreur = creerDossier()) {
+        signalerErreurFichier(erreur);
         return;
     }
     const QString chemin = fichierDuJour(ligne.date.date());
     const QByteArray texte = (texteLigne(ligne) + QLatin1Char('\n')).toUtf8();
-    if (QFileInfo::exists(chemin)) {
-        QFile fichier(chemin);
-        if (!fichier.open(QIODevice::WriteOnly | QIODevice::Append)) {
-            signalerErreurFichier(fichier.errorString());
-            return;
-        }
-        if (fichier.write(texte) != texte.size() || !fichier.flush()) {
-            const QString description = fichier.errorString();
-            fichier.close();
-            signalerErreurFichier(description);
-        }
-        return;
-    }
-    QSaveFile fichier(chemin);
-    if (!fichier.open(QIODevice::WriteOnly)) {
-        signalerErreurFichier(fichier.errorString());
-        return;
-    }
-    const QByteArray contenu = entete(ligne.date.date()).toUtf8() + texte;
-    if (fichier.write(contenu) != contenu.size() || !fichier.commit())
-        signalerErreurFichier(fichier.errorString());
+    // An existing day file only grows; a new one appears whole, with its header.
+    const int erreur = QFileInfo::exists(chemin)
+                           ? EcritureFichier::ajouter(chemin, texte)
+                           : EcritureFichier::remplacer(chemin, entete(ligne.date.date()).toUtf8() + texte);
+    if (erreur)
+        signalerErreurFichier(erreur);
 }
 
 void JournalCalculs::retirerDuFichier(const LigneCalcul& ligne) {
@@ -123,15 +101,14 @@ void JournalCalculs::retirerDuFichier(const LigneCalcul& ligne) {
     if (index < 0)
         return;
     morceaux.removeAt(index);
-    QSaveFile ecriture(chemin);
-    const QByteArray contenu = morceaux.join(QLatin1Char('\n')).toUtf8();
-    if (!ecriture.open(QIODevice::WriteOnly) || ecriture.write(contenu) != contenu.size() || !ecriture.commit())
-        signalerErreurFichier(ecriture.errorString());
+    if (const int erreur = EcritureFichier::remplacer(chemin, morceaux.join(QLatin1Char('\n')).toUtf8()))
+        signalerErreurFichier(erreur);
 }
 
-void JournalCalculs::signalerErreurFichier(const QString& description) {
+void JournalCalculs::signalerErreurFichier(int erreur) {
     if (m_erreurFichierSignalee)
         return;
     m_erreurFichierSignalee = true;
-    annoncer(traduire("Attention : les calculs ne peuvent pas être enregistrés dans Documents. %@", {description}));
+    annoncer(traduire("Attention : les calculs ne peuvent pas être enregistrés dans Documents. %@",
+                      {phraseErreurSysteme(erreur)}));
 }

@@ -12,8 +12,8 @@ class JournalCalculs {
 public:
     // The calculations folder (not created here).
     static QString dossier();
-    // Creates the folder and its parents; an error description, empty on success.
-    static QString creerDossier();
+    // Creates the folder and its parents; 0, or the system's reason (errno).
+    static int creerDossier();
     static QString fichierDuJour(const QDate& jour);
     // "08:15  2+3 = 5", without its line feed.
     static QString texteLigne(const LigneCalcul& ligne);
@@ -24,7 +24,8 @@ public:
 
     void enregistrerLigne(const LigneCalcul& ligne);
     void retirerDuFichier(const LigneCalcul& ligne);
-    void signalerErreurFichier(const QString& description);
+    // Speaks the system's reason (errno) the first time only.
+    void signalerErreurFichier(int erreur);
     bool erreurFichierSignalee() const { return m_erreurFichierSignalee; }
 
 private:

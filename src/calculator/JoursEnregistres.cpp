@@ -1,15 +1,16 @@
 #include "calculator/JoursEnregistres.h"
 
+#include "app/ErreurSysteme.h"
 #include "app/Langue.h"
 #include "app/Traduction.h"
 #include "calculator/FormatCalcul.h"
 #include "app/Graphemes.h"
 #include "calculator/JournalCalculs.h"
+#include "platform/EcritureFichier.h"
 #include "platform/Horloge.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -122,10 +123,8 @@ std::optional<QString> supprimerLigne(const QString& chemin, const QString& lign
             return fichier.errorString();
         return std::nullopt;
     }
-    QSaveFile ecriture(chemin);
-    const QByteArray contenu = lignes.join(QLatin1Char('\n')).toUtf8();
-    if (!ecriture.open(QIODevice::WriteOnly) || ecriture.write(contenu) != contenu.size() || !ecriture.commit())
-        return ecriture.errorString();
+    if (const int erreur = EcritureFichier::remplacer(chemin, lignes.join(QLatin1Char('\n')).toUtf8()))
+        return phraseErreurSysteme(erreur);
     return std::nullopt;
 }
 

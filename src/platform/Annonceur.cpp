@@ -1,6 +1,7 @@
 #include "platform/Annonceur.h"
 
-#include <QFile>
+#include "platform/EcritureFichier.h"
+
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -16,12 +17,10 @@ void ecrireDansFichierDeControle(const QString& texte) {
         return;
     static QMutex verrou;
     QMutexLocker garde(&verrou);
-    QFile fichier(chemin);
-    if (fichier.open(QIODevice::Append | QIODevice::WriteOnly)) {
-        QString ligne = texte;
-        ligne.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        fichier.write(ligne.toUtf8() + '\n');
-    }
+    QString ligne = texte;
+    ligne.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    // Private: it records the names of the user's sites.
+    EcritureFichier::ajouter(chemin, ligne.toUtf8() + '\n', EcritureFichier::Droits::Prives);
 }
 } // namespace
 

@@ -1,17 +1,18 @@
 #include "platform/Dossiers.h"
 
-#include <QDir>
+#include "platform/EcritureFichier.h"
+
 #include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
 
 namespace Dossiers {
 
-bool creerPrive(const QString& chemin) {
-    if (!QDir().mkpath(chemin))
-        return false;
+int creerPrive(const QString& chemin) {
+    if (const int erreur = EcritureFichier::creerDossier(chemin))
+        return erreur;
     QFile::setPermissions(chemin, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return true;
+    return 0;
 }
 
 QString programme() {
@@ -25,7 +26,9 @@ QString ancien(const QString& nom) {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1Char('/') + nom;
 }
 
-QString documents() { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); }
+QString documents() {
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
 
 std::unique_ptr<QSettings> reglages() {
     const QString chemin = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +

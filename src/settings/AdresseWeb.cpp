@@ -2,6 +2,9 @@
 
 #include "app/Traduction.h"
 
+#include <QHostAddress>
+#include <QUrl>
+
 namespace {
 
 bool estAlpha(QChar c) {
@@ -53,20 +56,51 @@ bool caractereDeRequete(QChar c) {
     return caractereDeChemin(c) || c == u'?';
 }
 
+// A host the browser can reach: a DNS name (labels of letters, digits, "-" and "_", or
+// international letters, never starting or ending with "-"; a final dot allowed) or an IP
+// literal. "www.exemple,fr" or "a..b" would be saved and then never open.
 bool hoteValide(QStringView hote) {
     if (hote.isEmpty())
         return false;
     if (hote.startsWith(u'[')) {
-        // An IP literal: hexadecimal groups, colons and dots between brackets.
         if (hote.size() < 4 || !hote.endsWith(u']'))
             return false;
-        const QStringView dedans = hote.mid(1, hote.size() - 2);
-        for (QChar c : dedans)
-            if (!estHexa(c) && c != u':' && c != u'.')
-                return false;
-        return dedans.contains(u':');
+        return QHostAddress(hote.mid(1, hote.size() - 2).toString()).protocol() == QAbstractSocket::IPv6Protocol;
     }
-    return partieValide(hote, [](QChar c) { return estNonReserve(c) || estSousDelimiteur(c); });
+    if (hote.endsWith(u'.'))
+        hote.chop(1);
+    for (QStringView etiquette : hote.split(u'.')) {
+        if (etiquette.isEmpty() || etiquette.size() > 63 || etiquette.startsWith(u'-') || etiquette.endsWith(u'-'))
+            return false;
+        for (QChar c : etiquette)
+            if (!estAlpha(c) && !estChiffre(c) && c != u'-' && c != u'_' && !estInternational(c))
+                return false;
+    }
+    return true;
+}
+
+// Characters that browsers keep unescaped in the addresses they store (Chromium's bookmarks:
+// "?family=Roboto|Open+Sans", "?filtre[couleur]=rouge") but that no address may hold as such:
+// written in their percent form, as browsers send them.
+QString encoderCaracteresNavigateur(QStringView partie) {
+    QString resultat;
+    resultat.reserve(partie.size());
+    for (QChar c : partie) {
+        switch (c.unicode()) {
+        case u'|':
+        case u'[':
+        case u']':
+        case u'{':
+        case u'}':
+        case u'^':
+        case u'"':
+            resultat += QLatin1Char('%') + QString::number(c.unicode(), 16).toUpper();
+            break;
+        default:
+            resultat += c;
+        }
+    }
+    return resultat;
 }
 
 bool portValide(QStringView port) {
@@ -79,24 +113,25 @@ bool portValide(QStringView port) {
 }
 
 // RFC 3986 on the whole text: scheme, then "//" and an authority with a non-empty host and
-// no user part, then path, query and fragment made of their allowed characters.
-bool adresseValide(const QString& texte) {
+// no user part, then path, query and fragment made of their allowed characters. The address to
+// keep (with the browsers' characters encoded), or nothing.
+std::optional<QString> adresseValide(const QString& texte) {
     const qsizetype deuxPoints = texte.indexOf(u':');
     if (deuxPoints <= 0)
-        return false;
+        return std::nullopt;
     const QStringView schema = QStringView(texte).left(deuxPoints);
     if (!estAlpha(schema.at(0)))
-        return false;
+        return std::nullopt;
     for (QChar c : schema)
         if (!estAlpha(c) && !estChiffre(c) && c != u'+' && c != u'-' && c != u'.')
-            return false;
+            return std::nullopt;
     const QString schemaMinuscule = schema.toString().toLower();
     if (schemaMinuscule != QLatin1String("http") && schemaMinuscule != QLatin1String("https"))
-        return false;
+        return std::nullopt;
 
     const QStringView reste = QStringView(texte).mid(deuxPoints + 1);
     if (!reste.startsWith(u"//"))
-        return false;
+        return std::nullopt;
     const QStringView apresBarres = reste.mid(2);
     qsizetype finAutorite = apresBarres.size();
     for (qsizetype i = 0; i < apresBarres.size(); ++i) {
@@ -109,7 +144,7 @@ bool adresseValide(const QString& texte) {
     const QStringView autorite = apresBarres.left(finAutorite);
     // Any "@" means a user name (possibly empty) or a password: refused.
     if (autorite.contains(u'@'))
-        return false;
+        return std::nullopt;
     QStringView hote = autorite;
     QStringView port;
     const qsizetype finCrochet = autorite.lastIndexOf(u']');
@@ -119,9 +154,11 @@ bool adresseValide(const QString& texte) {
         port = autorite.mid(dernierDeuxPoints + 1);
     }
     if (!hoteValide(hote) || !portValide(port))
-        return false;
+        return std::nullopt;
 
-    QStringView suite = apresBarres.mid(finAutorite);
+    const qsizetype debutSuite = texte.size() - apresBarres.size() + finAutorite;
+    const QString suiteEncodee = encoderCaracteresNavigateur(apresBarres.mid(finAutorite));
+    QStringView suite = suiteEncodee;
     QStringView fragment;
     const qsizetype diese = suite.indexOf(u'#');
     if (diese >= 0) {
@@ -134,8 +171,15 @@ bool adresseValide(const QString& texte) {
         requete = suite.mid(interrogation + 1);
         suite = suite.left(interrogation);
     }
-    return partieValide(suite, caractereDeChemin) && partieValide(requete, caractereDeRequete) &&
-           partieValide(fragment, caractereDeRequete);
+    if (!partieValide(suite, caractereDeChemin) || !partieValide(requete, caractereDeRequete) ||
+        !partieValide(fragment, caractereDeRequete))
+        return std::nullopt;
+    QString resultat = texte.left(debutSuite) + suiteEncodee;
+    // The open step reads the address with Qt's strict parser: what it refuses is refused here,
+    // so that a saved address always opens.
+    if (!QUrl(resultat, QUrl::StrictMode).isValid())
+        return std::nullopt;
+    return resultat;
 }
 
 bool contientEspace(const QString& texte) {
@@ -156,10 +200,8 @@ std::optional<QString> normaliserAdresse(const QString& texte, AppError* erreur)
     }
     if (!adresse.contains(QLatin1String("://")))
         adresse.prepend(QLatin1String("https://"));
-    if (contientEspace(adresse) || !adresseValide(adresse)) {
-        if (erreur)
-            erreur->message = traduire("Saisissez une adresse HTTP ou HTTPS valide, par exemple www.wikipedia.org.");
-        return std::nullopt;
-    }
-    return adresse;
+    const auto valide = contientEspace(adresse) ? std::nullopt : adresseValide(adresse);
+    if (!valide && erreur)
+        erreur->message = traduire("Saisissez une adresse HTTP ou HTTPS valide, par exemple www.wikipedia.org.");
+    return valide;
 }

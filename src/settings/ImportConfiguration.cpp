@@ -2,6 +2,7 @@
 
 #include "app/Alertes.h"
 #include "app/Traduction.h"
+#include "platform/EcritureFichier.h"
 #include "platform/Espace.h"
 #include "settings/AdresseWeb.h"
 #include "settings/Coffre.h"
@@ -9,7 +10,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 
 namespace ImportConfiguration {
@@ -35,12 +35,7 @@ public:
         if (actuel.open(QIODevice::ReadOnly) && actuel.readAll() == m_contenu)
             return;
         actuel.close();
-        QSaveFile copie(m_chemin);
-        if (!copie.open(QIODevice::WriteOnly))
-            return;
-        copie.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        copie.write(m_contenu);
-        copie.commit();
+        EcritureFichier::remplacer(m_chemin, m_contenu, EcritureFichier::Droits::Prives);
     }
 
 private:

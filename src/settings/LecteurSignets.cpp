@@ -5,6 +5,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 
 #if __has_include(<plist/plist.h>)
@@ -18,9 +20,9 @@
 
 namespace LecteurSignets {
 
-bool lireFavorisChromium(const QJsonValue& valeur, QList<Site>& sites, int profondeur) {
+void lireFavorisChromium(const QJsonValue& valeur, QList<Site>& sites, int profondeur) {
     if (profondeur > kProfondeurMax)
-        return false;
+        return;
     if (valeur.isObject()) {
         const QJsonObject objet = valeur.toObject();
         const QJsonValue url = objet.value(QLatin1String("url"));
@@ -34,17 +36,13 @@ bool lireFavorisChromium(const QJsonValue& valeur, QList<Site>& sites, int profo
         for (auto it = objet.begin(); it != objet.end(); ++it) {
             if (it.key() == QLatin1String("url") || it.key() == QLatin1String("name"))
                 continue;
-            if (!lireFavorisChromium(it.value(), sites, profondeur + 1))
-                return false;
+            lireFavorisChromium(it.value(), sites, profondeur + 1);
         }
     } else if (valeur.isArray()) {
         const QJsonArray tableau = valeur.toArray();
-        for (const QJsonValue& element : tableau) {
-            if (!lireFavorisChromium(element, sites, profondeur + 1))
-                return false;
-        }
+        for (const QJsonValue& element : tableau)
+            lireFavorisChromium(element, sites, profondeur + 1);
     }
-    return true;
 }
 
 std::optional<QList<Site>> lireChromium(const QByteArray& donnees) {
@@ -56,8 +54,7 @@ std::optional<QList<Site>> lireChromium(const QByteArray& donnees) {
         return std::nullopt;
     QList<Site> sites;
     const QJsonValue racine = document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
-    if (!lireFavorisChromium(racine, sites))
-        return std::nullopt;
+    lireFavorisChromium(racine, sites);
     return sites;
 }
 
@@ -123,9 +120,10 @@ bool xmlRaisonnable(const QByteArray& donnees) {
 }
 
 // The binary reader of the property-list library builds a separate copy of an object for every
-// reference to it, so a few hundred bytes of shared references expand to billions of nodes, and
-// a reference loop never ends. Walk the object table first: refuse loops, and files whose
-// expanded tree would be too large or too deep.
+// reference to it, so a few hundred bytes of shared references expand to billions of nodes (or
+// one long text copied thousands of times: gigabytes), and a reference loop never ends. Walk the
+// object table first: refuse loops, and files whose expanded tree would be too large, too deep,
+// or hold too many bytes of text and data.
 bool binaireRaisonnable(const QByteArray& donnees) {
     constexpr quint64 kNoeudsMax = 2'000'000;
     constexpr int kProfondeurBinaire = 2 * kProfondeurMax + 8;
@@ -151,14 +149,17 @@ bool binaireRaisonnable(const QByteArray& donnees) {
         nombre * quint64(largeurPosition) > finObjets - table)
         return false;
 
-    // The references of one object (empty for objects that hold none); false when malformed.
-    const auto references = [&](quint64 objet, QList<quint64>& sortie) {
+    // The references of one object (empty for objects that hold none) and the bytes of its own
+    // text or data once read (keys are texts too); false when malformed.
+    const auto references = [&](quint64 objet, QList<quint64>& sortie, quint64& octetsPropres) {
         sortie.clear();
+        octetsPropres = 0;
         const quint64 position = entier(table + objet * quint64(largeurPosition), largeurPosition);
         if (position < 8 || position >= table)
             return false;
         const int genre = octets[position] >> 4;
-        if (genre != 0xA && genre != 0xC && genre != 0xD)
+        const bool texteOuDonnees = genre == 0x4 || genre == 0x5 || genre == 0x6 || genre == 0x7;
+        if (genre != 0xA && genre != 0xC && genre != 0xD && !texteOuDonnees)
             return true;
         quint64 compte = octets[position] & 0xF;
         quint64 suite = position + 1;
@@ -170,6 +171,11 @@ bool binaireRaisonnable(const QByteArray& donnees) {
                 return false;
             compte = entier(suite + 1, largeur);
             suite += 1 + quint64(largeur);
+        }
+        if (texteOuDonnees) {
+            // UTF-16 texts are read into UTF-8: up to three bytes for each of their units.
+            octetsPropres = genre == 0x6 ? std::min(compte, taille) * 3 : std::min(compte, taille);
+            return true;
         }
         const quint64 nombreReferences = genre == 0xD ? 2 * compte : compte;
         if (compte > taille || nombreReferences * quint64(largeurReference) > table - suite)
@@ -188,16 +194,18 @@ bool binaireRaisonnable(const QByteArray& donnees) {
     enum Etat : uchar { Neuf, EnCours, Fait };
     std::vector<Etat> etats(nombre, Neuf);
     std::vector<quint64> noeuds(nombre, 0);
+    std::vector<quint64> volumes(nombre, 0);
     std::vector<int> profondeurs(nombre, 0);
     struct Cadre {
         quint64 objet;
         QList<quint64> enfants;
+        quint64 octetsPropres = 0;
         qsizetype suivant = 0;
     };
     std::vector<Cadre> pile;
     const auto entrer = [&](quint64 objet) {
-        Cadre cadre{objet, {}, 0};
-        if (!references(objet, cadre.enfants))
+        Cadre cadre{objet, {}, 0, 0};
+        if (!references(objet, cadre.enfants, cadre.octetsPropres))
             return false;
         etats[objet] = EnCours;
         pile.push_back(std::move(cadre));
@@ -216,28 +224,54 @@ bool binaireRaisonnable(const QByteArray& donnees) {
             continue;
         }
         quint64 total = 1;
+        quint64 volume = haut.octetsPropres;
         int profondeur = 0;
         for (const quint64 enfant : std::as_const(haut.enfants)) {
             total += noeuds[enfant];
+            volume += volumes[enfant];
             profondeur = std::max(profondeur, profondeurs[enfant]);
-            if (total > kNoeudsMax)
+            // Both stay far below overflow: each is checked after every single addition.
+            if (total > kNoeudsMax || volume > kOctetsDeveloppesMax)
                 return false;
         }
-        if (profondeur + 1 > kProfondeurBinaire)
+        if (profondeur + 1 > kProfondeurBinaire || volume > kOctetsDeveloppesMax)
             return false;
         noeuds[haut.objet] = total;
+        volumes[haut.objet] = volume;
         profondeurs[haut.objet] = profondeur + 1;
         etats[haut.objet] = Fait;
         pile.pop_back();
     }
     return true;
 }
+
+// The property-list library reads XML in UTF-8 only: a list written in UTF-16 (or UTF-32),
+// with or without its byte-order mark, is converted first.
+QByteArray xmlEnUtf8(const QByteArray& donnees) {
+    const auto codage = QStringConverter::encodingForData(donnees, u'<');
+    if (!codage || *codage == QStringConverter::Utf8 || *codage == QStringConverter::Latin1 ||
+        *codage == QStringConverter::System)
+        return donnees;
+    QStringDecoder decodeur(*codage);
+    QString texte = decodeur(donnees);
+    if (decodeur.hasError())
+        return {};
+    if (texte.startsWith(QChar::ByteOrderMark))
+        texte.remove(0, 1);
+    // The declaration must now say so, or an XML reader would decode the bytes as UTF-16 again.
+    static const QRegularExpression kDeclaration(QStringLiteral("^(<\\?xml[^>]*encoding\\s*=\\s*)([\"'])[^\"']*\\2"));
+    texte.replace(kDeclaration, QStringLiteral("\\1\"UTF-8\""));
+    return texte.toUtf8();
+}
 } // namespace
 
-std::optional<QList<Site>> lirePlist(const QByteArray& donnees) {
+std::optional<QList<Site>> lirePlist(const QByteArray& brutes) {
+    if (brutes.isEmpty() || brutes.size() > kTailleMax)
+        return std::nullopt;
+    const bool binaire = brutes.startsWith("bplist00");
+    const QByteArray donnees = binaire ? brutes : xmlEnUtf8(brutes);
     if (donnees.isEmpty() || donnees.size() > kTailleMax)
         return std::nullopt;
-    const bool binaire = donnees.startsWith("bplist00");
     if (binaire ? !binaireRaisonnable(donnees) : !xmlRaisonnable(donnees))
         return std::nullopt;
     plist_t brut = nullptr;

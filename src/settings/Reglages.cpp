@@ -1,9 +1,11 @@
 #include "settings/Reglages.h"
 
+#include "app/ErreurSysteme.h"
 #include "app/Traduction.h"
 #include "platform/Annonceur.h"
 #include "platform/Dialogues.h"
 #include "platform/Dossiers.h"
+#include "platform/EcritureFichier.h"
 #include "platform/Horloge.h"
 #include "platform/PressePapiers.h"
 #include "settings/Coffre.h"
@@ -12,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextBoundaryFinder>
 
 namespace {
@@ -34,25 +35,11 @@ int nombreDeCaracteres(const QString& texte) {
     return texte.isEmpty() ? 0 : nombre;
 }
 
-// Writes `contenu` atomically to `chemin`, the file private (0600) before any byte is written.
+// Writes `contenu` atomically to `chemin`, the file private (0600) before any byte is written;
+// on failure, `erreur` is the system's reason as a sentence.
 bool ecrireFichierPrive(const QString& chemin, const QByteArray& contenu, QString& erreur) {
-    QSaveFile fichier(chemin);
-    if (!fichier.open(QIODevice::WriteOnly)) {
-        erreur = fichier.errorString();
-        return false;
-    }
-    if (!fichier.setPermissions(kPermissionsPrivees)) {
-        erreur = fichier.errorString();
-        fichier.cancelWriting();
-        return false;
-    }
-    if (fichier.write(contenu) != contenu.size()) {
-        erreur = fichier.errorString();
-        fichier.cancelWriting();
-        return false;
-    }
-    if (!fichier.commit()) {
-        erreur = fichier.errorString();
+    if (const int numero = EcritureFichier::remplacer(chemin, contenu, EcritureFichier::Droits::Prives)) {
+        erreur = phraseErreurSysteme(numero);
         return false;
     }
     return true;
@@ -132,8 +119,9 @@ bool Reglages::mettreDeCoteFichierRefuse(QString& erreur) {
 }
 
 bool Reglages::sauvegarderConfiguration(const Configuration& nouvelle) {
-    if (!Dossiers::creerPrive(m_emplacements.dossier)) {
-        alerteSauvegarde(traduire("Le dossier %@ n’a pas pu être créé.", {m_emplacements.dossier}));
+    if (const int numero = Dossiers::creerPrive(m_emplacements.dossier)) {
+        alerteSauvegarde(
+            traduire("Le dossier %@ n’a pas pu être créé. %@", {m_emplacements.dossier, phraseErreurSysteme(numero)}));
         return false;
     }
 
@@ -173,7 +161,7 @@ bool Reglages::sauvegarderConfiguration(const Configuration& nouvelle) {
         return false;
     }
     if (!ecrireFichierPrive(cheminFichier(), contenu, erreur)) {
-        alerteSauvegarde(traduire("Le fichier %@ n’a pas pu être écrit (%@).", {cheminFichier(), erreur}));
+        alerteSauvegarde(traduire("Le fichier %@ n’a pas pu être écrit. %@", {cheminFichier(), erreur}));
         return false;
     }
     QFile::setPermissions(cheminFichier(), kPermissionsPrivees);

@@ -3,6 +3,7 @@
 #include "app/Traduction.h"
 #include "platform/AdresseReseau.h"
 #include "platform/Dossiers.h"
+#include "platform/EcritureFichier.h"
 #include "platform/Horloge.h"
 #include "settings/AdresseWeb.h"
 
@@ -14,8 +15,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QSet>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <cmath>
@@ -150,9 +151,15 @@ void SitesProposes::rafraichirSitesProposes(std::function<void(bool)> fin) {
             reponse->abort();
         }
     });
+    // The idle time-out restarts at every byte: the whole exchange also has its deadline, and
+    // ends as the idle time-out does.
+    auto* echeance = new QTimer(reponse);
+    echeance->setSingleShot(true);
+    connect(echeance, &QTimer::timeout, reponse, &QNetworkReply::abort);
+    echeance->start(m_delaiTotalMs);
     connect(reponse, &QNetworkReply::finished, this, [this, reponse, corps, tropGros, fin = std::move(fin)] {
         reponse->deleteLater();
-        if (!*tropGros)
+        if (!*tropGros && reponse->isOpen())
             *corps += reponse->readAll();
         traiterReponse(reponse, *corps, *tropGros, fin);
     });
@@ -172,6 +179,13 @@ void SitesProposes::traiterReponse(QNetworkReply* reponse, const QByteArray& cor
         fin(false);
         return;
     }
+    // Both time-outs end the request by cancelling it, which Qt words "Operation canceled": the
+    // user cancelled nothing, so the sentence says what happened.
+    if (reponse->error() == QNetworkReply::OperationCanceledError || reponse->error() == QNetworkReply::TimeoutError) {
+        m_dernierProbleme = traduire("le serveur n'a pas répondu à temps.");
+        fin(false);
+        return;
+    }
     if (reponse->error() != QNetworkReply::NoError) {
         m_dernierProbleme = reponse->errorString();
         fin(false);
@@ -187,13 +201,8 @@ void SitesProposes::traiterReponse(QNetworkReply* reponse, const QByteArray& cor
     const bool change = *liste != m_sites;
     // The cache keeps the body as received; a failed write is not the user's concern (the new
     // list is used all the same and the next refresh writes it again).
-    if (Dossiers::creerPrive(QFileInfo(m_fichier).absolutePath())) {
-        QSaveFile cache(m_fichier);
-        if (cache.open(QIODevice::WriteOnly)) {
-            cache.write(corps);
-            cache.commit();
-        }
-    }
+    if (Dossiers::creerPrive(QFileInfo(m_fichier).absolutePath()) == 0)
+        EcritureFichier::remplacer(m_fichier, corps);
     m_sites = *liste;
     fin(change);
 }

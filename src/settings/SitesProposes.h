@@ -27,7 +27,10 @@ class SitesProposes : public QObject {
     Q_DISABLE_COPY_MOVE(SitesProposes)
 
 public:
+    // The request fails after 12 s without a byte, and in any case after 60 s: a server that
+    // sends a byte now and then must not keep "Mise à jour en cours…" for ever.
     static constexpr int kDelaiMs = 12000;
+    static constexpr int kDelaiTotalMs = 60000;
     static constexpr qint64 kTailleMax = 1024 * 1024;
     static constexpr int kRedirectionsMax = 5;
 
@@ -52,6 +55,9 @@ public:
     // destroyed first, the request is aborted and `fin` is never called.
     void rafraichirSitesProposes(std::function<void(bool)> fin);
 
+    // Tests shorten the overall deadline.
+    void definirDelaiTotal(int millisecondes) { m_delaiTotalMs = millisecondes; }
+
     // Either {"version": int?, "sites": [...]} or a bare array of sites; nothing when unreadable.
     static std::optional<QList<Site>> decoderSitesProposes(const QByteArray& donnees);
     static QList<Site> normaliserSitesProposes(const QList<Site>& liste);
@@ -65,4 +71,5 @@ private:
     QList<Site> m_sites;
     QString m_dernierProbleme;
     QNetworkAccessManager* m_reseau = nullptr;
+    int m_delaiTotalMs = kDelaiTotalMs;
 };

@@ -44,20 +44,6 @@ private slots:
         QCOMPARE(appels, 1);
     }
 
-    // In real time: nothing before 4.1 s, the launch goes on near 4.45 s.
-    void finEnTempsReel() {
-        EcranDemarrage ecran;
-        QElapsedTimer chrono;
-        chrono.start();
-        qint64 instant = -1;
-        ecran.afficher([&] { instant = chrono.elapsed(); });
-        QTest::qWait(4000);
-        QCOMPARE(instant, -1);
-        QVERIFY(ecran.fenetre() && ecran.fenetre()->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(instant >= 0, 3000);
-        QVERIFY2(instant >= 4420 && instant < 5500, qPrintable(QString::number(instant)));
-    }
-
     // Active at the first attempt: spoken once. Never active: spoken at both attempts, no third.
     // Inactive at the first, active at the second: twice, and then counted as done.
     void regleDesAnnonces_data() {
@@ -91,9 +77,9 @@ private slots:
     void versionAbsente() {
         QCOMPARE(texteVersion(QString()), QStringLiteral("0.0"));
         QCOMPARE(texteVersion(QStringLiteral("  ")), QStringLiteral("0.0"));
-        QCOMPARE(versionProgramme(), QStringLiteral("1.0.0"));
+        QCOMPARE(versionProgramme(), QStringLiteral(CORVELUNE_VERSION_PROJET));
         EcranDemarrage ecran;
-        QCOMPARE(ecran.version(), QStringLiteral("1.0.0"));
+        QCOMPARE(ecran.version(), QStringLiteral(CORVELUNE_VERSION_PROJET));
         ecran.definirVersion(QString());
         ecran.definirEchelle(0.05);
         ecran.definirApplicationActive([] { return true; });
@@ -186,8 +172,10 @@ private slots:
         QVERIFY(EnvironnementTest::courant().annonces().annonces().isEmpty());
     }
 
-    // The scale can come from the environment (tests and benchmarks of the launch).
+    // The scale can come from the environment (tests and benchmarks of the launch); without it
+    // the screen runs in real time, so the scaled timing above is the real one divided by 20.
     void echelleParEnvironnement() {
+        QCOMPARE(EcranDemarrage().echelle(), 1.0);
         qputenv("CORVELUNE_ECHELLE_DEMARRAGE", "0.25");
         EcranDemarrage ecran;
         QCOMPARE(ecran.echelle(), 0.25);

@@ -187,7 +187,7 @@ private slots:
         auto questions = Dialogues::courant().questions();
         QCOMPARE(questions.size(), 1);
         QCOMPARE(questions.at(0).genre, QStringLiteral("alerte"));
-        QCOMPARE(questions.at(0).titre, QStringLiteral("corvelune — version 1.0.0"));
+        QCOMPARE(questions.at(0).titre, QStringLiteral("corvelune — version " CORVELUNE_VERSION_PROJET));
         QVERIFY(questions.at(0).texte.contains(QStringLiteral("yt-dlp (domaine public) et FFmpeg (licence GPL).")));
         QCOMPARE(questions.at(0).choix, (QStringList{"Actions…", "Fermer"}));
 

@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QSettings>
 
+#include <cstring>
+
 namespace {
 const QDate kJour(2026, 12, 16); // a Wednesday
 
@@ -24,6 +26,7 @@ LigneCalcul ligne(const QString& calcul, const QString& resultat, const QDate& j
 QStringList annonces() {
     return EnvironnementTest::courant().annonces().annonces();
 }
+
 } // namespace
 
 class TestJournalCalculs : public QObject {
@@ -115,6 +118,37 @@ private slots:
                 annonces().first().size() > 75,
             qPrintable(annonces().first()));
         QVERIFY(journal.erreurFichierSignalee());
+    }
+
+    // A calculation cut short by a full disk leaves no half line: the file is as before, the
+    // user hears why, and the next calculation lands on its own line.
+    void disquePleinNeCoupeAucuneLigne() {
+        JournalCalculs journal;
+        journal.enregistrerLigne(ligne("2+3", "5", kJour, 8, 15));
+        const QString chemin = JournalCalculs::fichierDuJour(kJour);
+        const QByteArray avant = lireFichier(chemin, "<absent>");
+        {
+            const DisquePresquePlein disque(chemin, 6);
+            journal.enregistrerLigne(ligne("123456789+1", "123456790", kJour, 8, 16));
+        }
+        QCOMPARE(lireFichier(chemin, "<absent>"), avant);
+        QCOMPARE(annonces(), QStringList{"Attention : les calculs ne peuvent pas être enregistrés dans Documents. " +
+                                         QString::fromLocal8Bit(std::strerror(EFBIG)) + "."});
+        journal.enregistrerLigne(ligne("1+1", "2", kJour, 8, 17));
+        QCOMPARE(lireFichier(chemin, "<absent>"), avant + "08:17  1+1 = 2\n");
+    }
+
+    // A day file whose last line lost its line feed (cut by another program): the next
+    // calculation starts a line of its own.
+    void fichierSansFinDeLigne() {
+        const QString chemin = JournalCalculs::fichierDuJour(kJour);
+        ecrireFichier(chemin, "Calculs corvelune du mercredi 16 d\xc3\xa9"
+                              "cembre 2026\n\n08:00  1+1 = 2");
+        JournalCalculs journal;
+        journal.enregistrerLigne(ligne("2+2", "4", kJour, 8, 1));
+        QCOMPARE(lireFichier(chemin, "<absent>"), QByteArray("Calculs corvelune du mercredi 16 d\xc3\xa9"
+                                                             "cembre 2026\n\n08:00  1+1 = 2\n08:01  2+2 = 4\n"));
+        QVERIFY(annonces().isEmpty());
     }
 
     void estLigneCalcul_data() {

@@ -1,12 +1,20 @@
-// The program as launched: a second instance says so, aloud and on its error output, and ends;
+// The program as launched: a second instance says so, aloud and on its error output, and ends (a
+// data folder it cannot write is said as such);
 // the end of the session quits through the program's own quit path, even inside a dialog.
 #include "platform/VerrouInstance.h"
 #include "support/EnvironnementTest.h"
+#include "support/FichiersTest.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTest>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+
+#include <unistd.h>
 
 namespace {
 QProcessEnvironment environnementProgramme(const QString& annonces) {
@@ -16,8 +24,8 @@ QProcessEnvironment environnementProgramme(const QString& annonces) {
     environnement.insert(QStringLiteral("CORVELUNE_SANS_ECRAN_DEMARRAGE"), QStringLiteral("1"));
     // No speech daemon may be started or reached from a test.
     environnement.insert(QStringLiteral("SPEECHD_ADDRESS"), QStringLiteral("unix_socket:") +
-                                                              EnvironnementTest::courant().racine() +
-                                                              QStringLiteral("/aucun/speechd.sock"));
+                                                                EnvironnementTest::courant().racine() +
+                                                                QStringLiteral("/aucun/speechd.sock"));
     return environnement;
 }
 
@@ -33,7 +41,7 @@ class TestInstanceUnique : public QObject {
 private slots:
     void secondLancementRefuse() {
         VerrouInstance premiere;
-        QVERIFY(premiere.prendre(0));
+        QCOMPARE(premiere.prendre(0), VerrouInstance::Resultat::Pris);
 
         const QString annonces = EnvironnementTest::courant().racine() + QStringLiteral("/annonces.txt");
         QProcess seconde;
@@ -42,9 +50,52 @@ private slots:
         QVERIFY(seconde.waitForFinished(20000));
         QCOMPARE(seconde.exitStatus(), QProcess::NormalExit);
         QCOMPARE(seconde.exitCode(), 1);
-        QVERIFY(QString::fromUtf8(seconde.readAllStandardError()).contains(QStringLiteral("corvelune est déjà ouvert.")));
+        QVERIFY(
+            QString::fromUtf8(seconde.readAllStandardError()).contains(QStringLiteral("corvelune est déjà ouvert.")));
 
         QCOMPARE(lire(annonces), QStringLiteral("corvelune est déjà ouvert.\n"));
+        // The record of what was said names the user's sites: private from its first byte.
+        QCOMPARE(modeFichier(annonces), 0600);
+    }
+
+    // A data folder that cannot be written is said as such, with its path and the system's
+    // reason, never as "already open".
+    void dossierDeDonneesImpossible_data() {
+        QTest::addColumn<QString>("obstacle");
+        QTest::addColumn<QString>("raison");
+        QTest::newRow("un fichier à la place")
+            << "fichier" << QString::fromLocal8Bit(std::strerror(ENOTDIR)) + QLatin1Char('.');
+        QTest::newRow("dossier en lecture seule")
+            << "lecture seule" << QStringLiteral("Vous n’avez pas le droit d’écrire à cet endroit.");
+    }
+    void dossierDeDonneesImpossible() {
+        QFETCH(QString, obstacle);
+        QFETCH(QString, raison);
+        const QString racine = EnvironnementTest::courant().racine() + QStringLiteral("/bloque-") + obstacle;
+        const QString donnees = racine + QStringLiteral("/donnees");
+        QDir().mkpath(racine);
+        if (obstacle == QLatin1String("fichier")) {
+            ecrireFichier(donnees, "pas un dossier");
+        } else {
+            if (::geteuid() == 0)
+                QSKIP("the administrator may write anywhere");
+            QDir().mkpath(donnees);
+            QFile::setPermissions(donnees, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        }
+        const QString annonces = racine + QStringLiteral("/annonces.txt");
+        QProcessEnvironment environnement = environnementProgramme(annonces);
+        environnement.insert(QStringLiteral("XDG_DATA_HOME"), donnees);
+        QProcess programme;
+        programme.setProcessEnvironment(environnement);
+        programme.start(QStringLiteral(CORVELUNE_PROGRAMME), {});
+        QVERIFY(programme.waitForFinished(20000));
+        QFile::setPermissions(donnees, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QCOMPARE(programme.exitCode(), 1);
+        const QString attendu =
+            QStringLiteral("corvelune ne peut pas écrire dans son dossier de données %1/corvelune. %2")
+                .arg(donnees, raison);
+        QVERIFY2(QString::fromUtf8(programme.readAllStandardError()).contains(attendu), qPrintable(attendu));
+        QCOMPARE(lire(annonces), attendu + QLatin1Char('\n'));
     }
 
     void finDeSessionDansUnDialogue() {

@@ -43,6 +43,22 @@ private slots:
         QTest::newRow("adresse de requête") << "https://exemple.fr/?u=http://x.fr"
                                             << "https://exemple.fr/?u=http://x.fr" << QString();
 
+        // What browsers store unescaped in paths and queries (Chromium's bookmarks) is encoded.
+        QTest::newRow("barre verticale en requête")
+            << "https://fonts.example/css?family=Roboto|Open+Sans"
+            << "https://fonts.example/css?family=Roboto%7COpen+Sans" << QString();
+        QTest::newRow("crochets en requête") << "exemple.fr/?filtre[couleur]=rouge"
+                                             << "https://exemple.fr/?filtre%5Bcouleur%5D=rouge" << QString();
+        QTest::newRow("accolades, circonflexe, guillemet")
+            << "exemple.fr/{x}^\"y\"#[z]"
+            << "https://exemple.fr/%7Bx%7D%5E%22y%22#%5Bz%5D" << QString();
+        QTest::newRow("nom à point final") << "exemple.fr./a"
+                                           << "https://exemple.fr./a" << QString();
+        QTest::newRow("souligné dans le nom") << "mon_blog.exemple.fr"
+                                              << "https://mon_blog.exemple.fr" << QString();
+        QTest::newRow("IPv4") << "http://192.168.1.10:8080/"
+                              << "http://192.168.1.10:8080/" << QString();
+
         QTest::newRow("vide") << "" << QString() << kVide;
         QTest::newRow("blanc") << " \n\t " << QString() << kVide;
         QTest::newRow("espace dedans") << "exemple .fr" << QString() << kInvalide;
@@ -65,6 +81,17 @@ private slots:
         QTest::newRow("caractère de contrôle")
             << QStringLiteral("exemple.fr/a") + QChar(0x7f) << QString() << kInvalide;
         QTest::newRow("http sans barres") << "http:exemple.fr" << QString() << kInvalide;
+        // Hosts that can be neither a DNS name nor an IP literal: they would be saved and then
+        // never open.
+        QTest::newRow("virgule pour le point") << "www.exemple,fr" << QString() << kInvalide;
+        QTest::newRow("point-virgule dans le nom") << "a;b.fr" << QString() << kInvalide;
+        QTest::newRow("tiret en tête") << "-a.fr" << QString() << kInvalide;
+        QTest::newRow("tiret en fin d'étiquette") << "a-.fr" << QString() << kInvalide;
+        QTest::newRow("étiquette vide") << "a..b" << QString() << kInvalide;
+        QTest::newRow("pourcentage dans le nom") << "%41.fr" << QString() << kInvalide;
+        QTest::newRow("crochets dans le nom") << "https://ex[a]mple.fr/" << QString() << kInvalide;
+        QTest::newRow("IPv6 fausse") << "http://[::zz]/" << QString() << kInvalide;
+        QTest::newRow("étiquette trop longue") << QString(64, QLatin1Char('a')) + ".fr" << QString() << kInvalide;
     }
 
     void normalisation() {
@@ -79,6 +106,8 @@ private slots:
         } else {
             QVERIFY2(resultat, qPrintable(erreur.message));
             QCOMPARE(*resultat, attendu);
+            // The open step reads it with Qt's strict parser: a saved address always opens.
+            QVERIFY(QUrl(*resultat, QUrl::StrictMode).isValid());
         }
     }
 

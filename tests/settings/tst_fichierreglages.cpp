@@ -20,6 +20,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstring>
+#include <optional>
+
 namespace {
 
 const QStringList kClesTriees = {
@@ -182,13 +185,17 @@ private slots:
 
     void echecDeSauvegarde_data() {
         QTest::addColumn<QString>("obstacle");
-        QTest::newRow("dossier impossible") << "dossier";
-        QTest::newRow("fichier impossible") << "fichier";
+        QTest::addColumn<QString>("raison"); // the system's reason, at the end of the alert
+        QTest::newRow("dossier impossible") << "dossier" << QString::fromLocal8Bit(std::strerror(ENOTDIR));
+        QTest::newRow("fichier impossible") << "fichier" << QString::fromLocal8Bit(std::strerror(EISDIR));
+        QTest::newRow("disque plein") << "disque" << QString::fromLocal8Bit(std::strerror(EFBIG));
     }
 
-    // A failed write says "Sauvegarde impossible", changes nothing in memory, keeps the old file.
+    // A failed write says "Sauvegarde impossible" with the system's reason, changes nothing in
+    // memory, keeps the old file whole and leaves no stray file beside it.
     void echecDeSauvegarde() {
         QFETCH(QString, obstacle);
+        QFETCH(QString, raison);
         Reglages reglages(m_emplacements);
         Configuration ancienne;
         ancienne.sans_mot_de_passe = true;
@@ -197,19 +204,32 @@ private slots:
             // The folder's place is taken by a plain file.
             QVERIFY(QDir(m_emplacements.dossier).removeRecursively());
             ecrireFichier(m_emplacements.dossier, "pas un dossier");
-        } else {
+        } else if (obstacle == "fichier") {
             QVERIFY(QFile::remove(fichier()));
             QVERIFY(QDir().mkpath(fichier()));
         }
+        const QByteArray avant = lireFichier(fichier());
         Dialogues::courant().oublierQuestions();
         Configuration nouvelle = ancienne;
-        nouvelle.sites = sitesExemple(1);
-        QVERIFY(!reglages.sauvegarderConfiguration(nouvelle));
+        nouvelle.sites = sitesExemple(40);
+        {
+            std::optional<DisquePresquePlein> disque;
+            if (obstacle == "disque")
+                disque.emplace(fichier(), 0);
+            QVERIFY(!reglages.sauvegarderConfiguration(nouvelle));
+        }
         QCOMPARE(EnvironnementTest::questionsPosees(), QStringList{"informer:Sauvegarde impossible"});
-        QVERIFY(!Dialogues::courant().questions().first().texte.isEmpty());
+        const QString texte = Dialogues::courant().questions().first().texte;
+        QVERIFY2(texte.endsWith(". " + raison + "."), qPrintable(texte));
         QCOMPARE(reglages.config, ancienne);
-        if (obstacle == "dossier")
+        if (obstacle == "dossier") {
             QCOMPARE(lireFichier(m_emplacements.dossier), QByteArray("pas un dossier"));
+        } else {
+            QCOMPARE(lireFichier(fichier()), avant);
+            QStringList restes = QDir(m_emplacements.dossier).entryList(QDir::Files | QDir::Hidden);
+            restes.removeAll(QStringLiteral("configuration.json"));
+            QCOMPARE(restes, QStringList{});
+        }
     }
 
     void lectureTolerante() {

@@ -11,6 +11,9 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QStringEncoder>
+
+#include <sys/resource.h>
 
 namespace {
 QString fixture(const QString& nom) {
@@ -34,6 +37,58 @@ QByteArray imbrication(int niveaux) {
         texte = "{\"children\": [" + texte + "]}";
     return texte;
 }
+
+// A binary property list of a few kilobytes: one 4 KB text referenced 100 times by an array,
+// that array 100 times by a second one, and that one 10 times by the root. Read naively it
+// holds 400 MB of text in only 100 000 nodes. The fuzzer's seeds hold the same file.
+QByteArray bombeDeTexte() {
+    const auto grand = [](QByteArray& sortie, quint64 valeur, int largeur) {
+        for (int i = largeur - 1; i >= 0; --i)
+            sortie += char((valeur >> (8 * i)) & 0xFF);
+    };
+    const auto tableau = [&](int reference, int nombre) {
+        QByteArray objet("\xAF\x11", 2);
+        grand(objet, quint64(nombre), 2);
+        for (int i = 0; i < nombre; ++i)
+            objet += char(reference);
+        return objet;
+    };
+    QByteArray texte("\x5F\x11", 2);
+    grand(texte, 4096, 2);
+    texte += QByteArray(4096, 'a');
+    const QList<QByteArray> objets{texte, tableau(0, 100), tableau(1, 100), tableau(2, 10)};
+    QByteArray fichier("bplist00");
+    QList<quint64> positions;
+    for (const QByteArray& objet : objets) {
+        positions << quint64(fichier.size());
+        fichier += objet;
+    }
+    const quint64 table = quint64(fichier.size());
+    for (const quint64 position : positions)
+        grand(fichier, position, 2);
+    fichier += QByteArray(6, '\0');
+    fichier += char(2); // width of a position
+    fichier += char(1); // width of a reference
+    grand(fichier, quint64(objets.size()), 8);
+    grand(fichier, 3, 8); // the root
+    grand(fichier, table, 8);
+    return fichier;
+}
+
+// Peak memory of this process so far, in bytes.
+qint64 memoireMaximale() {
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_maxrss) * 1024;
+}
+
+// The same property list in another encoding, its declaration saying so.
+QByteArray enUtf16(const QByteArray& xmlUtf8, QStringConverter::Encoding codage, bool marque) {
+    QString texte = QString::fromUtf8(xmlUtf8);
+    texte.replace(QStringLiteral("encoding=\"UTF-8\""), QStringLiteral("encoding=\"UTF-16\""));
+    QStringEncoder codeur(codage, marque ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+    return codeur(texte);
+}
 } // namespace
 
 class TestImportSignets : public QObject, protected BancReglages {
@@ -55,6 +110,26 @@ private slots:
         repartirSansFichier();
     }
 
+    // Run first, while the process is small: one long text shared thousands of times is refused
+    // before it is copied, through the real import, and memory stays flat.
+    void bombeDeTexteRefusee() {
+        const QByteArray bombe = bombeDeTexte();
+        QVERIFY(bombe.size() < 8 * 1024);
+        QCOMPARE(lireFichier(QStringLiteral(CORVELUNE_SOURCES "/fuzz/seeds/fuzz_signets_plist/bombe-de-texte.plist")),
+                 bombe);
+        const QString chemin = EnvironnementTest::courant().racine() + QStringLiteral("/Bookmarks.plist");
+        ecrireFichier(chemin, bombe);
+        const qint64 avant = memoireMaximale();
+        QVERIFY(!LecteurSignets::lirePlist(bombe));
+        Dialogues::courant().repondre({0, chemin});
+        ImportSignets::importBookmarks(contexte());
+        QVERIFY2(memoireMaximale() - avant < 64 * 1024 * 1024,
+                 qPrintable(QStringLiteral("%1 Mo de plus").arg((memoireMaximale() - avant) >> 20)));
+        QCOMPARE(questions().last().titre, QStringLiteral("Aucun favori trouvé"));
+        QCOMPARE(questions().last().texte,
+                 QStringLiteral("Le fichier Bookmarks.plist ne contient aucune adresse exploitable."));
+    }
+
     void lecteurs() {
         QCOMPARE(LecteurSignets::lireChromium(lireFichier(fixture("chromium-imbrique.json"))).value_or(QList<Site>{}),
                  kChromium);
@@ -63,13 +138,43 @@ private slots:
                  kSafari);
     }
 
+    // An XML property list saved in UTF-16, with or without its byte-order mark, reads as in UTF-8.
+    void plistEnUtf16() {
+        const QByteArray xml = lireFichier(fixture("safari.plist"));
+        for (const auto codage : {QStringConverter::Utf16LE, QStringConverter::Utf16BE}) {
+            for (const bool marque : {true, false}) {
+                const auto sites = LecteurSignets::lirePlist(enUtf16(xml, codage, marque));
+                QCOMPARE(sites.value_or(QList<Site>{}), kSafari);
+            }
+        }
+    }
+
+    // Addresses as Chromium stores them: the characters browsers leave unescaped are encoded and
+    // the bookmark kept; a host that cannot open is among the ignored ones.
+    void adressesDeChromium() {
+        const QByteArray json = R"({"roots": {"bookmark_bar": {"children": [)"
+                                R"({"name": "Polices", "url": "https://fonts.example/css?family=Roboto|Open+Sans"},)"
+                                R"({"name": "Filtre", "url": "https://boutique.example/?filtre[couleur]=rouge"},)"
+                                R"({"name": "Virgule", "url": "https://www.exemple,fr/"}]}}})";
+        QCOMPARE(LecteurSignets::lireChromium(json).value_or(QList<Site>{}),
+                 (QList<Site>{{"Polices", "https://fonts.example/css?family=Roboto%7COpen+Sans"},
+                              {"Filtre", "https://boutique.example/?filtre%5Bcouleur%5D=rouge"}}));
+    }
+
+    // One branch nested too deep is skipped; the rest of the file is imported.
+    void brancheTropProfonde() {
+        const QByteArray json = "{\"roots\": [" + imbrication(LecteurSignets::kProfondeurMax + 5) +
+                                R"(, {"url": "https://garde.fr", "name": "Gardé"}]})";
+        QCOMPARE(LecteurSignets::lireChromium(json).value_or(QList<Site>{}),
+                 (QList<Site>{{"Gardé", "https://garde.fr"}}));
+    }
+
     // Hostile or broken input never crashes and gives nothing.
     void entreesCassees_data() {
         QTest::addColumn<QByteArray>("donnees");
         QTest::addColumn<bool>("plist");
         QTest::newRow("json tronqué") << lireFichier(fixture("casse.json")) << false;
         QTest::newRow("plist binaire tronqué") << lireFichier(fixture("casse.plist")) << true;
-        QTest::newRow("json trop profond") << imbrication(LecteurSignets::kProfondeurMax) << false;
         QTest::newRow("json très profond") << QByteArray(200000, '[') << false;
         QByteArray xml = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
         for (int i = 0; i < 5000; ++i)

@@ -231,13 +231,20 @@ private slots:
         QCOMPARE(statut(), "1 site(s) à vous. Liste active : Mes sites." + kFin);
     }
 
+    // A stored address the rule refuses (a file edited by hand) is "Adresse invalide" with the
+    // rule's sentence; "Vérifiez votre navigateur" is kept for a browser that fails to start.
     void ouvertureRefusee() {
-        preparer({{"Cassé", "ftp://vieux.fr"}, {"Bon", "https://bon.fr"}}, "[]");
-        QTest::keyClick(perso(), Qt::Key_Return);
-        QCOMPARE(questions().last().titre, QStringLiteral("Adresse invalide"));
+        preparer({{"Cassé", "ftp://vieux.fr"}, {"Virgule", "https://www.exemple,fr"}, {"Bon", "https://bon.fr"}}, "[]");
+        for (int ligne : {0, 1}) {
+            perso()->selectionnerLigne(ligne);
+            QTest::keyClick(perso(), Qt::Key_Return);
+            QCOMPARE(questions().last().titre, QStringLiteral("Adresse invalide"));
+            QCOMPARE(questions().last().texte,
+                     QStringLiteral("Saisissez une adresse HTTP ou HTTPS valide, par exemple www.wikipedia.org."));
+        }
         QVERIFY(EnvironnementTest::courant().espace().m_adresses.isEmpty());
         EnvironnementTest::courant().espace().m_reussite = false;
-        perso()->selectionnerLigne(1);
+        perso()->selectionnerLigne(2);
         QTest::keyClick(perso(), Qt::Key_Return);
         QCOMPARE(questions().last().titre, QStringLiteral("Ouverture impossible"));
         QCOMPARE(questions().last().texte, QStringLiteral("Vérifiez votre navigateur par défaut."));
@@ -292,6 +299,9 @@ private slots:
         QTest::newRow("adresse invalide") << -1 << "Nouveau"
                                           << "ftp://x.fr"
                                           << "Ajout impossible" << invalide;
+        QTest::newRow("virgule pour le point") << -1 << "Nouveau"
+                                               << "www.exemple,fr"
+                                               << "Ajout impossible" << invalide;
         QTest::newRow("déjà à moi") << -1 << "Nouveau"
                                     << " banque.fr "
                                     << "Ajout impossible"

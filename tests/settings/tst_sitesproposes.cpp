@@ -7,6 +7,7 @@
 #include "support/ServeurHttpTest.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QUrlQuery>
@@ -267,6 +268,28 @@ private slots:
         QVERIFY(rafraichir(proposes, fin));
         QVERIFY(!fin.change);
         QVERIFY(!proposes.dernierProbleme().isEmpty());
+    }
+
+    // A server that sends one byte now and then never trips the idle time-out; the overall
+    // deadline ends the refresh as a time-out, and the list and its cache stay as they were.
+    void serveurGouteAGoutte() {
+        ecrireCache(kEnveloppe);
+        ServeurHttpTest serveur;
+        ServeurHttpTest::Reponse lente{200, {}, kTableau};
+        lente.goutteAGoutteMs = 100;
+        serveur.repondre(QStringLiteral("/api/contenu/sites"), lente);
+        SitesProposes proposes(m_dossier, serveur.adresse(QString()).toString());
+        proposes.definirDelaiTotal(800);
+        QElapsedTimer chrono;
+        chrono.start();
+        Fin fin;
+        QVERIFY(rafraichir(proposes, fin));
+        QVERIFY2(chrono.elapsed() < 5000, qPrintable(QString::number(chrono.elapsed())));
+        QCOMPARE(fin.appels, 1);
+        QVERIFY(!fin.change);
+        QCOMPARE(proposes.dernierProbleme(), QStringLiteral("le serveur n'a pas répondu à temps."));
+        QCOMPARE(proposes.sites(), deuxSites());
+        QCOMPARE(lireCache(), kEnveloppe);
     }
 
     // An answer that arrives after its owner is gone calls nothing and writes nothing.

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <csignal>
+
 #include <sys/stat.h>
 
 QByteArray lireFichier(const QString& chemin, const QByteArray& siAbsent) {
@@ -24,4 +26,17 @@ int modeFichier(const QString& chemin) {
     if (::stat(QFile::encodeName(chemin).constData(), &etat) != 0)
         return -1;
     return int(etat.st_mode & 07777);
+}
+
+DisquePresquePlein::DisquePresquePlein(const QString& chemin, qint64 marge) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    ::getrlimit(RLIMIT_FSIZE, &m_avant);
+    struct rlimit limite = m_avant;
+    limite.rlim_cur = rlim_t(QFileInfo(chemin).size() + marge);
+    ::setrlimit(RLIMIT_FSIZE, &limite);
+}
+
+DisquePresquePlein::~DisquePresquePlein() {
+    ::setrlimit(RLIMIT_FSIZE, &m_avant);
+    ::signal(SIGXFSZ, SIG_DFL);
 }

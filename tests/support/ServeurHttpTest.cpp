@@ -5,6 +5,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <memory>
+
 #include <zlib.h>
 
 namespace {
@@ -142,6 +144,21 @@ void ServeurHttpTest::envoyer(QTcpSocket* socket, const Reponse& reponse) {
     entete += "Connection: close\r\n\r\n";
     socket->write(entete);
 
+    if (reponse.goutteAGoutteMs > 0) {
+        auto* minuterie = new QTimer(socket);
+        auto reste = std::make_shared<QByteArray>(corps);
+        connect(minuterie, &QTimer::timeout, socket, [socket, minuterie, reste] {
+            if (reste->isEmpty()) {
+                minuterie->stop();
+                socket->disconnectFromHost();
+                return;
+            }
+            socket->write(reste->left(1));
+            reste->remove(0, 1);
+        });
+        minuterie->start(reponse.goutteAGoutteMs);
+        return;
+    }
     if (reponse.couperApres >= 0) {
         socket->write(corps.left(reponse.couperApres));
         socket->flush();

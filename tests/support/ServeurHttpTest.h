@@ -47,6 +47,9 @@ public:
         // When >= 0: the headers promise the whole body, this many body bytes are sent, then the
         // connection is dropped.
         qsizetype couperApres = -1;
+        // When > 0: the headers promise the whole body, which then comes one byte every this
+        // many milliseconds (a server too slow to finish, yet never idle).
+        int goutteAGoutteMs = 0;
     };
 
     struct Requete {
