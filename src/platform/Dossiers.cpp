@@ -8,11 +8,14 @@
 
 namespace Dossiers {
 
-int creerPrive(const QString& chemin) {
-    if (const int erreur = EcritureFichier::creerDossier(chemin))
-        return erreur;
+bool creerPrive(const QString& chemin, int* erreur) {
+    if (const int numero = EcritureFichier::creerDossier(chemin)) {
+        if (erreur)
+            *erreur = numero;
+        return false;
+    }
     QFile::setPermissions(chemin, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return 0;
+    return true;
 }
 
 QString programme() {

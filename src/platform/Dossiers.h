@@ -15,7 +15,7 @@ QString ancien(const QString& nom);
 QString documents();
 // The user defaults ($XDG_CONFIG_HOME/corvelune/corvelune.conf).
 std::unique_ptr<QSettings> reglages();
-// Creates a folder (and its parents) and gives it 0700. 0 when it exists afterwards, otherwise
-// the system's reason (errno, for phraseErreurSysteme).
-int creerPrive(const QString& chemin);
+// Creates a folder (and its parents) and gives it 0700; true when it exists afterwards. On
+// failure `erreur`, when given, receives the system's reason (errno, for phraseErreurSysteme).
+bool creerPrive(const QString& chemin, int* erreur = nullptr);
 } // namespace Dossiers

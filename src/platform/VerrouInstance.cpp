@@ -20,7 +20,7 @@ VerrouInstance::~VerrouInstance() {
 
 VerrouInstance::Resultat VerrouInstance::prendre(int attenteMs) {
     const QString fichier = chemin();
-    if ((m_erreur = Dossiers::creerPrive(QFileInfo(fichier).absolutePath())))
+    if (!Dossiers::creerPrive(QFileInfo(fichier).absolutePath(), &m_erreur))
         return Resultat::Impossible;
     if (m_fd < 0)
         m_fd = ::open(QFile::encodeName(fichier).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);

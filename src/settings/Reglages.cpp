@@ -119,7 +119,7 @@ bool Reglages::mettreDeCoteFichierRefuse(QString& erreur) {
 }
 
 bool Reglages::sauvegarderConfiguration(const Configuration& nouvelle) {
-    if (const int numero = Dossiers::creerPrive(m_emplacements.dossier)) {
+    if (int numero = 0; !Dossiers::creerPrive(m_emplacements.dossier, &numero)) {
         alerteSauvegarde(
             traduire("Le dossier %@ n’a pas pu être créé. %@", {m_emplacements.dossier, phraseErreurSysteme(numero)}));
         return false;

@@ -201,7 +201,7 @@ void SitesProposes::traiterReponse(QNetworkReply* reponse, const QByteArray& cor
     const bool change = *liste != m_sites;
     // The cache keeps the body as received; a failed write is not the user's concern (the new
     // list is used all the same and the next refresh writes it again).
-    if (Dossiers::creerPrive(QFileInfo(m_fichier).absolutePath()) == 0)
+    if (Dossiers::creerPrive(QFileInfo(m_fichier).absolutePath()))
         EcritureFichier::remplacer(m_fichier, corps);
     m_sites = *liste;
     fin(change);
