@@ -9,7 +9,9 @@
 #include "app/widgets/DialoguesFenetres.h"
 #include "platform/Dialogues.h"
 #include "platform/Dossiers.h"
+#include "support/AuditAccessibilite.h"
 #include "support/EnvironnementTest.h"
+#include "support/PiloteDialogues.h"
 
 #include <QApplication>
 #include <QFile>
@@ -204,6 +206,27 @@ private slots:
                                   "Rechercher les mises à jour", "Fermer"}));
         }
         QCOMPARE(appels, (QStringList{"importer", "afficher", "ouvrir", "rechercher"}));
+    }
+
+    // The options list, the About alert and its actions list, as real windows, pass the shared
+    // audit, what the screen reader is told included.
+    void fenetresAuditees() {
+        Dialogues::installer(std::make_unique<DialoguesFenetres>());
+        QStringList problemes;
+        const auto auditer = [&](QWidget* d, const char* touche) {
+            problemes << AuditAccessibilite::auditer(d);
+            PiloteDialogues::jouer(d, QString::fromLatin1(touche));
+        };
+        PiloteDialogues pilote;
+        pilote.apres([&](QWidget* d) { auditer(d, "Esc"); });
+        Journal journal;
+        optionsGenerales(journal.operations());
+        pilote.apres([&](QWidget* d) { auditer(d, "Return"); }).apres([&](QWidget* d) { auditer(d, "Esc"); });
+        showAbout({});
+        VERIFIER_PILOTE(pilote);
+        QCOMPARE(pilote.titres().size(), 3);
+        QVERIFY2(problemes.isEmpty(), qPrintable(problemes.join(QLatin1Char('\n'))));
+        Dialogues::installer(std::make_unique<Dialogues>());
     }
 
     // The licence row writes the notes to disk and opens that file; without notes in the build,

@@ -7,6 +7,7 @@
 #include "platform/Dialogues.h"
 #include "settings/Coffre.h"
 #include "settings/Reglages.h"
+#include "support/AuditAccessibilite.h"
 #include "support/EnvironnementTest.h"
 #include "support/PiloteDialogues.h"
 
@@ -56,6 +57,7 @@ private slots:
         Reglages reglages(emplacements());
         PiloteDialogues pilote;
         QLineEdit* champ = nullptr;
+        QStringList problemes;
         pilote
             .apres([&](QWidget* d) {
                 champ = qobject_cast<QLineEdit*>(PiloteDialogues::focus(d));
@@ -63,6 +65,7 @@ private slots:
                 QCOMPARE(champ->echoMode(), QLineEdit::Password);
                 QCOMPARE(champ->accessibleName(), QStringLiteral("Mot de passe"));
                 PiloteDialogues::taper(d, QStringLiteral("faux mot de passe"));
+                problemes << AuditAccessibilite::auditer(d, champ);
                 PiloteDialogues::touche(d, Qt::Key_Return);
             })
             .apres([](QWidget* d) { PiloteDialogues::touche(d, Qt::Key_Return); }) // "Mot de passe incorrect"
@@ -77,6 +80,10 @@ private slots:
         QCOMPARE(reglages.config.sites.first().name, QStringLiteral("Le Monde"));
         for (const QString& annonce : EnvironnementTest::courant().annonces().annonces())
             QVERIFY2(!annonce.contains(kMdp) && !annonce.contains(QStringLiteral("faux mot")), qPrintable(annonce));
+        // The unlock prompt passes the shared audit, typed password included.
+        QVERIFY2(problemes.isEmpty(), qPrintable(problemes.join(QLatin1Char('\n'))));
+        for (const EvenementAccessible& e : EnregistreurAccessibilite::evenements())
+            QVERIFY2(!e.texte.contains(QStringLiteral("faux")), qPrintable(EnregistreurAccessibilite::decrire(e)));
     }
 
     void echapQuitte() {
@@ -96,11 +103,13 @@ private slots:
         const QString cle = QStringLiteral("ABCD-EFGH-JKLM-NPQR-STUV");
         Reglages reglages(emplacements());
         PiloteDialogues pilote;
+        QStringList problemes;
         pilote
             .apres([&](QWidget* d) {
                 auto* champ = qobject_cast<QLineEdit*>(PiloteDialogues::focus(d));
                 QVERIFY(champ);
                 QVERIFY(champ->isReadOnly());
+                problemes = AuditAccessibilite::auditer(d, champ);
                 QCOMPARE(champ->text(), cle);
                 QVERIFY(!champ->accessibleName().contains(cle));
                 for (auto* bouton : d->findChildren<QAbstractButton*>())
@@ -117,6 +126,7 @@ private slots:
         QVERIFY(annonces.contains(QStringLiteral("Clé de récupération copiée.")));
         for (const QString& annonce : annonces)
             QVERIFY2(!annonce.contains(cle), qPrintable(annonce));
+        QVERIFY2(problemes.isEmpty(), qPrintable(problemes.join(QLatin1Char('\n'))));
     }
 };
 
