@@ -9,6 +9,7 @@
 #include "app/ui/PleinEcran.h"
 #include "calculator/ReglagesCalculatrice.h"
 #include "calculator/ui/Calculatrice.h"
+#include "chat/ui/Chat.h"
 #include "downloader/ui/Telechargeur.h"
 #include "platform/Dossiers.h"
 #include "radio/AnnuaireRadio.h"
@@ -44,6 +45,7 @@ void Assemblage::relierOutils() {
     Application& app = *m_application;
     app.fabriqueCalculatrice = [] { return creerCalculatrice(); };
     app.fabriqueTelechargeur = [] { return creerTelechargeur(); };
+    app.fabriqueChat = [] { return creerChat(); };
 
     // The site browser exists from the start: its status line receives the launch's messages.
     auto sites = std::make_unique<ControleurSites>(*m_reglages, nullptr);

@@ -17,17 +17,6 @@ namespace CompteCorvelune {
 namespace {
 const QString kCleEmail = QStringLiteral("chat.email");
 
-// Spaces and tabs at both ends only: other white space is the server's to judge.
-QString rogner(const QString& texte) {
-    qsizetype debut = 0, fin = texte.size();
-    auto blanc = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (debut < fin && blanc(texte[debut]))
-        ++debut;
-    while (fin > debut && blanc(texte[fin - 1]))
-        --fin;
-    return texte.mid(debut, fin - debut);
-}
-
 // The page message goes in front of the instruction, so it is heard first.
 QString consigneAvec(const QString& message, const QString& consigne) {
     return message.isEmpty() ? consigne : message + QLatin1Char(' ') + consigne;
@@ -85,6 +74,16 @@ QString annuler() {
     return traduire("Annuler");
 }
 } // namespace
+
+QString rogner(const QString& texte) {
+    qsizetype debut = 0, fin = texte.size();
+    auto blanc = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (debut < fin && blanc(texte[debut]))
+        ++debut;
+    while (fin > debut && blanc(texte[fin - 1]))
+        --fin;
+    return texte.mid(debut, fin - debut);
+}
 
 QString adresseMemorisee() {
     return Dossiers::reglages()->value(kCleEmail).toString();

@@ -41,6 +41,9 @@ bool contientMajuscule(const QString& texte);
 // The characters of a typed code that are numbers in the Unicode sense, in order.
 QString chiffresCode(const QString& texte);
 
+// Spaces and tabs removed at both ends (other white space is the server's to judge).
+QString rogner(const QString& texte);
+
 // The remembered address ("chat.email").
 QString adresseMemorisee();
 void memoriserAdresse(const QString& email);

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "app/widgets/KeyTableView.h"
+
+#include <functional>
+
+// The chat's message list: rows drawn as wrapped plain text (the system font 2 points larger,
+// announcements in bold, one's own messages in the placeholder colour), each read by the screen
+// reader as its row text; typing letters jumps to a message by its author's pseudo. Return,
+// Tab and Escape call the closures below.
+class TableChat : public KeyTableView {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TableChat)
+
+public:
+    explicit TableChat(QWidget* parent = nullptr);
+
+    std::function<void()>& surEntree = onActivate;
+    std::function<void()>& surTab = onTab;
+    std::function<void()>& surEchap = onCancel;
+
+protected:
+    void resizeEvent(QResizeEvent* evenement) override;
+};
