@@ -4,7 +4,7 @@
 // (target under 1 s). Prints its figures.
 #include "updater/DeballageArchive.h"
 #include "updater/EmplacementProgramme.h"
-#include "updater/EmpreinteSha256.h"
+#include "platform/EmpreinteSha256.h"
 #include "updater/TelechargementArchive.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 
 #include "platform/AdresseReseau.h"
 #include "platform/Horloge.h"
-#include "updater/RequeteMiseAJour.h"
+#include "platform/RequeteReseau.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -34,8 +34,8 @@ void ClientAnnonce::telecharger(const QString& texteAdresse, int delaiTransfertM
     requete.addQueryItem(QStringLiteral("t"), QString::number(Horloge::courante().maintenant().toSecsSinceEpoch()));
     adresse.setQuery(requete);
 
-    QNetworkReply* reponse = m_reseau->get(RequeteMiseAJour::preparer(adresse, delaiTransfertMs));
-    RequeteMiseAJour::surveillerRedirections(reponse);
+    QNetworkReply* reponse = m_reseau->get(RequeteReseau::preparer(adresse, delaiTransfertMs));
+    RequeteReseau::surveillerRedirections(reponse);
 
     struct Etat {
         QByteArray corps;

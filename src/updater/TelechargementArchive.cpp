@@ -1,7 +1,7 @@
 #include "updater/TelechargementArchive.h"
 
-#include "updater/EmpreinteSha256.h"
-#include "updater/RequeteMiseAJour.h"
+#include "platform/EmpreinteSha256.h"
+#include "platform/RequeteReseau.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -72,8 +72,8 @@ void TelechargementArchive::demarrer(const QUrl& adresse, const QString& fichier
     etat->fin = std::move(fin);
     etat->tampon.resize(kMorceau);
 
-    QNetworkReply* reponse = m_reseau->get(RequeteMiseAJour::preparer(adresse, delaiInactiviteMs));
-    RequeteMiseAJour::surveillerRedirections(reponse);
+    QNetworkReply* reponse = m_reseau->get(RequeteReseau::preparer(adresse, delaiInactiviteMs));
+    RequeteReseau::surveillerRedirections(reponse);
     const auto arreter = [reponse, etat](Resultat raison) {
         if (!etat->arret)
             etat->arret = raison;

@@ -13,7 +13,9 @@
 #include "platform/Dialogues.h"
 #include "platform/Dossiers.h"
 #include "platform/Espace.h"
+#include "platform/Horloge.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -54,7 +56,9 @@ std::unique_ptr<ContratTelechargeur> creerTelechargeur() {
     return std::make_unique<Telechargeur>();
 }
 
-Telechargeur::Telechargeur() : candidatsFfmpeg(::candidatsFfmpeg()) {
+Telechargeur::Telechargeur()
+    : candidatsFfmpeg(::candidatsFfmpeg()), adressesOutils(AdressesOutils::compilees()),
+      cheminArchiveIntegree(archiveOutilsIntegree()) {
     m_invite = traduire("Collez ou tapez le lien de la vidéo, puis Entrée");
     construireFenetre();
 }
@@ -544,15 +548,160 @@ void Telechargeur::restaurerChampLien() {
 }
 
 std::optional<QString> Telechargeur::archiveIntegree() const {
-    return std::nullopt;
+    return cheminArchiveIntegree;
 }
 
-void Telechargeur::preparerOutils(bool, std::function<void()>) {}
+InstallationOutils* Telechargeur::nouvelleInstallation(QObject* parent) {
+    auto* installation = new InstallationOutils(adressesOutils, parent);
+    installation->candidatsFfmpeg = candidatsFfmpeg;
+    installation->delaiInactiviteMs = delaiInactiviteMs;
+    return installation;
+}
 
-void Telechargeur::proposerInstallation(std::function<void()>) {}
+void Telechargeur::preparerOutils(bool forcer, std::function<void()> suite) {
+    const std::optional<QString> archive = archiveIntegree();
+    if (!archive)
+        return;
+    m_installationEnCours = true;
+    montrer(traduire("Préparation du téléchargeur…"));
+    InstallationOutils* installation = nouvelleInstallation(this);
+    const QPointer<Telechargeur> moi(this);
+    installation->extraireOutilsIntegres(*archive, forcer, [moi, installation, suite](std::optional<QString> erreur) {
+        installation->deleteLater();
+        if (!moi)
+            return;
+        moi->m_installationEnCours = false;
+        if (!erreur && !outilsPrets(moi->candidatsFfmpeg))
+            erreur = traduire("Les outils intégrés sont incomplets.");
+        if (erreur) {
+            moi->montrer(traduire("Préparation impossible. %@", {*erreur}));
+            return;
+        }
+        Dossiers::reglages()->setValue(QStringLiteral("video.miseAJour"), Horloge::courante().maintenant());
+        moi->m_etat->setText(traduire("Prêt."));
+        if (suite)
+            suite();
+    });
+}
 
-void Telechargeur::mettreAJourMoteur() {}
+void Telechargeur::proposerInstallation(std::function<void()> suite) {
+    const int choix = Dialogues::courant().alerte(
+        traduire("Installer les outils de téléchargement ?"),
+        traduire("Pour télécharger des vidéos, corvelune a besoin de deux outils gratuits :\nyt-dlp, qui récupère les "
+                 "vidéos, et ffmpeg, qui assemble l’image et le son et convertit les formats. Environ 100 Mo à "
+                 "télécharger, une seule fois."),
+        {traduire("Installer"), traduire("Annuler")}, 1);
+    focaliserChamp();
+    if (choix != 0) {
+        montrer(traduire("Installation annulée. Sans ces outils, le téléchargement n’est pas possible."));
+        return;
+    }
+    m_installationEnCours = true;
+    montrer(traduire("Installation des outils en cours. Cela peut prendre une ou deux minutes."));
+    InstallationOutils* installation = nouvelleInstallation(this);
+    const QPointer<Telechargeur> moi(this);
+    installation->etape = [moi](const QString& texte) {
+        if (moi)
+            moi->m_etat->setText(texte);
+    };
+    installation->installerOutils(false, [moi, installation, suite](std::optional<QString> erreur) {
+        installation->deleteLater();
+        if (!moi)
+            return;
+        moi->m_installationEnCours = false;
+        if (erreur) {
+            moi->montrer(traduire("Installation impossible. %@", {*erreur}));
+            return;
+        }
+        moi->montrer(traduire("Outils installés."));
+        if (suite)
+            suite();
+    });
+}
 
-void Telechargeur::reinstallerOutils() {}
+void Telechargeur::mettreAJourMoteur() {
+    if (m_processus || m_installationEnCours) {
+        annoncer(traduire("Attendez la fin du téléchargement en cours."));
+        return;
+    }
+    if (!estExecutable(dossierOutils() + QStringLiteral("/yt-dlp"))) {
+        if (archiveIntegree())
+            preparerOutils(false, {});
+        else
+            proposerInstallation({});
+        return;
+    }
+    m_installationEnCours = true;
+    montrer(traduire("Mise à jour du moteur de téléchargement…"));
+    InstallationOutils* installation = nouvelleInstallation(this);
+    const QPointer<Telechargeur> moi(this);
+    installation->mettreAJourMoteur([moi, installation](InstallationOutils::ResultatMoteur resultat) {
+        installation->deleteLater();
+        if (!moi)
+            return;
+        moi->m_installationEnCours = false;
+        if (resultat.statut != 0) {
+            moi->montrer(traduire("La mise à jour n’a pas pu se faire. Vérifiez votre connexion Internet."));
+            return;
+        }
+        if (resultat.erreurVerification) {
+            moi->montrer(*resultat.erreurVerification);
+            return;
+        }
+        Dossiers::reglages()->setValue(QStringLiteral("video.miseAJour"), Horloge::courante().maintenant());
+        const bool deja = resultat.sortie.contains(QStringLiteral("up to date")) ||
+                          resultat.sortie.contains(QStringLiteral("à jour"));
+        moi->montrer(deja ? traduire("Le moteur de téléchargement était déjà à jour.")
+                          : traduire("Le moteur de téléchargement a été mis à jour."));
+    });
+}
 
-void Telechargeur::miseAJourHebdomadaire() {}
+void Telechargeur::reinstallerOutils() {
+    if (m_processus || m_installationEnCours) {
+        annoncer(traduire("Attendez la fin du téléchargement en cours."));
+        return;
+    }
+    const QPointer<Telechargeur> moi(this);
+    if (archiveIntegree()) {
+        preparerOutils(true, [moi] {
+            if (moi)
+                moi->montrer(traduire("Outils réinstallés depuis corvelune. Pensez à mettre à jour le moteur si un "
+                                      "site ne marche plus."));
+        });
+        return;
+    }
+    m_installationEnCours = true;
+    montrer(traduire("Réinstallation des outils en cours. Cela peut prendre une ou deux minutes."));
+    InstallationOutils* installation = nouvelleInstallation(this);
+    installation->etape = [moi](const QString& texte) {
+        if (moi)
+            moi->m_etat->setText(texte);
+    };
+    installation->installerOutils(true, [moi, installation](std::optional<QString> erreur) {
+        installation->deleteLater();
+        if (!moi)
+            return;
+        moi->m_installationEnCours = false;
+        if (erreur)
+            moi->montrer(traduire("Réinstallation impossible. %@", {*erreur}));
+        else
+            moi->montrer(traduire("Outils réinstallés."));
+    });
+}
+
+void Telechargeur::miseAJourHebdomadaire() {
+    if (!outilsPrets(candidatsFfmpeg) || m_processus)
+        return;
+    auto reglages = Dossiers::reglages();
+    const QDateTime derniere = reglages->value(QStringLiteral("video.miseAJour")).toDateTime();
+    const QDateTime maintenant = Horloge::courante().maintenant();
+    if (derniere.isValid() && derniere.secsTo(maintenant) <= 7 * 24 * 3600)
+        return;
+    // Stored first: a failed update is not tried again for a week.
+    reglages->setValue(QStringLiteral("video.miseAJour"), maintenant);
+    reglages->sync();
+    // Silent, and tied to the application rather than to this window.
+    InstallationOutils* installation = nouvelleInstallation(QCoreApplication::instance());
+    installation->mettreAJourMoteur(
+        [installation](const InstallationOutils::ResultatMoteur&) { installation->deleteLater(); });
+}

@@ -2,6 +2,7 @@
 
 #include "app/contrats/ContratTelechargeur.h"
 #include "downloader/FichiersVideos.h"
+#include "downloader/InstallationOutils.h"
 #include "downloader/SortieYtDlp.h"
 
 #include <QObject>
@@ -61,8 +62,12 @@ public:
     void miseAJourHebdomadaire();
     std::optional<QString> archiveIntegree() const;
 
-    // The folders searched for ffmpeg and ffprobe (tests point them at their own).
+    // The folders searched for ffmpeg and ffprobe, where the tools come from, the archive carried
+    // with the program and the transfers' idle time-out (tests point them at their own).
     QStringList candidatsFfmpeg;
+    AdressesOutils adressesOutils;
+    std::optional<QString> cheminArchiveIntegree;
+    int delaiInactiviteMs = 60000;
 
     bool telechargementEnCours() const { return m_processus != nullptr; }
     bool installationEnCours() const { return m_installationEnCours; }
@@ -88,6 +93,7 @@ private:
     void processusFini(int statut);
     void terminerTelechargement(int statut);
     void libererProcessus();
+    InstallationOutils* nouvelleInstallation(QObject* parent);
 
     std::unique_ptr<FenetreOutil> m_fenetre;
     QLabel* m_titre = nullptr;

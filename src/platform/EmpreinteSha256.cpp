@@ -1,4 +1,4 @@
-#include "updater/EmpreinteSha256.h"
+#include "platform/EmpreinteSha256.h"
 
 #include <openssl/evp.h>
 

@@ -1,18 +1,18 @@
-#include "updater/RequeteMiseAJour.h"
+#include "platform/RequeteReseau.h"
 
 #include "platform/AdresseReseau.h"
 
 #include <QNetworkReply>
 #include <QPointer>
 
-namespace RequeteMiseAJour {
+namespace RequeteReseau {
 
-QNetworkRequest preparer(const QUrl& adresse, int delaiTransfertMs) {
+QNetworkRequest preparer(const QUrl& adresse, int delaiTransfertMs, int redirectionsMax) {
     QNetworkRequest demande(adresse);
     demande.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     demande.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     demande.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    demande.setMaximumRedirectsAllowed(kRedirectionsMax);
+    demande.setMaximumRedirectsAllowed(redirectionsMax);
     demande.setTransferTimeout(delaiTransfertMs);
     return demande;
 }
@@ -29,4 +29,4 @@ void surveillerRedirections(QNetworkReply* reponse) {
     });
 }
 
-} // namespace RequeteMiseAJour
+} // namespace RequeteReseau
