@@ -10,6 +10,7 @@
 #include "calculator/ReglagesCalculatrice.h"
 #include "calculator/ui/Calculatrice.h"
 #include "chat/ui/Chat.h"
+#include "documents/ui/LecteurDocuments.h"
 #include "downloader/ui/Telechargeur.h"
 #include "platform/Dossiers.h"
 #include "radio/AnnuaireRadio.h"
@@ -46,6 +47,7 @@ void Assemblage::relierOutils() {
     app.fabriqueCalculatrice = [] { return creerCalculatrice(); };
     app.fabriqueTelechargeur = [] { return creerTelechargeur(); };
     app.fabriqueChat = [] { return creerChat(); };
+    app.fabriqueLecteurDocuments = [] { return creerLecteurDocuments(); };
 
     // The site browser exists from the start: its status line receives the launch's messages.
     auto sites = std::make_unique<ControleurSites>(*m_reglages, nullptr);

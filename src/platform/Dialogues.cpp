@@ -91,11 +91,11 @@ ResultatPage Dialogues::alerteAvecChamp(const QString& titre, const QString& tex
 }
 
 std::optional<QString> Dialogues::choisirFichier(const QString& titre, const QStringList& filtres,
-                                                 const QString& dossier) {
+                                                 const QString& dossier, const QString& libelleAccepter) {
     m_questions.append({QStringLiteral("ouvrir"), titre, dossier, filtres, false});
     if (auto reponse = prochaineReponse())
         return texteOuRien(*reponse);
-    return montrerOuverture(titre, filtres, dossier);
+    return montrerOuverture(titre, filtres, dossier, libelleAccepter);
 }
 
 std::optional<QString> Dialogues::choisirEnregistrement(const QString& titre, const QString& nom,

@@ -76,9 +76,11 @@ public:
     // ResultatPage, or a button index alone (the field's text unchanged).
     ResultatPage alerteAvecChamp(const QString& titre, const QString& texte, const ChampPage& champ, bool lectureSeule,
                                  const QStringList& boutons, int indexEchap);
-    // The open panel for one file; `filtres` as Qt name filters ("Signets (*.json *.plist)").
+    // The open panel for one file; `filtres` as Qt name filters ("Signets (*.json *.plist)"); the
+    // accept button says `libelleAccepter` when given.
     std::optional<QString> choisirFichier(const QString& titre, const QStringList& filtres = {},
-                                          const QString& dossier = QString());
+                                          const QString& dossier = QString(),
+                                          const QString& libelleAccepter = QString());
     // The save panel, proposing `nom` in `dossier`.
     std::optional<QString> choisirEnregistrement(const QString& titre, const QString& nom,
                                                  const QString& dossier = QString());
@@ -110,7 +112,8 @@ protected:
                                                 const QStringList&, int indexEchap) {
         return ResultatPage{indexEchap, {champ.valeur}, {}};
     }
-    virtual std::optional<QString> montrerOuverture(const QString&, const QStringList&, const QString&) {
+    virtual std::optional<QString> montrerOuverture(const QString&, const QStringList&, const QString&,
+                                                    const QString&) {
         return std::nullopt;
     }
     virtual std::optional<QString> montrerEnregistrement(const QString&, const QString&, const QString&) {

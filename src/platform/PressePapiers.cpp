@@ -2,6 +2,8 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
+#include <QUrl>
 
 namespace {
 std::unique_ptr<PressePapiers>& instance() {
@@ -22,4 +24,24 @@ void PressePapiersSysteme::copier(const QString& texte) {
 QString PressePapiersSysteme::texte() const {
     auto* clip = QGuiApplication::clipboard();
     return clip ? clip->text() : QString();
+}
+
+QStringList PressePapiersSysteme::urlsFichiers() const {
+    auto* clip = QGuiApplication::clipboard();
+    const QMimeData* donnees = clip ? clip->mimeData() : nullptr;
+    if (!donnees || !donnees->hasUrls())
+        return {};
+    QStringList fichiers;
+    for (const QUrl& adresse : donnees->urls()) {
+        // Only when every object is a local file: a copied web address is not a document.
+        if (!adresse.isLocalFile())
+            return {};
+        fichiers << adresse.toLocalFile();
+    }
+    return fichiers;
+}
+
+QImage PressePapiersSysteme::image() const {
+    auto* clip = QGuiApplication::clipboard();
+    return clip ? clip->image() : QImage();
 }

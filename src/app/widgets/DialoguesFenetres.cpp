@@ -123,8 +123,10 @@ ResultatPage DialoguesFenetres::montrerAlerteAvecChamp(const QString& titre, con
 }
 
 std::optional<QString> DialoguesFenetres::montrerOuverture(const QString& titre, const QStringList& filtres,
-                                                           const QString& dossier) {
+                                                           const QString& dossier, const QString& libelleAccepter) {
     QFileDialog panneau;
+    if (!libelleAccepter.isEmpty())
+        panneau.setLabelText(QFileDialog::Accept, libelleAccepter);
     panneau.setFileMode(QFileDialog::ExistingFile);
     panneau.setAcceptMode(QFileDialog::AcceptOpen);
     panneau.setDirectory(dossierOuDocuments(dossier));

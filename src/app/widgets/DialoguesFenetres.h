@@ -13,8 +13,8 @@ protected:
     int montrerAlerte(const QString& titre, const QString& texte, const QStringList& boutons, int indexEchap) override;
     ResultatPage montrerAlerteAvecChamp(const QString& titre, const QString& texte, const ChampPage& champ,
                                         bool lectureSeule, const QStringList& boutons, int indexEchap) override;
-    std::optional<QString> montrerOuverture(const QString& titre, const QStringList& filtres,
-                                            const QString& dossier) override;
+    std::optional<QString> montrerOuverture(const QString& titre, const QStringList& filtres, const QString& dossier,
+                                            const QString& libelleAccepter) override;
     std::optional<QString> montrerEnregistrement(const QString& titre, const QString& nom,
                                                  const QString& dossier) override;
     ResultatPage montrerPage(const DemandePage& page) override;
