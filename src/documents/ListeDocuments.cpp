@@ -8,6 +8,7 @@
 #include <QCollator>
 #include <QDir>
 #include <QDirIterator>
+#include <QHash>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMimeDatabase>
@@ -65,12 +66,11 @@ QList<Lieu> listeLieux() {
     return lieux;
 }
 
-std::optional<QString> genreDocument(const QString& chemin) {
-    const QFileInfo info(chemin);
-    if (estPaquetTexte(info))
-        return traduire("texte mis en forme");
-    const QString nom = info.fileName().toLower();
-    const QMimeType type = baseTypes().mimeTypeForFile(nom, QMimeDatabase::MatchExtension);
+namespace {
+
+// The kind by the file's name alone (a text package is told apart by the caller).
+std::optional<QString> genreSelonNom(const QString& nomMinuscule) {
+    const QMimeType type = baseTypes().mimeTypeForFile(nomMinuscule, QMimeDatabase::MatchExtension);
     if (!type.isValid() || type.isDefault())
         return std::nullopt;
     if (type.inherits(QStringLiteral("application/pdf")))
@@ -90,6 +90,15 @@ std::optional<QString> genreDocument(const QString& chemin) {
     if (type.inherits(kTypeOdt))
         return QStringLiteral("OpenDocument");
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> genreDocument(const QString& chemin) {
+    const QFileInfo info(chemin);
+    if (estPaquetTexte(info))
+        return traduire("texte mis en forme");
+    return genreSelonNom(info.fileName().toLower());
 }
 
 QStringList typesLisibles() {
@@ -149,6 +158,8 @@ std::optional<QList<ElementDossier>> lireDossier(const QString& dossier) {
     QList<ElementDossier> dossiers;
     QList<QString> nomsDossiers;
     QList<Document> documents;
+    QHash<QString, std::optional<QString>> genres;
+    QHash<QDate, QString> dates;
     const QFileInfoList entrees =
         repertoire.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Unsorted);
     for (const QFileInfo& info : entrees) {
@@ -158,13 +169,30 @@ std::optional<QList<ElementDossier>> lireDossier(const QString& dossier) {
             dossiers.append({info.absoluteFilePath(), true, traduire("Dossier : %@", {info.fileName()})});
             continue;
         }
-        const std::optional<QString> genre = genreDocument(info.absoluteFilePath());
+        // Thousands of files share a few extensions and days: each kind and date is worked out once.
+        const QString nom = info.fileName();
+        std::optional<QString> genre;
+        if (estPaquetTexte(info)) {
+            genre = traduire("texte mis en forme");
+        } else {
+            const qsizetype point = nom.indexOf(u'.', 1);
+            const QString cle = point > 0 ? nom.mid(point).toLower() : nom.toLower();
+            auto trouve = genres.constFind(cle);
+            if (trouve == genres.cend())
+                trouve = genres.insert(cle, genreSelonNom(point > 0 ? u'x' + cle : nom.toLower()));
+            genre = *trouve;
+        }
         if (!genre)
             continue;
         const QDateTime date = info.lastModified();
-        QString libelle = nomSansExtension(info.fileName()) + QStringLiteral(", ") + *genre;
-        if (date.isValid())
-            libelle += QStringLiteral(", ") + formatDateFichier(date);
+        QString libelle = nomSansExtension(nom) + QStringLiteral(", ") + *genre;
+        if (date.isValid()) {
+            const QDate jour = date.date();
+            auto trouve = dates.constFind(jour);
+            if (trouve == dates.cend())
+                trouve = dates.insert(jour, formatDateFichier(date));
+            libelle += QStringLiteral(", ") + *trouve;
+        }
         documents.append({{info.absoluteFilePath(), false, libelle}, date});
     }
 

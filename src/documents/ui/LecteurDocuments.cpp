@@ -356,6 +356,8 @@ void LecteurDocuments::choisirAutreEmplacement() {
 }
 
 void LecteurDocuments::listerDossier(const QString& dossier, const QString& nom, const QString& selection) {
+    // `selection` may be the current folder itself, which changes below.
+    const QString cherche = selection.isEmpty() ? QString() : cheminPropre(selection);
     const std::optional<QList<Element>> elements = lireDossier(dossier);
     if (!elements) {
         alerte(traduire("Dossier inaccessible"),
@@ -369,8 +371,7 @@ void LecteurDocuments::listerDossier(const QString& dossier, const QString& nom,
     m_dossierCourant = dossier;
     m_mode = Mode::dossier;
     int ligne = 0;
-    if (!selection.isEmpty()) {
-        const QString cherche = cheminPropre(selection);
+    if (!cherche.isEmpty()) {
         for (int i = 0; i < m_elements.size(); ++i)
             if (cheminPropre(m_elements.at(i).chemin) == cherche) {
                 ligne = i;
