@@ -8,8 +8,8 @@
 #include <QCollator>
 #include <QDir>
 #include <QDirIterator>
-#include <QHash>
 #include <QFileInfo>
+#include <QHash>
 #include <QImageReader>
 #include <QMimeDatabase>
 #include <QStandardPaths>
@@ -27,7 +27,9 @@ const QMimeDatabase& baseTypes() {
     return base;
 }
 
-bool estPaquetTexte(const QFileInfo& info) { return info.isDir() && info.suffix().toLower() == u"rtfd"; }
+bool estPaquetTexte(const QFileInfo& info) {
+    return info.isDir() && info.suffix().toLower() == u"rtfd";
+}
 
 bool typeImageLisible(const QMimeType& type) {
     static const QList<QByteArray> lisibles = QImageReader::supportedMimeTypes();
@@ -51,7 +53,9 @@ QString nomSansExtension(const QString& chemin) {
     return point > 0 ? nom.left(point) : nom;
 }
 
-QString dossierDocumentsCorvelune() { return Dossiers::documents() + QStringLiteral("/corvelune documents"); }
+QString dossierDocumentsCorvelune() {
+    return Dossiers::documents() + QStringLiteral("/corvelune documents");
+}
 
 QList<Lieu> listeLieux() {
     QList<Lieu> lieux{

@@ -12,9 +12,13 @@ std::unique_ptr<PressePapiers>& instance() {
 }
 } // namespace
 
-PressePapiers& PressePapiers::courant() { return *instance(); }
+PressePapiers& PressePapiers::courant() {
+    return *instance();
+}
 
-void PressePapiers::installer(std::unique_ptr<PressePapiers> pressePapiers) { instance() = std::move(pressePapiers); }
+void PressePapiers::installer(std::unique_ptr<PressePapiers> pressePapiers) {
+    instance() = std::move(pressePapiers);
+}
 
 void PressePapiersSysteme::copier(const QString& texte) {
     if (auto* clip = QGuiApplication::clipboard())

@@ -22,9 +22,13 @@
 
 namespace {
 
-AnnonceurEnregistreur& annonces() { return EnvironnementTest::courant().annonces(); }
+AnnonceurEnregistreur& annonces() {
+    return EnvironnementTest::courant().annonces();
+}
 
-QString telechargements() { return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation); }
+QString telechargements() {
+    return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+}
 
 void creer(const QString& chemin, const QByteArray& contenu = "texte") {
     QDir().mkpath(QFileInfo(chemin).path());
@@ -33,7 +37,9 @@ void creer(const QString& chemin, const QByteArray& contenu = "texte") {
     fichier.write(contenu);
 }
 
-QString documentTest(const QString& nom) { return QStringLiteral(CORVELUNE_DONNEES_TEST "/documents/") + nom; }
+QString documentTest(const QString& nom) {
+    return QStringLiteral(CORVELUNE_DONNEES_TEST "/documents/") + nom;
+}
 
 QStringList questions(const QString& genre) {
     QStringList textes;
@@ -98,9 +104,8 @@ private slots:
         touche(Qt::Key_Return);
         QCOMPARE(m_lecteur->mode(), LecteurDocuments::Mode::lieux);
         QCOMPARE(annonces().derniere(), QStringLiteral("Où chercher le document ? Téléchargements"));
-        QCOMPARE(m_lecteur->table()->lignes(),
-                 (QStringList{"Téléchargements", "Documents", "Bureau",
-                              "Autre emplacement, avec la fenêtre classique de macOS"}));
+        QCOMPARE(m_lecteur->table()->lignes(), (QStringList{"Téléchargements", "Documents", "Bureau",
+                                                            "Autre emplacement, avec la fenêtre classique de macOS"}));
         touche(Qt::Key_Return);
         QCOMPARE(annonces().derniere(), QStringLiteral("Téléchargements, 1 document. Dossier : Rapports"));
         QCOMPARE(m_lecteur->table()->lignes(),
@@ -263,10 +268,9 @@ private slots:
         Dialogues::courant().repondre({0});
         m_lecteur->optionsLecteur();
         QCOMPARE(Dialogues::courant().questions().last().choix.size(), 6);
-        QCOMPARE(annonces().annonces(),
-                 (QStringList{"Texte enregistré dans corvelune documents : Rapport.txt.",
-                              "Texte enregistré dans corvelune documents : Rapport (2).txt.",
-                              "Texte enregistré dans corvelune documents : Rapport (3).txt."}));
+        QCOMPARE(annonces().annonces(), (QStringList{"Texte enregistré dans corvelune documents : Rapport.txt.",
+                                                     "Texte enregistré dans corvelune documents : Rapport (2).txt.",
+                                                     "Texte enregistré dans corvelune documents : Rapport (3).txt."}));
         QCOMPARE(fichiersEnregistres(), (QStringList{"Rapport (2).txt", "Rapport (3).txt", "Rapport.txt"}));
         QFile fichier(dossierDocumentsCorvelune() + "/Rapport.txt");
         QVERIFY(fichier.open(QIODevice::ReadOnly));
@@ -349,7 +353,9 @@ private slots:
     void echecsDeLecture() {
         QTemporaryDir dossier;
         creer(dossier.filePath("casse.png"), "pas une image");
-        creer(dossier.filePath("binaire.dat"), QByteArray("\x7f" "ELF\0\0", 6));
+        creer(dossier.filePath("binaire.dat"), QByteArray("\x7f"
+                                                          "ELF\0\0",
+                                                          6));
         creer(dossier.filePath("vide.txt"), " \n ");
         Dialogues::courant().repondre({0, 0});
         m_lecteur->ouvrirDocument(dossier.filePath("casse.png"));

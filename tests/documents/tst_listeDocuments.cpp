@@ -50,7 +50,8 @@ private slots:
         creer(dossier.filePath("ancien.DOCX"), "x", ancienne);
         creer(dossier.filePath("note.odt"), "x", ancienne.addDays(1));
         creer(dossier.filePath("Notes.rtfd/TXT.rtf"), "{\\rtf1 a}");
-        const utimbuf dates{time_t(ancienne.addDays(2).toSecsSinceEpoch()), time_t(ancienne.addDays(2).toSecsSinceEpoch())};
+        const utimbuf dates{time_t(ancienne.addDays(2).toSecsSinceEpoch()),
+                            time_t(ancienne.addDays(2).toSecsSinceEpoch())};
         QCOMPARE(utime(QFile::encodeName(dossier.filePath("Notes.rtfd")).constData(), &dates), 0);
         creer(dossier.filePath("lettre.txt"));
         creer(dossier.filePath("scan.Pdf"), "x", ancienne.addDays(-1));
@@ -66,9 +67,8 @@ private slots:
         QCOMPARE(libelles(*elements),
                  (QStringList{"Dossier : Archives", "Dossier : photos 9", "Dossier : Photos 10",
                               "lettre, texte, aujourd’hui", "Notes, texte mis en forme, 7 mars 2024",
-                              "note, OpenDocument, 6 mars 2024", "ancien, Word, 5 mars 2024",
-                              "scan, PDF, 4 mars 2024", "photo, image, 3 mars 2024",
-                              "page, page web, 2 mars 2024"}));
+                              "note, OpenDocument, 6 mars 2024", "ancien, Word, 5 mars 2024", "scan, PDF, 4 mars 2024",
+                              "photo, image, 3 mars 2024", "page, page web, 2 mars 2024"}));
         QVERIFY((*elements)[0].estDossier && !(*elements)[4].estDossier);
         QCOMPARE((*elements)[4].chemin, dossier.filePath("Notes.rtfd"));
     }

@@ -60,7 +60,9 @@ Genre genreFichier(const QString& chemin) {
     return Genre::texte;
 }
 
-QString cheminPropre(const QString& chemin) { return QDir::cleanPath(QFileInfo(chemin).absoluteFilePath()); }
+QString cheminPropre(const QString& chemin) {
+    return QDir::cleanPath(QFileInfo(chemin).absoluteFilePath());
+}
 
 } // namespace
 
@@ -140,7 +142,9 @@ void LecteurDocuments::construireFenetre() {
     };
 }
 
-QWidget* LecteurDocuments::fenetre() const { return m_fenetre.get(); }
+QWidget* LecteurDocuments::fenetre() const {
+    return m_fenetre.get();
+}
 
 void LecteurDocuments::amenerDevant() {
     m_fenetre->show();
@@ -197,7 +201,7 @@ void LecteurDocuments::rechargerListe(int ligne) {
 void LecteurDocuments::mettreAJourConsigne() {
     if (m_nomDocument) {
         const QString echap = m_mode == Mode::dossier ? traduire("Échap revient à la liste des documents.")
-                                                       : traduire("Échap revient au menu.");
+                                                      : traduire("Échap revient au menu.");
         m_consigne->setText(traduire("%@. Flèches pour lire. Commande S enregistre le texte. Commande virgule pour les "
                                      "options. %@",
                                      {*m_nomDocument, echap}));
@@ -303,12 +307,13 @@ void LecteurDocuments::optionsLecteur() {
     titres << traduire("Ouvrir un document") << traduire("Lire l’image copiée")
            << traduire("Ouvrir le dossier corvelune documents");
     actions << [this] { montrerLieux(); } << [this] { lireImageCopiee(); } << [this] { ouvrirDossierDocuments(); };
-    const std::optional<int> choix = Dialogues::courant().choisir(traduire("Options du Lecteur de documents"), titres, 0);
+    const std::optional<int> choix =
+        Dialogues::courant().choisir(traduire("Options du Lecteur de documents"), titres, 0);
     if (!choix || *choix < 0 || *choix >= actions.size()) {
         afficher();
         return;
     }
-    actions.at(*choix)();
+    actions.at (*choix)();
 }
 
 // Places and listings.
@@ -379,8 +384,8 @@ void LecteurDocuments::listerDossier(const QString& dossier, const QString& nom,
             }
     }
     rechargerListe(ligne);
-    const auto documents = std::count_if(m_elements.cbegin(), m_elements.cend(),
-                                         [](const Element& e) { return !e.estDossier; });
+    const auto documents =
+        std::count_if(m_elements.cbegin(), m_elements.cend(), [](const Element& e) { return !e.estDossier; });
     QString compte;
     if (documents == 1)
         compte = traduire("1 document");
@@ -456,8 +461,7 @@ void LecteurDocuments::terminerLecturePDF(const std::optional<QString>& texte, i
                                           bool motDePasseSaisi) {
     m_lecturesEnCours = std::max(0, m_lecturesEnCours - 1);
     if (texte) {
-        const QString detail =
-            pages <= 1 ? traduire("1 page") : traduire("%@ pages", {QString::number(pages)});
+        const QString detail = pages <= 1 ? traduire("1 page") : traduire("%@ pages", {QString::number(pages)});
         montrerTexte(*texte, nom, detail, traduire("Pas de texte dans ce document."));
         return;
     }
@@ -561,4 +565,6 @@ void LecteurDocuments::ouvrirDossierDocuments() {
     Espace::courant().ouvrirFichier(dossierDocumentsCorvelune());
 }
 
-std::unique_ptr<ContratLecteurDocuments> creerLecteurDocuments() { return std::make_unique<LecteurDocuments>(); }
+std::unique_ptr<ContratLecteurDocuments> creerLecteurDocuments() {
+    return std::make_unique<LecteurDocuments>();
+}
