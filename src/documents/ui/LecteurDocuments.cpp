@@ -2,6 +2,7 @@
 
 #include "app/Alertes.h"
 #include "app/Traduction.h"
+#include "app/widgets/FenetreOutil.h"
 #include "app/widgets/KeyTableView.h"
 #include "documents/EnregistrementTexte.h"
 #include "documents/ReconnaissanceTexte.h"
@@ -12,7 +13,6 @@
 #include "platform/Horloge.h"
 #include "platform/PressePapiers.h"
 
-#include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -25,20 +25,6 @@
 #include <functional>
 
 namespace {
-
-// Closing the window only hides it, like Escape in the menu: the reader keeps its state.
-class FenetreLecteur : public QMainWindow {
-public:
-    std::function<void()> surFermeture;
-
-protected:
-    void closeEvent(QCloseEvent* evenement) override {
-        evenement->ignore();
-        hide();
-        if (surFermeture)
-            surFermeture();
-    }
-};
 
 // A spoken report of PDF progress at most this often; the instruction line follows every report.
 constexpr qint64 kIntervalleProgressionMs = 5000;
@@ -77,7 +63,8 @@ LecteurDocuments::LecteurDocuments() {
 LecteurDocuments::~LecteurDocuments() = default;
 
 void LecteurDocuments::construireFenetre() {
-    auto fenetre = std::make_unique<FenetreLecteur>();
+    // Closing the window only hides it, like Escape in the menu: the reader keeps its state.
+    auto fenetre = std::make_unique<FenetreOutil>();
     fenetre->surFermeture = [moi = QPointer<LecteurDocuments>(this)] {
         if (moi && moi->surFermeture)
             moi->surFermeture();
