@@ -106,6 +106,10 @@ qint64 jourLocal(qint64 ms) {
 }
 } // namespace
 
+qint64 jourLocal(const QDateTime& instant) {
+    return jourLocal(instant.toMSecsSinceEpoch());
+}
+
 QString texteDateMessage(const QDateTime& date) {
     return texteDateMessage(date, Horloge::courante().maintenant());
 }

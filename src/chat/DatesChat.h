@@ -12,3 +12,6 @@ QString texteDateLongue(const QDateTime& date);
 QString texteDateMessage(const QDateTime& date);
 // The same against a given "now" (a list of rows reads the clock once).
 QString texteDateMessage(const QDateTime& date, const QDateTime& maintenant);
+
+// The local day number of an instant (days since 1970 in the local time zone).
+qint64 jourLocal(const QDateTime& instant);

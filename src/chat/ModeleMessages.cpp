@@ -1,5 +1,6 @@
 #include "chat/ModeleMessages.h"
 
+#include "chat/DatesChat.h"
 #include "platform/Horloge.h"
 
 int ModeleMessages::rowCount(const QModelIndex& parent) const {
@@ -13,8 +14,23 @@ QVariant ModeleMessages::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-    case Qt::ToolTipRole:
-        return message.texteLigne(Horloge::courante().maintenant().toUTC());
+    case Qt::ToolTipRole: {
+        // The clock is read at most once a second: views ask for every row's text many times.
+        if (!m_lectureHorloge.isValid() || m_lectureHorloge.elapsed() > 1000) {
+            m_maintenant = Horloge::courante().maintenant().toUTC();
+            m_lectureHorloge.start();
+            const qint64 jour = jourLocal(m_maintenant);
+            if (jour != m_jourTextes) {
+                m_textes = QList<QString>(m_messages.size());
+                m_jourTextes = jour;
+            }
+        }
+        const QDateTime& maintenant = m_maintenant;
+        QString& texte = m_textes[index.row()];
+        if (texte.isNull())
+            texte = message.texteLigne(maintenant);
+        return texte;
+    }
     case RolePseudo:
         return message.pseudo;
     case RoleMoi:
@@ -29,6 +45,7 @@ QVariant ModeleMessages::data(const QModelIndex& index, int role) const {
 void ModeleMessages::remplacer(QList<MessageChat> messages) {
     beginResetModel();
     m_messages = std::move(messages);
+    m_textes = QList<QString>(m_messages.size());
     endResetModel();
 }
 
@@ -36,6 +53,7 @@ void ModeleMessages::ajouter(const MessageChat& message) {
     const int ligne = int(m_messages.size());
     beginInsertRows({}, ligne, ligne);
     m_messages.append(message);
+    m_textes.append(QString());
     endInsertRows();
 }
 
@@ -44,6 +62,7 @@ void ModeleMessages::retirer(int ligne) {
         return;
     beginRemoveRows({}, ligne, ligne);
     m_messages.removeAt(ligne);
+    m_textes.removeAt(ligne);
     endRemoveRows();
 }
 
@@ -53,5 +72,6 @@ void ModeleMessages::retirerPremiers(int nombre) {
         return;
     beginRemoveRows({}, 0, nombre - 1);
     m_messages.remove(0, nombre);
+    m_textes.remove(0, nombre);
     endRemoveRows();
 }

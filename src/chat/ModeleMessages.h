@@ -3,6 +3,8 @@
 #include "chat/MessageChat.h"
 
 #include <QAbstractListModel>
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QList>
 
 // The rows of the chat's list: the room's messages or the open private conversation's. Rows are
@@ -33,4 +35,9 @@ public:
 
 private:
     QList<MessageChat> m_messages;
+    // Each row's text, made once per day (the date part changes at midnight).
+    mutable QList<QString> m_textes;
+    mutable qint64 m_jourTextes = 0;
+    mutable QDateTime m_maintenant;
+    mutable QElapsedTimer m_lectureHorloge;
 };

@@ -129,7 +129,12 @@ void Chat::construireFenetre() {
     session.fenetre.definirTexteChamp = [champ](const QString& texte) { champ->setPlainText(texte); };
     session.fenetre.etatChange = [etat](const QString& texte) { etat->setText(texte); };
     session.fenetre.nomListeChange = [table](const QString& nom) { table->setAccessibleName(nom); };
-    session.fenetre.restaurerHote = [] { PageInterne::restaurerFenetreHote(); };
+    // The pages showed the home window again; the chat (or, on giving up, `surFermeture`)
+    // decides what comes next.
+    session.fenetre.restaurerHote = [] {
+        if (QWidget* hote = PageInterne::restaurerFenetreHote())
+            hote->hide();
+    };
 }
 
 void Chat::afficher() {

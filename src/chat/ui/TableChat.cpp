@@ -3,6 +3,7 @@
 #include "chat/ModeleMessages.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QStyledItemDelegate>
@@ -52,6 +53,10 @@ public:
                           Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, index.data(Qt::DisplayRole).toString());
         peintre->restore();
     }
+
+private:
+    mutable QHash<QString, int> m_hauteurs;
+    mutable int m_largeurConnue = -1;
 };
 } // namespace
 
