@@ -168,8 +168,10 @@ private slots:
         QStringList problemes = AuditAccessibilite::auditer(m_lecteur->fenetre(), m_lecteur->table());
         QVERIFY2(problemes.isEmpty(), qPrintable(problemes.join('\n')));
         creer(telechargements() + "/lettre.txt");
+        creer(telechargements() + "/notes.md");
         m_lecteur->montrerLieux();
         touche(Qt::Key_Return);
+        QVERIFY(annonces().derniere().startsWith("Téléchargements, 2 documents. "));
         problemes = AuditAccessibilite::auditer(m_lecteur->fenetre(), m_lecteur->table());
         QVERIFY2(problemes.isEmpty(), qPrintable(problemes.join('\n')));
         touche(Qt::Key_Return);
