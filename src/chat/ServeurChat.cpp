@@ -101,7 +101,8 @@ QString ServeurChat::adresseSupportParDefaut() {
 
 ReponseChat ServeurChat::requete(const QString& methode, const QString& chemin, const std::optional<QJsonObject>& corps,
                                  const std::optional<QString>& jeton) const {
-    if (m_adresse.isEmpty())
+    // No address, or the program is ending (its network thread is gone): no request.
+    if (m_adresse.isEmpty() || FilReseauChat::arrete())
         return {};
     const QUrl adresse(m_adresse + chemin, QUrl::StrictMode);
     // The token travels over https only (loopback http in tests).

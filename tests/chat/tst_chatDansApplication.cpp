@@ -87,6 +87,33 @@ private slots:
         QVERIFY(accueil->isVisible());
         QTRY_COMPARE(faux.connexionsDirect(), 0);
     }
+
+    // Leaving the account pages without a session brings home back, without an alert.
+    void pagesAbandonnees() {
+        TrousseauChat::effacerJeton();
+        ServeurChatFactice faux;
+        BancApplication banc;
+        Chat* chat = nullptr;
+        banc.app.fabriqueChat = [&] {
+            auto controleur = std::make_unique<Chat>(faux.adresse());
+            chat = controleur.get();
+            return controleur;
+        };
+        banc.lancer();
+        QWidget* accueil = banc.app.accueil()->fenetre();
+        QVERIFY(QTest::qWaitForWindowActive(accueil));
+        EnvironnementTest::courant().reinitialiser();
+        PiloteDialogues pilote;
+        pilote.surFenetreActive([](QWidget* f) { PiloteDialogues::jouer(f, "Esc"); });
+        banc.app.ouvrirChat();
+        VERIFIER_PILOTE(pilote);
+        QVERIFY(accueil->isVisible());
+        QVERIFY(!chat->fenetre()->isVisible());
+        QCOMPARE(EnvironnementTest::questionsPosees().filter(QStringLiteral("informer:")), QStringList());
+        QVERIFY(faux.requetes().isEmpty());
+        QCOMPARE(EnvironnementTest::courant().annonces().derniere(),
+                 QStringLiteral("Accueil de corvelune. Navigateur de sites"));
+    }
 };
 
 CORVELUNE_TEST_MAIN(TestChatDansApplication)
