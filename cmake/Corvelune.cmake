@@ -7,6 +7,6 @@ function(corvelune_test nom)
     target_link_libraries(${nom} PRIVATE corvelune_test_support Qt6::Test ${T_LIBS})
     add_test(NAME ${nom} COMMAND ${nom})
     set_tests_properties(${nom} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;OMP_THREAD_LIMIT=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;OMP_THREAD_LIMIT=1;CORVELUNE_SORTIE_AUDIO=null;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
         TIMEOUT 300)
 endfunction()

@@ -14,7 +14,12 @@
 #include "downloader/ui/Telechargeur.h"
 #include "platform/Dossiers.h"
 #include "radio/AnnuaireRadio.h"
+#include "radio/FavorisEnCours.h"
 #include "radio/FavorisRadio.h"
+#include "radio/LecteurRadio.h"
+#include "radio/MiseEnVeille.h"
+#include "radio/ReveilRadio.h"
+#include "radio/ui/Radio.h"
 #include "settings/RegistreReinitialisation.h"
 #include "settings/Reglages.h"
 #include "settings/SitesProposes.h"
@@ -32,14 +37,17 @@ Assemblage::Assemblage()
     relierOutils();
     relierMiseAJour();
     relierProgrammeTV();
+    relierRadio();
     relierReglages();
     relierFenetresDuShell();
     enregistrerReinitialisations();
 }
 
 Assemblage::~Assemblage() {
-    // The application's controllers refer to the settings and the suggested sites: they go first.
+    // The application's controllers refer to the settings, the suggested sites and the radio's
+    // shared objects: they go first.
     m_application.reset();
+    m_reveilRadio.reset();
 }
 
 void Assemblage::relierOutils() {
@@ -79,6 +87,46 @@ void Assemblage::relierMiseAJour() {
                 garde->quitter();
         };
         return miseAJour;
+    };
+}
+
+void Assemblage::relierRadio() {
+    Application& app = *m_application;
+    auto lecteur = [this, &app]() -> LecteurRadio& {
+        if (!m_lecteurRadio) {
+            m_lecteurRadio = std::make_unique<LecteurRadio>();
+            m_lecteurRadio->lecteurPodcast = [&app] {
+                return app.accesLecteurPodcast ? app.accesLecteurPodcast(false) : nullptr;
+            };
+        }
+        return *m_lecteurRadio;
+    };
+    auto veille = [this, &app, lecteur]() -> MiseEnVeille& {
+        if (!m_miseEnVeille) {
+            m_miseEnVeille = std::make_unique<MiseEnVeille>(lecteur());
+            m_miseEnVeille->lecteurPodcast = m_lecteurRadio->lecteurPodcast;
+        }
+        return *m_miseEnVeille;
+    };
+    auto reveil = [this, lecteur, veille](bool creer) -> ReveilRadio* {
+        if (!m_reveilRadio && creer)
+            m_reveilRadio = std::make_unique<ReveilRadio>(lecteur(), veille());
+        return m_reveilRadio.get();
+    };
+    app.accesLecteurRadio = [this, lecteur](bool creer) -> ContratLecteurRadio* {
+        if (!m_lecteurRadio && !creer)
+            return nullptr;
+        return &lecteur();
+    };
+    app.accesMiseEnVeille = [veille]() -> ContratMiseEnVeille* { return &veille(); };
+    app.accesReveilRadio = [reveil](bool creer) -> ContratReveilRadio* { return reveil(creer); };
+    app.accesFavorisRadio = [this, lecteur]() -> ContratFavorisRadio* {
+        if (!m_favorisRadio)
+            m_favorisRadio = std::make_unique<FavorisEnCours>(lecteur());
+        return m_favorisRadio.get();
+    };
+    app.fabriqueRadio = [lecteur, veille, reveil]() -> std::unique_ptr<ContratRadio> {
+        return std::make_unique<Radio>(lecteur(), veille(), [reveil] { return reveil(true); });
     };
 }
 

@@ -3,6 +3,10 @@
 #include <memory>
 
 class Application;
+class FavorisEnCours;
+class LecteurRadio;
+class MiseEnVeille;
+class ReveilRadio;
 class ControleurSites;
 class EcranDemarrage;
 class Reglages;
@@ -26,6 +30,7 @@ private:
     void relierOutils();
     void relierMiseAJour();
     void relierProgrammeTV();
+    void relierRadio();
     void relierReglages();
     void relierFenetresDuShell();
     void enregistrerReinitialisations();
@@ -34,5 +39,10 @@ private:
     std::unique_ptr<SitesProposes> m_proposes;
     std::unique_ptr<EcranDemarrage> m_ecranDemarrage;
     std::unique_ptr<Application> m_application;
+    // The radio's shared player, sleep timer and alarm, made on first use, kept until quit.
+    std::unique_ptr<LecteurRadio> m_lecteurRadio;
+    std::unique_ptr<MiseEnVeille> m_miseEnVeille;
+    std::unique_ptr<ReveilRadio> m_reveilRadio;
+    std::unique_ptr<FavorisEnCours> m_favorisRadio;
     ControleurSites* m_sites = nullptr; // owned by the application as its site browser
 };

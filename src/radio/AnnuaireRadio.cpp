@@ -13,6 +13,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -50,6 +51,18 @@ QByteArray encoder(const QString& texte) {
 }
 
 } // namespace
+
+QThreadPool& AnnuaireRadio::poolRequetes() {
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(8);
+        // Ends with the application object: quitting aborts the requests, then waits for them.
+        if (QCoreApplication* application = QCoreApplication::instance())
+            QObject::connect(application, &QObject::destroyed, [p] { delete p; });
+        return p;
+    }();
+    return *pool;
+}
 
 AnnuaireRadio AnnuaireRadio::parDefaut() {
     AnnuaireRadio annuaire;
@@ -105,6 +118,15 @@ std::optional<QByteArray> AnnuaireRadio::requeteSynchrone(const QUrl& adresse, d
             refuse = true;
             reponse->abort();
         });
+    // The quit signal may come between the flag's check above and this loop: the flag is watched too.
+    QTimer veille;
+    QObject::connect(&veille, &QTimer::timeout, &boucle, [&] {
+        if (g_abandon.load()) {
+            refuse = true;
+            reponse->abort();
+        }
+    });
+    veille.start(100);
     if (!reponse->isFinished())
         boucle.exec();
 

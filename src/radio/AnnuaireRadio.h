@@ -23,8 +23,14 @@
 // time-out plus 3 seconds per request, and gives up at once when the program quits. Failures
 // are quiet: nothing means no usable answer, an empty list means an answer without matches.
 // The list rules (cleaning, duplicates, ranking) and the folder caches are static functions.
+class QThreadPool;
+
 class AnnuaireRadio {
 public:
+    // The pool where the radio's blocking requests wait (lists, searches, click counts), apart
+    // from the global pool that the list rules use for their computing.
+    static QThreadPool& poolRequetes();
+
     // One raw record of the directory; every field may be missing.
     struct Brute {
         std::optional<QString> stationuuid;

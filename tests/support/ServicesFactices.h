@@ -56,6 +56,7 @@ public:
     void ajusterVolume(float delta) override {
         m_journal << QStringLiteral("lecteurPodcast.ajusterVolume %1").arg(double(delta), 0, 'g', 3);
     }
+    void signalerChangement() override { m_journal << QStringLiteral("lecteurPodcast.signalerChangement"); }
     QString ouEnEst() const override {
         return episode ? QStringLiteral("Épisode 3, 2 minutes sur 40.") : QStringLiteral("Aucun podcast en cours.");
     }

@@ -19,6 +19,9 @@ public:
     virtual void deplacerLecture(double secondes) = 0;
     // Changes the volume shared with the radio, then applies it to the episode player.
     virtual void ajusterVolume(float delta) = 0;
+    // Calls the player's own change callback (its window refreshes): the station player and the
+    // sleep timer stop an episode behind the episode player's back.
+    virtual void signalerChangement() = 0;
     // The spoken position of the loaded episode, or "Aucun podcast en cours.".
     virtual QString ouEnEst() const = 0;
 };

@@ -390,13 +390,21 @@ void Application::radioPause() {
 }
 
 void Application::radioPlusFort() {
+    // The shared volume goes through the episode player, which applies it to itself too; until
+    // the podcasts exist, the station player changes it.
     if (ContratLecteurPodcast* lecteur = lecteurPodcast(true))
         lecteur->ajusterVolume(0.1f);
+    else if (ContratLecteurRadio* radio = lecteurRadio(true))
+        radio->changerVolume(0.1f);
 }
 
 void Application::radioMoinsFort() {
+    // The shared volume goes through the episode player, which applies it to itself too; until
+    // the podcasts exist, the station player changes it.
     if (ContratLecteurPodcast* lecteur = lecteurPodcast(true))
         lecteur->ajusterVolume(-0.1f);
+    else if (ContratLecteurRadio* radio = lecteurRadio(true))
+        radio->changerVolume(-0.1f);
 }
 
 void Application::radioFavori() {

@@ -1,0 +1,191 @@
+// The station player over the real stream engine (libmpv, null audio output) against a local
+// server that serves a tone it generates: volume, pause and resume, failures, the episode
+// player's exclusion; and the engine's own seek, position, duration, speed and end reasons.
+#include "app/Traduction.h"
+#include "platform/Dossiers.h"
+#include "platform/LecteurFlux.h"
+#include "radio/LecteurRadio.h"
+
+#include "support/EnvironnementTest.h"
+#include "support/ServeurHttpTest.h"
+#include "support/ServicesFactices.h"
+#include <QThreadPool>
+
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtEndian>
+
+#include <cmath>
+
+namespace {
+// A WAV file of `secondes` of a 440 Hz tone, 8 kHz mono 16-bit.
+QByteArray tonalite(int secondes) {
+    constexpr int kTaux = 8000;
+    QByteArray donnees;
+    for (int i = 0; i < kTaux * secondes; ++i) {
+        const qint16 v = qint16(8000 * std::sin(2 * M_PI * 440 * i / kTaux));
+        donnees.append(reinterpret_cast<const char*>(&v), 2);
+    }
+    QByteArray entete = "RIFF";
+    auto u32 = [](quint32 v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [](quint16 v) { return QByteArray(reinterpret_cast<const char*>(&v), 2); };
+    entete += u32(quint32(36 + donnees.size())) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(kTaux) + u32(kTaux * 2) +
+              u16(2) + u16(16) + "data" + u32(quint32(donnees.size()));
+    return entete + donnees;
+}
+
+int comptesClics(const ServeurHttpTest& serveur) {
+    int n = 0;
+    for (const auto& requete : serveur.requetes())
+        n += requete.chemin.startsWith(QLatin1String("/json/url/")) ? 1 : 0;
+    return n;
+}
+} // namespace
+
+class TestLecteurRadio : public QObject {
+    Q_OBJECT
+
+    ServeurHttpTest m_serveur;
+    QStringList m_journal;
+    LecteurPodcastFactice m_podcast{m_journal};
+    std::unique_ptr<LecteurRadio> m_lecteur;
+    int m_changements = 0;
+
+    AnnonceurEnregistreur& annonces() { return EnvironnementTest::courant().annonces(); }
+    StationRadio station(const QString& id, const QString& chemin) {
+        return StationRadio{id, QStringLiteral("Radio ") + id, m_serveur.adresse(chemin).toString(), {}, std::nullopt};
+    }
+
+private slots:
+    void initTestCase() {
+        m_serveur.repondre("/flux", {200, {{"Content-Type", "audio/wav"}}, tonalite(30)});
+        m_serveur.repondre("/court", {200, {{"Content-Type", "audio/wav"}}, tonalite(2)});
+        m_serveur.repondre("/json/url/a", {200, {}, "{}"});
+        m_serveur.repondre("/json/url/b", {200, {}, "{}"});
+    }
+
+    void init() {
+        EnvironnementTest::courant().reinitialiser();
+        Dossiers::reglages()->remove(QStringLiteral("radio.volume"));
+        AnnuaireRadio annuaire;
+        annuaire.schema = QStringLiteral("http");
+        annuaire.serveursFixes = {QStringLiteral("127.0.0.1:%1").arg(m_serveur.port())};
+        m_lecteur = std::make_unique<LecteurRadio>(annuaire);
+        m_lecteur->lecteurPodcast = [this] { return &m_podcast; };
+        m_lecteur->surChangement = [this] { ++m_changements; };
+        m_changements = 0;
+        m_journal.clear();
+    }
+
+    // Click counts still on their way finish before the next case (and before the program ends).
+    void cleanup() {
+        m_lecteur.reset();
+        QTRY_COMPARE(AnnuaireRadio::poolRequetes().activeThreadCount(), 0);
+    }
+
+    // A station plays at the stored volume; pause then resume speak and count a second click.
+    void lectureVolumePauseReprise() {
+        Dossiers::reglages()->setValue(QStringLiteral("radio.volume"), 0.8f);
+        QVERIFY(m_lecteur->lire(station("a", "/flux")));
+        QCOMPARE(m_lecteur->etatLecture(), QStringLiteral("En écoute : Radio a"));
+        QTRY_COMPARE(std::lround(m_lecteur->flux()->volume() * 100), 80L);
+        QTRY_COMPARE(comptesClics(m_serveur), 1);
+        m_lecteur->basculerPause();
+        QCOMPARE(annonces().derniere(), QStringLiteral("Pause : Radio a."));
+        QCOMPARE(m_lecteur->etatLecture(), QStringLiteral("En pause : Radio a"));
+        m_lecteur->basculerPause();
+        QCOMPARE(annonces().derniere(), QStringLiteral("Reprise : Radio a."));
+        QTRY_COMPARE(comptesClics(m_serveur), 2);
+        QVERIFY(!m_lecteur->enPause());
+
+        m_lecteur->changerVolume(0.1f);
+        QCOMPARE(annonces().derniere(), QStringLiteral("Volume 90 %."));
+        QTRY_COMPARE(std::lround(m_lecteur->flux()->volume() * 100), 90L);
+        m_lecteur->rendreMuet(true);
+        QTRY_COMPARE(m_lecteur->flux()->volume(), 0.0);
+
+        m_lecteur->arreter();
+        QCOMPARE(annonces().derniere(), QStringLiteral("Radio arrêtée : Radio a."));
+        m_lecteur->arreter();
+        QCOMPARE(annonces().derniere(), QStringLiteral("Aucune radio en cours."));
+        m_lecteur->basculerPause();
+        QCOMPARE(annonces().derniere(), QStringLiteral("Aucune radio en cours."));
+    }
+
+    // A stream that cannot be played is reported once, by name; a late failure of a replaced
+    // station is not.
+    void echecs() {
+        QVERIFY(m_lecteur->lire(station("a", "/absent")));
+        QTRY_COMPARE(annonces().derniere(), QStringLiteral("Radio a ne répond pas. Choisissez une autre radio."));
+        QVERIFY(!m_lecteur->enCours());
+        QVERIFY(m_lecteur->etatLecture().startsWith(QStringLiteral("Aucune radio en cours")));
+
+        annonces().vider();
+        QVERIFY(m_lecteur->lire(station("a", "/absent")));
+        QVERIFY(m_lecteur->lire(station("b", "/flux")));
+        QTest::qWait(1500);
+        QCOMPARE(m_lecteur->enCours()->id, QStringLiteral("b"));
+        QVERIFY(annonces().annonces().isEmpty());
+
+        // An address that gives no stream: nothing starts.
+        QVERIFY(!m_lecteur->lire(StationRadio{"c", "Radio c", "file:///etc/passwd", {}, std::nullopt}));
+        QVERIFY(!m_lecteur->enCours());
+    }
+
+    // Starting a station saves, releases and signals a loaded episode first.
+    void exclusionPodcast() {
+        m_podcast.episode = true;
+        QVERIFY(m_lecteur->lire(station("a", "/flux")));
+        QCOMPARE(m_journal, (QStringList{"lecteurPodcast.memoriserPosition", "lecteurPodcast.libererLecteur",
+                                         "lecteurPodcast.signalerChangement"}));
+        m_lecteur->arreterLecture();
+    }
+
+    void volumeParPas_data() {
+        QTest::addColumn<double>("stocke");
+        QTest::addColumn<float>("pas");
+        QTest::addColumn<QString>("dit");
+        QTest::newRow("0,8 +") << 0.8 << 0.1f << "Volume 90 %.";
+        QTest::newRow("1 +") << 1.0 << 0.1f << "Volume 100 %.";
+        QTest::newRow("0 -") << 0.0 << -0.1f << "Volume 0 %.";
+        QTest::newRow("0,85 +") << 0.85 << 0.1f << "Volume 100 %.";
+        QTest::newRow("absent -") << -1.0 << -0.1f << "Volume 70 %.";
+    }
+    void volumeParPas() {
+        QFETCH(double, stocke);
+        QFETCH(float, pas);
+        QFETCH(QString, dit);
+        if (stocke >= 0)
+            Dossiers::reglages()->setValue(QStringLiteral("radio.volume"), stocke);
+        m_lecteur->changerVolume(pas);
+        QCOMPARE(annonces().derniere(), dit);
+    }
+
+    // The engine itself: position, seek, duration, speed, and how a stream ends.
+    void moteurFlux() {
+        auto flux = LecteurFlux::creer();
+        QSignalSpy fins(flux.get(), &LecteurFlux::fin);
+        QVERIFY(!flux->charger(QUrl("file:///etc/hostname")));
+        QVERIFY(!flux->charger(QUrl("http:///sans-hote")));
+        QVERIFY(flux->charger(m_serveur.adresse("/flux")));
+        QTRY_VERIFY(flux->duree().has_value());
+        QVERIFY(std::abs(*flux->duree() - 30) < 1);
+        flux->reglerVitesse(2);
+        flux->chercher(20, false);
+        QTRY_VERIFY(flux->position().value_or(0) >= 20);
+        flux->arreter();
+        QTRY_COMPARE(fins.size(), 1);
+        QCOMPARE(fins.last().first().value<LecteurFlux::Fin>(), LecteurFlux::Fin::arrete);
+
+        QVERIFY(flux->charger(m_serveur.adresse("/court")));
+        QTRY_COMPARE_WITH_TIMEOUT(fins.size(), 2, 10000);
+        QCOMPARE(fins.last().first().value<LecteurFlux::Fin>(), LecteurFlux::Fin::finDuFlux);
+        QVERIFY(flux->charger(m_serveur.adresse("/absent")));
+        QTRY_COMPARE(fins.size(), 3);
+        QCOMPARE(fins.last().first().value<LecteurFlux::Fin>(), LecteurFlux::Fin::erreur);
+    }
+};
+
+CORVELUNE_TEST_MAIN(TestLecteurRadio)
+#include "tst_lecteurRadio.moc"
