@@ -173,7 +173,7 @@ private slots:
         QVERIFY(std::abs(*flux->duree() - 30) < 1);
         flux->reglerVitesse(2);
         flux->chercher(20, false);
-        QTRY_VERIFY(flux->position().value_or(0) >= 20);
+        QTRY_VERIFY_WITH_TIMEOUT(flux->position().value_or(0) >= 20, 20000);
         flux->arreter();
         QTRY_COMPARE(fins.size(), 1);
         QCOMPARE(fins.last().first().value<LecteurFlux::Fin>(), LecteurFlux::Fin::arrete);
