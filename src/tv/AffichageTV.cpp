@@ -131,12 +131,16 @@ QString AffichageTV::libelleJourTV(int decalage, bool soiree) const {
 }
 
 const EmissionTV* AffichageTV::emissionDeLaSoiree(const QString& identifiant) const {
+    return emissionDeLaSoiree(identifiant, debutSoiree());
+}
+
+QDateTime AffichageTV::debutSoiree() const {
+    return QDateTime(maintenant().date().addDays(jour), QTime(21, 0), Qt::LocalTime).toUTC();
+}
+
+const EmissionTV* AffichageTV::emissionDeLaSoiree(const QString& identifiant, const QDateTime& debut) const {
     const auto trouve = guide.emissions.constFind(identifiant);
-    if (trouve == guide.emissions.constEnd() || trouve->isEmpty())
-        return nullptr;
-    const QDate date = maintenant().date().addDays(jour);
-    const QDateTime debut = QDateTime(date, QTime(21, 0), Qt::LocalTime).toUTC();
-    if (!debut.isValid())
+    if (trouve == guide.emissions.constEnd() || trouve->isEmpty() || !debut.isValid())
         return nullptr;
     const QDateTime fin = debut.addSecs(2 * 3600);
     const QList<EmissionTV>& liste = *trouve;
@@ -177,8 +181,8 @@ QString partieNom(const ChaineTV& chaine) {
     return chaine.numero ? QString::number(*chaine.numero) + QStringLiteral(". ") + chaine.nom : chaine.nom;
 }
 
-QString AffichageTV::texteLigneChaine(const ChaineTV& chaine) const {
-    const EmissionTV* soiree = emissionDeLaSoiree(chaine.identifiant);
+QString AffichageTV::texteLigneChaine(const ChaineTV& chaine, const QDateTime& debutSoiree) const {
+    const EmissionTV* soiree = emissionDeLaSoiree(chaine.identifiant, debutSoiree);
     if (!soiree)
         return traduire("%@ — programme inconnu", {partieNom(chaine)});
     return partieNom(chaine) + QStringLiteral(" — ") + plageHoraire(*soiree) + QStringLiteral(" : ") +
@@ -210,8 +214,9 @@ QStringList AffichageTV::lignes() const {
         return resultat;
     }
     resultat.reserve(guide.chaines.size());
+    const QDateTime soiree = debutSoiree();
     for (const ChaineTV& c : guide.chaines)
-        resultat.append(texteLigneChaine(c));
+        resultat.append(texteLigneChaine(c, soiree));
     return resultat;
 }
 
@@ -220,7 +225,8 @@ QString AffichageTV::texteLigne(int ligne) const {
         const auto journeee = emissionsDuJour(chaine->identifiant);
         return ligne >= 0 && ligne < journeee.size() ? texteLigneEmission(*journeee.at(ligne)) : QString();
     }
-    return ligne >= 0 && ligne < guide.chaines.size() ? texteLigneChaine(guide.chaines.at(ligne)) : QString();
+    return ligne >= 0 && ligne < guide.chaines.size() ? texteLigneChaine(guide.chaines.at(ligne), debutSoiree())
+                                                      : QString();
 }
 
 QStringList AffichageTV::textesRecherche() const {
@@ -252,8 +258,9 @@ QString AffichageTV::consigne() const {
 
 QStringList AffichageTV::titresDeLaSoiree() const {
     QStringList titres;
+    const QDateTime soiree = debutSoiree();
     for (const ChaineTV& c : guide.chaines)
-        if (const EmissionTV* e = emissionDeLaSoiree(c.identifiant))
+        if (const EmissionTV* e = emissionDeLaSoiree(c.identifiant, soiree))
             titres.append(e->titre);
     return titres;
 }

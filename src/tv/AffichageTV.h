@@ -57,7 +57,9 @@ public:
 private:
     struct Formats;
     QDateTime maintenant() const;
-    QString texteLigneChaine(const ChaineTV& chaine) const;
+    QDateTime debutSoiree() const;
+    const EmissionTV* emissionDeLaSoiree(const QString& identifiant, const QDateTime& debutSoiree) const;
+    QString texteLigneChaine(const ChaineTV& chaine, const QDateTime& debutSoiree) const;
     QString texteLigneEmission(const EmissionTV& emission) const;
     QString texteAffiche(const QString& texte) const { return traduction ? traduction(texte) : texte; }
     Formats& formats() const;

@@ -12,11 +12,16 @@
 #include "settings/ReinitialisationPreferences.h"
 #include "settings/ui/ControleurSites.h"
 #include "support/EnvironnementTest.h"
+#include "support/FichiersTest.h"
+#include "support/ServeurHttpTest.h"
+#include "tv/ArchiveTV.h"
+#include "tv/ui/ProgrammeTV.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPointer>
 #include <QSettings>
 
 class TestAssemblage : public QObject {
@@ -78,6 +83,41 @@ private slots:
 
         app.quitter();
         QTRY_VERIFY(termine);
+    }
+
+    // The TV group of the reset drops the guide's controller and window; the next opening builds a
+    // new one that asks the channel question again, while the cached listings stay.
+    void reinitialisationTV() {
+        Assemblage assemblage;
+        Application& app = assemblage.application();
+        ServeurHttpTest serveur; // answers 404: no listings leave this machine
+        const QString base = serveur.adresse(QStringLiteral("")).toString();
+        app.fabriqueProgrammeTV = [base] { return std::make_unique<ProgrammeTV>(SourceTV{base, base, {}}); };
+        Dossiers::reglages()->setValue(ChoixTV::cle(), QStringLiteral("tnt"));
+        ecrireFichier(ArchiveTV::dossierTV() + "/programme.xml", "<tv/>");
+        ecrireFichier(ArchiveTV::fichierChaines(OperateurTV::free), "{\"TF1.fr\": 1}");
+        app.programmeTV = app.fabriqueProgrammeTV();
+        QPointer<QWidget> fenetre = app.programmeTV->fenetre();
+        fenetre->show();
+
+        auto reglages = Dossiers::reglages();
+        for (const QString& cle : ReinitialisationPreferences::cles(PreferenceCorvelune::programmeTV))
+            reglages->remove(cle);
+        reglages.reset();
+        RegistreReinitialisation::effacer(PreferenceCorvelune::programmeTV);
+        QVERIFY(!app.programmeTV);
+        QVERIFY(!fenetre);
+        QVERIFY(!Dossiers::reglages()->contains(ChoixTV::cle()));
+        QVERIFY(QFile::exists(ArchiveTV::dossierTV() + "/programme.xml"));
+        QVERIFY(QFile::exists(ArchiveTV::fichierChaines(OperateurTV::free)));
+
+        Dialogues::courant().oublierQuestions();
+        Dialogues::courant().repondre({QVariant()});
+        app.ouvrirProgrammeTV();
+        QVERIFY(app.programmeTV);
+        QCOMPARE(Dialogues::courant().questions().first().titre,
+                 QStringLiteral("Programme TV : quelles chaînes voulez-vous ?"));
+        app.programmeTV->fenetre()->hide();
     }
 
     // Each radio group of the preferences reset leaves exactly its own files and keys gone.

@@ -21,6 +21,8 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QSettings>
@@ -89,6 +91,8 @@ class TestProgrammeTV : public QObject {
         m_tv->afficher();
         QVERIFY(QTest::qWaitForWindowExposed(m_tv->fenetre()));
         QTRY_VERIFY_WITH_TIMEOUT(!parlesCommencantPar("Programme TV prêt").isEmpty(), 20000);
+        // The delayed status comes 0.8 s after the reading began, even when it has ended.
+        QTRY_VERIFY(!parlesCommencantPar("Lecture du programme TV en cours. Veuillez patienter.").isEmpty());
     }
 
     void touche(QWidget* w, Qt::Key cle, Qt::KeyboardModifiers mod = Qt::NoModifier) { QTest::keyClick(w, cle, mod); }
@@ -190,6 +194,36 @@ private slots:
         QCOMPARE(annonces().derniere(), QStringLiteral("Téléchargement déjà en cours. Veuillez patienter."));
         QTRY_COMPARE_WITH_TIMEOUT(parlesCommencantPar("Programme TV prêt").size(), 1, 20000);
         m_serveur.repondre("/xmltv/xmltv/xmltv_tnt.xml.gz", {200, {}, compresserGzip(listings())});
+    }
+
+    void lectureDepasseeIgnoree() {
+        // Today's TNT listings in the cache: opening reads them without any request.
+        ecrireFichier(ArchiveTV::dossierTV() + "/programme.xml", listings(20));
+        ecrireFichier(ArchiveTV::dossierTV() + "/choix.txt", "tnt");
+        {
+            QFile f(ArchiveTV::dossierTV() + "/programme.xml");
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(kMaintenant.addSecs(-600), QFileDevice::FileModificationTime));
+        }
+        Dossiers::reglages()->setValue(ChoixTV::cle(), "tnt");
+        m_serveur.repondre("/github/XML-TV-Fr/master/resources/channel_config/channels_orange.json",
+                           {200, {}, "{\"TF1.fr\": 1}"});
+        m_serveur.repondre("/xmltv/xmltv/xmltv_fr.xml.gz", {200, {}, compresserGzip(listings(40))});
+        const qsizetype avant = m_serveur.requetes().size();
+        m_tv->afficher();
+        QCOMPARE(m_serveur.requetes().size(), avant);
+        // Ctrl-U for Orange while the cache is still being read: that older reading must not
+        // install the TNT guide over the newer choice.
+        Dialogues::courant().repondre({1, 1});
+        m_tv->mettreAJour();
+        QTRY_VERIFY_WITH_TIMEOUT(!parlesCommencantPar("Programme TV prêt").isEmpty(), 20000);
+        QTest::qWait(50);
+        QCOMPARE(parlesCommencantPar("Programme TV prêt"),
+                 QStringList{"Programme TV prêt : 25 chaînes, chaînes de Orange (Livebox)."});
+        QCOMPARE(m_tv->affichage().choixAffiche, ChoixTV::fournisseur(OperateurTV::orange));
+        // Cached listings are read again at the next opening of a new controller (Orange now).
+        QVERIFY(ArchiveTV::programmeEnCache(ChoixTV::fournisseur(OperateurTV::orange)) ||
+                QFileInfo(ArchiveTV::dossierTV() + "/programme.xml").lastModified() > kMaintenant);
     }
 
     void serveurIndisponible() {
@@ -315,7 +349,7 @@ private slots:
             m_moteur->repondre();
             QTest::qWait(10);
         }
-        QVERIFY(annonces().annonces().isEmpty());
+        QVERIFY2(annonces().annonces().isEmpty(), qPrintable(annonces().annonces().join('|')));
 
         // The window hidden mid-translation: the translation still completes.
         touche(m_tv->table(), Qt::Key_Down);

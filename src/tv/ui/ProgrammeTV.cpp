@@ -285,20 +285,26 @@ void ProgrammeTV::lireProgramme(const QString& chemin, const ChoixTV& choix, con
     };
     QtConcurrent::run([chemin, choix, liste, progression] {
         return lireGuide(chemin, choix, liste, progression);
-    }).then(this, [this, numero, choix](GuideTV guide) {
-        if (numero != m_lecture)
-            return;
-        if (guide.estVide()) {
-            afficherErreur(traduire("Le fichier du programme TV est illisible."));
-            return;
-        }
-        m_affichage.guide = std::move(guide);
-        m_affichage.choixAffiche = choix;
-        m_affichage.chaineOuverte.reset();
-        afficherProgramme();
-        annoncer(traduire("Programme TV prêt : %@ chaînes, %@.",
-                          {QString::number(m_affichage.guide.chaines.size()), choix.descriptionChaines()}));
+    }).then(QCoreApplication::instance(), [moi, numero, choix](GuideTV guide) {
+        // The controller may have gone meanwhile (preferences reset): then nothing happens.
+        if (moi)
+            moi->installerGuide(numero, choix, std::move(guide));
     });
+}
+
+void ProgrammeTV::installerGuide(int numero, const ChoixTV& choix, GuideTV guide) {
+    if (numero != m_lecture)
+        return;
+    if (guide.estVide()) {
+        afficherErreur(traduire("Le fichier du programme TV est illisible."));
+        return;
+    }
+    m_affichage.guide = std::move(guide);
+    m_affichage.choixAffiche = choix;
+    m_affichage.chaineOuverte.reset();
+    afficherProgramme();
+    annoncer(traduire("Programme TV prêt : %@ chaînes, %@.",
+                      {QString::number(m_affichage.guide.chaines.size()), choix.descriptionChaines()}));
 }
 
 void ProgrammeTV::annoncerEtape(const QString& texte, const EtapeProgression& etape) {
@@ -390,8 +396,9 @@ void ProgrammeTV::activer() {
     const QPointer<ProgrammeTV> moi(this);
     traducteur.traduireTextes(
         m_affichage.textesDeLaJournee(), true,
-        [moi](int pourcent) {
-            if (moi)
+        [moi, ligne](int pourcent) {
+            // Only while that channel's day is still the one shown.
+            if (moi && moi->m_affichage.chaineOuverte == ligne && !moi->m_affichage.listeDesChaines())
                 moi->annoncerTraduction(pourcent);
         },
         [moi, ligne] {

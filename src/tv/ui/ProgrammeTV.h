@@ -57,6 +57,7 @@ private:
     void chargerProgramme(bool forcer);
     void telecharger(const ChoixTV& choix, const QSet<QString>& liste);
     void lireProgramme(const QString& chemin, const ChoixTV& choix, const QSet<QString>& liste);
+    void installerGuide(int numero, const ChoixTV& choix, GuideTV guide);
     void annoncerTelechargement(int pourcent, bool tailleInconnue, qint64 megaoctets);
     void annoncerLecture(int pourcent);
     void annoncerTraduction(int pourcent);
