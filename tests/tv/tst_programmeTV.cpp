@@ -323,6 +323,30 @@ private slots:
         QCOMPARE(m_tv->affichage().jour, 1);
     }
 
+    void options() {
+        ouvrirEtAttendre();
+        Dialogues::courant().repondre({2});
+        m_tv->afficherOptions();
+        const Dialogues::Question q = Dialogues::courant().questions().last();
+        QCOMPARE(q.titre, QStringLiteral("Options du programme TV"));
+        QCOMPARE(q.choix.size(), 6);
+        QCOMPARE(
+            q.choix.first(),
+            QStringLiteral("Choisir les chaînes : TNT ou fournisseur internet (actuellement : chaînes de la TNT)"));
+        QCOMPARE(q.choix.last(), QStringLiteral("Mettre à jour le programme (Contrôle U)"));
+        QCOMPARE(m_tv->affichage().jour, 1);
+        QCOMPARE(annonces().derniere(), m_tv->titre()->text());
+        Dialogues::courant().repondre({4});
+        m_tv->afficherOptions();
+        QCOMPARE(m_tv->affichage().jour, 0);
+        Dialogues::courant().repondre({1});
+        m_tv->afficherOptions();
+        QVERIFY(m_tv->champJour()->hasFocus());
+        Dialogues::courant().repondre({QVariant()});
+        m_tv->afficherOptions();
+        QVERIFY(m_tv->table()->hasFocus());
+    }
+
     void traductionEnEspagnol() {
         ouvrirEtAttendre();
         EnvironnementTest::stockerLangue(QStringLiteral("es"));
