@@ -93,3 +93,21 @@ void SonsPulse::jouer(const QString& nom) {
         pa_simple_free(flux);
     });
 }
+
+bool SonsPulse::jouerEchantillons(const QByteArray& echantillons, int taux) {
+    // Connecting is quick and tells at once whether a server answers; the playing itself goes
+    // to the worker.
+    const pa_sample_spec format{PA_SAMPLE_S16LE, quint32(taux), 1};
+    int erreur = 0;
+    pa_simple* flux =
+        pa_simple_new(nullptr, "corvelune", PA_STREAM_PLAYBACK, nullptr, "bip", &format, nullptr, nullptr, &erreur);
+    if (!flux)
+        return false;
+    poolSons().start([flux, echantillons] {
+        int e = 0;
+        pa_simple_write(flux, echantillons.constData(), size_t(echantillons.size()), &e);
+        pa_simple_drain(flux, &e);
+        pa_simple_free(flux);
+    });
+    return true;
+}

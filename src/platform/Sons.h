@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +15,13 @@ class Sons {
 public:
     virtual ~Sons() = default;
     virtual void jouer(const QString& nom) = 0;
+    // Plays samples made by the program (16-bit little-endian mono at `taux` Hz) and returns at
+    // once; false when no sound server answers, so that the caller can fall back.
+    virtual bool jouerEchantillons(const QByteArray& echantillons, int taux) {
+        Q_UNUSED(echantillons);
+        Q_UNUSED(taux);
+        return false;
+    }
 
     static Sons& courant();
     static void installer(std::unique_ptr<Sons> sons);
@@ -21,10 +30,18 @@ public:
 class SonsPulse : public Sons {
 public:
     void jouer(const QString& nom) override;
+    bool jouerEchantillons(const QByteArray& echantillons, int taux) override;
 };
 
 class SonsEnregistres : public Sons {
 public:
     void jouer(const QString& nom) override { joues.append(nom); }
+    bool jouerEchantillons(const QByteArray& echantillons, int) override {
+        if (serveur)
+            tampons.append(echantillons);
+        return serveur;
+    }
     QStringList joues;
+    QList<QByteArray> tampons;
+    bool serveur = true; // false: as if no sound server answered
 };

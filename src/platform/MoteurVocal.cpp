@@ -1,0 +1,336 @@
+#include "platform/MoteurVocal.h"
+
+#include "platform/Attente.h"
+#include "platform/Horloge.h"
+
+#include <QFileInfo>
+
+#include <atomic>
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include <libspeechd.h>
+#include <pocketsphinx.h>
+#include <pulse/error.h>
+#include <pulse/simple.h>
+
+#ifndef CORVELUNE_MODELES_SPHINX
+#define CORVELUNE_MODELES_SPHINX "/usr/share/pocketsphinx/model"
+#endif
+
+// ---------------------------------------------------------------- synthesis
+
+namespace {
+// speech-dispatcher's notices carry no user data: the one synthesis connection keeps its state
+// here, written by the library's thread, read by the main thread.
+struct EtatParole {
+    std::mutex verrou;
+    size_t message = 0;
+    bool parle = false;
+};
+EtatParole& etatParole() {
+    static EtatParole etat;
+    return etat;
+}
+
+void surDebut(size_t message, size_t, SPDNotificationType) {
+    std::lock_guard garde(etatParole().verrou);
+    if (message == etatParole().message)
+        etatParole().parle = true;
+}
+
+void surFin(size_t message, size_t, SPDNotificationType) {
+    std::lock_guard garde(etatParole().verrou);
+    if (message == etatParole().message)
+        etatParole().parle = false;
+}
+
+// A connection of its own, apart from the announcements': cancelling a prompt never cancels an
+// announcement, and the begin and end notices are ours alone.
+class SyntheseSpeechDispatcher : public Synthese {
+public:
+    ~SyntheseSpeechDispatcher() override {
+        if (m_connexion)
+            spd_close(m_connexion);
+    }
+
+    void parler(const QString& texte, const QString& langue, const std::optional<VoixInstallee>& voix) override {
+        if (!connecter())
+            return;
+        spd_set_language(m_connexion, langue.toUtf8().constData());
+        if (voix)
+            spd_set_synthesis_voice(m_connexion, voix->nom.toUtf8().constData());
+        spd_set_voice_rate(m_connexion, -5);
+        std::lock_guard garde(etatParole().verrou);
+        const int message = spd_say(m_connexion, SPD_MESSAGE, texte.toUtf8().constData());
+        etatParole().message = message > 0 ? size_t(message) : 0;
+        etatParole().parle = false;
+    }
+    bool parle() override {
+        std::lock_guard garde(etatParole().verrou);
+        return etatParole().parle;
+    }
+    void arreter() override {
+        if (m_connexion)
+            spd_cancel(m_connexion);
+    }
+    QList<VoixInstallee> voix() override {
+        QList<VoixInstallee> liste;
+        if (!connecter())
+            return liste;
+        SPDVoice** voix = spd_list_synthesis_voices(m_connexion);
+        for (SPDVoice** v = voix; v && *v; ++v)
+            liste.append(
+                {QString::fromUtf8((*v)->name), QString::fromUtf8((*v)->language), QString::fromUtf8((*v)->variant)});
+        if (voix)
+            free_spd_voices(voix);
+        return liste;
+    }
+
+private:
+    bool connecter() {
+        if (m_connexion || m_essaye)
+            return m_connexion != nullptr;
+        m_essaye = true;
+        char* erreur = nullptr;
+        m_connexion = spd_open2("corvelune", "voix", nullptr, SPD_MODE_THREADED, nullptr, 0, &erreur);
+        free(erreur);
+        if (!m_connexion)
+            return false;
+        m_connexion->callback_begin = surDebut;
+        m_connexion->callback_end = surFin;
+        m_connexion->callback_cancel = surFin;
+        spd_set_notification_on(m_connexion, SPD_BEGIN);
+        spd_set_notification_on(m_connexion, SPD_END);
+        spd_set_notification_on(m_connexion, SPD_CANCEL);
+        return true;
+    }
+
+    SPDConnection* m_connexion = nullptr;
+    bool m_essaye = false;
+};
+
+std::unique_ptr<Synthese>& synthese() {
+    static std::unique_ptr<Synthese> s = std::make_unique<SyntheseSpeechDispatcher>();
+    return s;
+}
+} // namespace
+
+Synthese& Synthese::courante() {
+    return *synthese();
+}
+
+void Synthese::installer(std::unique_ptr<Synthese> s) {
+    synthese() = std::move(s);
+}
+
+// ---------------------------------------------------------------- capture
+
+namespace {
+class EntreeAudioPulse : public EntreeAudio {
+public:
+    ~EntreeAudioPulse() override { arreter(); }
+
+    Demarrage demarrer(std::function<void(const qint16*, int)> bloc) override {
+        const pa_sample_spec format{PA_SAMPLE_S16LE, quint32(kTaux), 1};
+        pa_buffer_attr tampons{};
+        tampons.maxlength = quint32(-1);
+        tampons.fragsize = kBloc * 2;
+        int erreur = 0;
+        m_flux = pa_simple_new(nullptr, "corvelune", PA_STREAM_RECORD, nullptr, "dictée", &format, nullptr, &tampons,
+                               &erreur);
+        if (!m_flux) {
+            if (erreur == PA_ERR_CONNECTIONREFUSED || erreur == PA_ERR_NOENTITY || erreur == PA_ERR_INVALIDSERVER)
+                return {Demarrage::aucuneEntree, {}};
+            return {Demarrage::echec, QString::fromUtf8(pa_strerror(erreur))};
+        }
+        m_arret = false;
+        m_fil = std::thread([this, bloc = std::move(bloc)] {
+            std::vector<qint16> echantillons(kBloc);
+            int e = 0;
+            while (!m_arret.load()) {
+                if (pa_simple_read(m_flux, echantillons.data(), echantillons.size() * 2, &e) < 0)
+                    break;
+                bloc(echantillons.data(), kBloc);
+            }
+        });
+        return {};
+    }
+
+    void arreter() override {
+        m_arret = true;
+        if (m_fil.joinable())
+            m_fil.join();
+        if (m_flux)
+            pa_simple_free(m_flux);
+        m_flux = nullptr;
+    }
+
+private:
+    pa_simple* m_flux = nullptr;
+    std::atomic<bool> m_arret{false};
+    std::thread m_fil;
+};
+
+std::function<std::unique_ptr<EntreeAudio>()>& fabriqueEntree() {
+    static std::function<std::unique_ptr<EntreeAudio>()> f = [] { return std::make_unique<EntreeAudioPulse>(); };
+    return f;
+}
+} // namespace
+
+std::unique_ptr<EntreeAudio> EntreeAudio::creer() {
+    return fabriqueEntree()();
+}
+
+void EntreeAudio::installerFabrique(std::function<std::unique_ptr<EntreeAudio>()> fabrique) {
+    fabriqueEntree() = std::move(fabrique);
+}
+
+// ---------------------------------------------------------------- recognition
+
+namespace {
+QString cheminModele(const char* nom) {
+    return QStringLiteral(CORVELUNE_MODELES_SPHINX "/en-us/") + QLatin1String(nom);
+}
+
+bool modeleInstalle() {
+    return QFileInfo(cheminModele("en-us")).isDir() && QFileInfo::exists(cheminModele("en-us.lm.bin")) &&
+           QFileInfo::exists(cheminModele("cmudict-en-us.dict"));
+}
+
+// The US English model, loaded once per run on a worker thread (about a second).
+struct Decodeur {
+    cmd_ln_t* configuration = nullptr;
+    ps_decoder_t* decodeur = nullptr;
+    std::mutex verrou;
+};
+
+std::shared_future<Decodeur*> decodeur() {
+    static std::shared_future<Decodeur*> futur =
+        std::async(std::launch::async, []() -> Decodeur* {
+            const QByteArray hmm = cheminModele("en-us").toUtf8();
+            const QByteArray lm = cheminModele("en-us.lm.bin").toUtf8();
+            const QByteArray dict = cheminModele("cmudict-en-us.dict").toUtf8();
+            auto* d = new Decodeur;
+            d->configuration = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(),
+                                           "-dict", dict.constData(), "-logfn", "/dev/null", nullptr);
+            if (d->configuration)
+                d->decodeur = ps_init(d->configuration);
+            return d;
+        }).share();
+    return futur;
+}
+
+class ReconnaisseurSphinx : public Reconnaisseur {
+public:
+    bool disponible() override { return modeleInstalle(); }
+
+    void commencer(std::shared_ptr<TranscriptBox> boite) override {
+        auto futur = decodeur();
+        attendreJusqua([&futur] { return futur.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 30);
+        m_decodeur = futur.wait_for(std::chrono::seconds(0)) == std::future_status::ready ? futur.get() : nullptr;
+        if (!m_decodeur || !m_decodeur->decodeur) {
+            boite->echouer(QStringLiteral("pocketsphinx: the US English model could not be loaded"));
+            return;
+        }
+        std::lock_guard garde(m_decodeur->verrou);
+        m_boite = std::move(boite);
+        m_dernier.clear();
+        m_enParole = false;
+        m_ouvert = ps_start_utt(m_decodeur->decodeur) == 0;
+    }
+
+    void traiter(const qint16* echantillons, int nombre) override {
+        if (!m_decodeur || !m_decodeur->decodeur)
+            return;
+        std::lock_guard garde(m_decodeur->verrou);
+        if (!m_ouvert || !m_boite)
+            return;
+        ps_decoder_t* ps = m_decodeur->decodeur;
+        ps_process_raw(ps, echantillons, size_t(nombre), FALSE, FALSE);
+        const bool enParole = ps_get_in_speech(ps) != 0;
+        if (m_enParole && !enParole) {
+            // Leaving speech ends the utterance with its final result.
+            ps_end_utt(ps);
+            m_ouvert = false;
+            m_boite->mettre(hypothese(), true, Horloge::courante().maintenant());
+            return;
+        }
+        m_enParole = enParole;
+        const QString texte = hypothese();
+        if (texte != m_dernier) {
+            m_dernier = texte;
+            m_boite->mettre(texte, false, Horloge::courante().maintenant());
+        }
+    }
+
+    void finirAudio() override {
+        if (!m_decodeur || !m_decodeur->decodeur)
+            return;
+        std::lock_guard garde(m_decodeur->verrou);
+        if (!m_ouvert || !m_boite)
+            return;
+        ps_end_utt(m_decodeur->decodeur);
+        m_ouvert = false;
+        m_boite->mettre(hypothese(), true, Horloge::courante().maintenant());
+    }
+
+    void annuler() override {
+        if (!m_decodeur || !m_decodeur->decodeur)
+            return;
+        std::lock_guard garde(m_decodeur->verrou);
+        if (m_ouvert)
+            ps_end_utt(m_decodeur->decodeur);
+        m_ouvert = false;
+        if (m_boite)
+            m_boite->terminer();
+        m_boite.reset();
+    }
+
+private:
+    QString hypothese() {
+        int32 score = 0;
+        const char* hyp = ps_get_hyp(m_decodeur->decodeur, &score);
+        return hyp ? QString::fromUtf8(hyp) : QString();
+    }
+
+    Decodeur* m_decodeur = nullptr;
+    std::shared_ptr<TranscriptBox> m_boite;
+    QString m_dernier;
+    bool m_enParole = false;
+    bool m_ouvert = false;
+};
+
+std::function<std::unique_ptr<Reconnaisseur>(const QString&)>& fabriqueReconnaisseur() {
+    static std::function<std::unique_ptr<Reconnaisseur>(const QString&)> f = [](const QString& etiquette) {
+        return etiquette.startsWith(QLatin1String("en")) ? std::make_unique<ReconnaisseurSphinx>() : nullptr;
+    };
+    return f;
+}
+} // namespace
+
+std::unique_ptr<Reconnaisseur> Reconnaisseur::creer(const QString& etiquette) {
+    return fabriqueReconnaisseur()(etiquette);
+}
+
+void Reconnaisseur::installerFabrique(std::function<std::unique_ptr<Reconnaisseur>(const QString&)> fabrique) {
+    fabriqueReconnaisseur() = std::move(fabrique);
+}
+
+// ---------------------------------------------------------------- permissions
+
+namespace {
+std::unique_ptr<Autorisations>& autorisations() {
+    static std::unique_ptr<Autorisations> a = std::make_unique<AutorisationsBureau>();
+    return a;
+}
+} // namespace
+
+Autorisations& Autorisations::courantes() {
+    return *autorisations();
+}
+
+void Autorisations::installer(std::unique_ptr<Autorisations> a) {
+    autorisations() = std::move(a);
+}

@@ -1,0 +1,104 @@
+#include "voice/Dictation.h"
+
+#include "app/Langue.h"
+#include "app/Traduction.h"
+#include "platform/Attente.h"
+#include "platform/Horloge.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+Dictation::Dictation() : m_reconnaisseur(Reconnaisseur::creer(etiquetteLangue())) {
+    m_disponible = m_reconnaisseur && m_reconnaisseur->disponible();
+}
+
+Dictation::~Dictation() = default;
+
+bool Dictation::disponible() const {
+    return m_disponible;
+}
+
+Dictation::Outcome Dictation::ecouter(double timeout, double silence, const std::function<bool()>& arret) {
+    if (!m_disponible)
+        return Failure{
+            traduire("La reconnaissance vocale n'est pas disponible sur ce Mac pour la langue de corvelune.")};
+    attendreJusqua({}, 0.25);
+    lastPeak = 0;
+    lastNote.clear();
+    auto boite = std::make_shared<TranscriptBox>(Horloge::courante().maintenant());
+    m_reconnaisseur->commencer(boite);
+
+    auto niveau = std::make_shared<LevelBox>();
+    std::unique_ptr<EntreeAudio> entree = EntreeAudio::creer();
+    Reconnaisseur* reconnaisseur = m_reconnaisseur.get();
+    // The capture thread only feeds the recogniser and notes the peak.
+    const EntreeAudio::Demarrage demarrage =
+        entree ? entree->demarrer([reconnaisseur, niveau](const qint16* echantillons, int nombre) {
+            reconnaisseur->traiter(echantillons, nombre);
+            int pic = 0;
+            for (int i = 0; i < nombre; ++i)
+                pic = std::max(pic, std::abs(int(echantillons[i])));
+            niveau->noter(float(pic) / 32768.0f);
+        })
+               : EntreeAudio::Demarrage{EntreeAudio::Demarrage::aucuneEntree, {}};
+    if (demarrage.etat != EntreeAudio::Demarrage::ok) {
+        m_reconnaisseur->annuler();
+        if (demarrage.etat == EntreeAudio::Demarrage::aucuneEntree)
+            return Failure{
+                traduire("Aucune entrée audio n'est disponible. Vérifiez le micro dans les Réglages Système.")};
+        return Failure{traduire("Le micro n'a pas pu démarrer : %@", {demarrage.detail})};
+    }
+
+    const QDateTime limite = Horloge::courante().maintenant().addMSecs(qint64(timeout * 1000));
+    while (Horloge::courante().maintenant() < limite && !Attente::abandonnee()) {
+        attendreJusqua({}, 0.1);
+        const TranscriptBox::Etat etat = boite->lire();
+        const bool stop = etat.finished || etat.failure || (arret && arret()) || Attente::abandonnee();
+        if (stop)
+            break;
+        if (!etat.text.isEmpty() && etat.stamp.msecsTo(Horloge::courante().maintenant()) > qint64(silence * 1000))
+            break;
+    }
+
+    entree->arreter();
+    m_reconnaisseur->finirAudio();
+    if (!boite->lire().finished)
+        attendreJusqua([&boite] { return boite->lire().finished; }, 2.5);
+    m_reconnaisseur->annuler();
+
+    const TranscriptBox::Etat etat = boite->lire();
+    lastPeak = niveau->peak();
+    const QString texte = etat.text.trimmed();
+    lastNote = texte.isEmpty() ? traduire("(rien de reconnu)") : texte;
+    if (etat.failure && texte.isEmpty())
+        return Failure{*etat.failure};
+    if (!texte.isEmpty())
+        return Heard{texte};
+    if (lastPeak < 0.005f)
+        return Failure{traduire("Le micro n'a capté aucun son pendant l'écoute. Vérifie l'entrée sélectionnée dans "
+                                "Réglages Système, Son, Entrée, et le niveau d'entrée.")};
+    return Silence{};
+}
+
+std::optional<QString> verifierAutorisations() {
+    Autorisations& autorisations = Autorisations::courantes();
+    if (autorisations.micro() == Autorisations::Statut::indecis) {
+        auto boite = std::make_shared<SignalBox>();
+        autorisations.demanderMicro([boite](bool accorde) { boite->repondre(accorde); });
+        attendreJusqua([&boite] { return boite->answered(); }, 180);
+    }
+    if (autorisations.micro() != Autorisations::Statut::autorise)
+        return traduire("L'application n'a pas accès au micro. Ouvre Réglages Système, Confidentialité et sécurité, "
+                        "Microphone, et autorise corvelune.");
+    if (autorisations.reconnaissance() == Autorisations::Statut::autorise)
+        return std::nullopt;
+    if (autorisations.reconnaissance() == Autorisations::Statut::indecis) {
+        auto boite = std::make_shared<SignalBox>();
+        autorisations.demanderReconnaissance([boite](bool accorde) { boite->repondre(accorde); });
+        attendreJusqua([&boite] { return boite->answered(); }, 180);
+        if (autorisations.reconnaissance() == Autorisations::Statut::autorise)
+            return std::nullopt;
+    }
+    return traduire("L'application n'a pas accès à la reconnaissance vocale. Ouvre Réglages Système, Confidentialité "
+                    "et sécurité, Reconnaissance vocale, et autorise corvelune.");
+}
