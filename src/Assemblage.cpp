@@ -1,5 +1,6 @@
 #include "Assemblage.h"
 
+#include "app/Alertes.h"
 #include "app/ContenuGuide.h"
 #include "app/ui/APropos.h"
 #include "app/ui/Application.h"
@@ -12,6 +13,7 @@
 #include "chat/ui/Chat.h"
 #include "documents/ui/LecteurDocuments.h"
 #include "downloader/ui/Telechargeur.h"
+#include "platform/Attente.h"
 #include "platform/Dossiers.h"
 #include "radio/AnnuaireRadio.h"
 #include "radio/FavorisEnCours.h"
@@ -20,12 +22,16 @@
 #include "radio/MiseEnVeille.h"
 #include "radio/ReveilRadio.h"
 #include "radio/ui/Radio.h"
+#include "settings/AjoutVocal.h"
 #include "settings/RegistreReinitialisation.h"
 #include "settings/Reglages.h"
 #include "settings/SitesProposes.h"
 #include "settings/ui/ControleurSites.h"
 #include "tv/ui/ProgrammeTV.h"
 #include "updater/ui/MiseAJour.h"
+#include "voice/Voice.h"
+#include "voice/VoiceSiteEntry.h"
+#include "voice/ui/VoicePanel.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -35,6 +41,7 @@ Assemblage::Assemblage()
     : m_reglages(std::make_unique<Reglages>()), m_ecranDemarrage(std::make_unique<EcranDemarrage>()),
       m_application(std::make_unique<Application>()) {
     relierOutils();
+    relierVoix();
     relierMiseAJour();
     relierProgrammeTV();
     relierRadio();
@@ -63,6 +70,23 @@ void Assemblage::relierOutils() {
     m_sites->ouvrirAccueil = [&app] { app.ouvrirAccueil(); };
     m_sites->afficherAccueil = [&app] { app.ouvrirAccueil(); };
     app.navigateur = std::move(sites);
+}
+
+// Adding a site by voice (Ctrl+Shift+N, both options lists) and the microphone test.
+void Assemblage::relierVoix() {
+    Application& app = *m_application;
+    ControleurSites* sites = m_sites;
+    PanneauVocal::installerFabrique([] { return std::make_unique<VoicePanel>(); });
+    Beep::definirBipSysteme([] { QApplication::beep(); });
+    // A conversation waits by turning the event loop: once quitting starts, every wait gives up.
+    Attente::definirAbandon([&app] { return app.quitterDemande(); });
+    sites->surAjoutVocal = [sites] {
+        AjoutVocal::addSiteByVoice(sites->contexte(), VoiceSiteEntry::demanderSite,
+                                   [](const QString& texte) { Voice::partage().dire(texte); });
+    };
+    sites->surTestMicro = [] {
+        VoiceSiteEntry::testerMicro([](const QString& titre, const QString& texte) { informer(titre, texte); });
+    };
 }
 
 void Assemblage::relierProgrammeTV() {

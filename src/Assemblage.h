@@ -28,6 +28,7 @@ public:
 
 private:
     void relierOutils();
+    void relierVoix();
     void relierMiseAJour();
     void relierProgrammeTV();
     void relierRadio();

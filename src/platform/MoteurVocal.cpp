@@ -204,15 +204,21 @@ struct Decodeur {
     cmd_ln_t* configuration = nullptr;
     ps_decoder_t* decodeur = nullptr;
     std::mutex verrou;
+    ~Decodeur() {
+        if (decodeur)
+            ps_free(decodeur);
+        if (configuration)
+            cmd_ln_free_r(configuration);
+    }
 };
 
-std::shared_future<Decodeur*> decodeur() {
-    static std::shared_future<Decodeur*> futur =
-        std::async(std::launch::async, []() -> Decodeur* {
+std::shared_future<std::shared_ptr<Decodeur>> decodeur() {
+    static std::shared_future<std::shared_ptr<Decodeur>> futur =
+        std::async(std::launch::async, []() -> std::shared_ptr<Decodeur> {
             const QByteArray hmm = cheminModele("en-us").toUtf8();
             const QByteArray lm = cheminModele("en-us.lm.bin").toUtf8();
             const QByteArray dict = cheminModele("cmudict-en-us.dict").toUtf8();
-            auto* d = new Decodeur;
+            auto d = std::make_shared<Decodeur>();
             d->configuration = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(),
                                            "-dict", dict.constData(), "-logfn", "/dev/null", nullptr);
             if (d->configuration)
@@ -229,7 +235,7 @@ public:
     void commencer(std::shared_ptr<TranscriptBox> boite) override {
         auto futur = decodeur();
         attendreJusqua([&futur] { return futur.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 30);
-        m_decodeur = futur.wait_for(std::chrono::seconds(0)) == std::future_status::ready ? futur.get() : nullptr;
+        m_decodeur = futur.wait_for(std::chrono::seconds(0)) == std::future_status::ready ? futur.get().get() : nullptr;
         if (!m_decodeur || !m_decodeur->decodeur) {
             boite->echouer(QStringLiteral("pocketsphinx: the US English model could not be loaded"));
             return;

@@ -54,6 +54,8 @@ public:
     // The one quit path. Runs its steps once; asked from inside dialogs, it closes them and
     // finishes once their loops have unwound.
     void quitter();
+    // True from the moment the application was asked to quit.
+    bool quitterDemande() const { return m_quitterDemande; }
 
     Accueil* accueil();
     Accueil* accueilExistant() const { return m_accueil.get(); }
