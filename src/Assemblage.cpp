@@ -15,6 +15,7 @@
 #include "downloader/ui/Telechargeur.h"
 #include "platform/Attente.h"
 #include "platform/Dossiers.h"
+#include "podcasts/MemoirePodcasts.h"
 #include "radio/AnnuaireRadio.h"
 #include "radio/FavorisEnCours.h"
 #include "radio/FavorisRadio.h"
@@ -45,6 +46,7 @@ Assemblage::Assemblage()
     relierMiseAJour();
     relierProgrammeTV();
     relierRadio();
+    relierPodcasts();
     relierReglages();
     relierFenetresDuShell();
     enregistrerReinitialisations();
@@ -98,6 +100,20 @@ void Assemblage::relierProgrammeTV() {
         if (app.programmeTV && app.programmeTV->fenetre())
             app.programmeTV->fenetre()->hide();
         app.programmeTV.reset();
+    });
+}
+
+void Assemblage::relierPodcasts() {
+    Application& app = *m_application;
+    // The episode player lets go of its episode first (nothing saved), then every podcast key
+    // and the offline feed copies go.
+    RegistreReinitialisation::enregistrer(PreferenceCorvelune::podcasts, [&app] {
+        if (app.accesLecteurPodcast)
+            if (ContratLecteurPodcast* lecteur = app.accesLecteurPodcast(false))
+                lecteur->libererLecteur();
+        MemoirePodcasts::oublierPodcasts();
+        if (app.podcasts)
+            app.podcasts->viderListes();
     });
 }
 

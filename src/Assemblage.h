@@ -32,6 +32,7 @@ private:
     void relierMiseAJour();
     void relierProgrammeTV();
     void relierRadio();
+    void relierPodcasts();
     void relierReglages();
     void relierFenetresDuShell();
     void enregistrerReinitialisations();

@@ -5,6 +5,7 @@
 #include "app/widgets/KeyTableView.h"
 #include "platform/Dialogues.h"
 #include "platform/Dossiers.h"
+#include "podcasts/MemoirePodcasts.h"
 #include "radio/AnnuaireRadio.h"
 #include "radio/FavorisRadio.h"
 #include "settings/RegistreReinitialisation.h"
@@ -18,7 +19,9 @@
 #include "tv/ui/ProgrammeTV.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPointer>
@@ -147,6 +150,27 @@ private slots:
         QVERIFY(FavorisRadio::liste().isEmpty());
         QVERIFY(!Dossiers::reglages()->contains(QStringLiteral("radio.favoris")));
         QVERIFY(!Dossiers::reglages()->contains(QStringLiteral("radio.favoris.illisible")));
+    }
+
+    // The podcasts group of the reset leaves no podcast key and no folder of feed copies.
+    void reinitialisationPodcasts() {
+        Assemblage assemblage;
+        const PodcastTrouve podcast{"P", "", "https://flux.test/p"};
+        const EpisodePodcast episode{"E", "https://m.test/e.mp3", std::nullopt, std::nullopt, {}};
+        MemoirePodcasts::suivrePodcast(podcast);
+        MemoirePodcasts::positionEpisode(episode, 120);
+        MemoirePodcasts::marquerTermine({"F", "https://m.test/f.mp3", std::nullopt, std::nullopt, {}}, true);
+        MemoirePodcasts::memoriserDerniere(MemoirePodcasts::Derniere{episode, podcast});
+        MemoirePodcasts::ecrireVitesseLecture(1.5f);
+        QVERIFY(QDir().mkpath(MemoirePodcasts::dossierCacheFlux()));
+        QFile copie(MemoirePodcasts::fichierCacheFlux(podcast));
+        QVERIFY(copie.open(QIODevice::WriteOnly));
+        copie.close();
+
+        RegistreReinitialisation::effacer(PreferenceCorvelune::podcasts);
+        const QStringList cles = Dossiers::reglages()->allKeys();
+        QVERIFY2(cles.filter(QStringLiteral("podcast.")).isEmpty(), qPrintable(cles.join(' ')));
+        QVERIFY(!QFileInfo::exists(MemoirePodcasts::dossierCacheFlux()));
     }
 };
 

@@ -1,6 +1,7 @@
 // The directory client against local servers: server list, folder downloads, paging, search,
 // click count and the blocking request's limits.
 #include "radio/AnnuaireRadio.h"
+#include "support/EnFond.h"
 #include "support/EnvironnementTest.h"
 #include "support/ServeurHttpTest.h"
 
@@ -17,14 +18,6 @@
 
 namespace {
 using Reponse = ServeurHttpTest::Reponse;
-
-// Runs a blocking call on a worker while this thread serves the local servers.
-template <class Fonction> auto enFond(Fonction fonction) {
-    auto future = QtConcurrent::run(fonction);
-    while (!future.isFinished())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return future.result();
-}
 
 QString hote(const ServeurHttpTest& serveur) {
     return QStringLiteral("127.0.0.1:%1").arg(serveur.port());
