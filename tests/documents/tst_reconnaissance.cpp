@@ -6,10 +6,12 @@
 #include "support/EnvironnementTest.h"
 
 #include <QBuffer>
+#include <QDeadlineTimer>
 #include <QImageWriter>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QThreadPool>
 
 #include <atomic>
 
@@ -162,13 +164,20 @@ private slots:
         ecrirePdf(chemin("dix.pdf"), pages);
 
         std::atomic<int> enCours{0}, maximum{0}, appels{0};
-        std::atomic<bool> surPrincipal{false};
+        std::atomic<bool> surPrincipal{false}, premiereAttendue{false};
         QThread* principal = QThread::currentThread();
         const Reconnaisseur instrumente = [&](const QImage& image, double resolution) {
             surPrincipal = surPrincipal || QThread::currentThread() == principal;
             const int n = ++enCours;
             int m = maximum;
             while (n > m && !maximum.compare_exchange_weak(m, n)) {
+            }
+            // The first recognition waits (bounded) for a second one to run beside it, so that
+            // running them together shows however slow the machine is.
+            if (!premiereAttendue.exchange(true)) {
+                const QDeadlineTimer limite(20000);
+                while (maximum < 2 && !limite.hasExpired())
+                    QThread::msleep(5);
             }
             QThread::msleep(30);
             --enCours;
@@ -209,7 +218,8 @@ private slots:
         QVERIFY(!surPrincipal);
         QCOMPARE(appels.load(), 14);
         QVERIFY2(maximum <= 4, qPrintable(QString::number(maximum)));
-        QVERIFY(maximum >= 2);
+        if (poolReconnaissance().maxThreadCount() >= 2) // a single-core machine runs them one by one
+            QVERIFY(maximum >= 2);
         const QString texte = *resultats.first().texte;
         QCOMPARE(resultats.first().pages, 10);
         QVERIFY2(texte.startsWith(QStringLiteral("Page 1\n\n") + kTextePage + u'1'), qPrintable(texte.left(200)));

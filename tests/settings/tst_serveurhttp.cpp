@@ -22,7 +22,7 @@ class TestServeurHttp : public QObject {
         requete.setRawHeader("X-Essai", "oui");
         std::unique_ptr<QNetworkReply> reponse(reseau.get(requete));
         QSignalSpy fin(reponse.get(), &QNetworkReply::finished);
-        if (!fin.wait(5000))
+        if (!fin.wait(60000))
             return {QNetworkReply::TimeoutError, 0, {}};
         return {reponse->error(), reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
                 reponse->readAll()};

@@ -1,5 +1,7 @@
 #include "support/PiloteDialogues.h"
 
+#include "app/widgets/PageInterne.h"
+
 #include <QApplication>
 #include <QDateTime>
 #include <QDialog>
@@ -88,26 +90,49 @@ void PiloteDialogues::tic() {
     if (m_enCours)
         return;
     const qint64 maintenant = QDateTime::currentMSecsSinceEpoch();
+    const PageInterne* page = PageInterne::pageEnAttente();
     if (m_etapes.isEmpty()) {
-        // A dialog left open once every step has run would wait for ever: give it the same time.
-        if (!QApplication::activeModalWidget()) {
+        // A dialog or a page left waiting once every step has run would wait for ever: give it
+        // the same time. Each one is timed on its own (another pilot may be driving pages).
+        QWidget* modal = QApplication::activeModalWidget();
+        const QObject* enAttente = modal ? static_cast<const QObject*>(modal) : page;
+        if (!enAttente) {
+            m_orphelin = nullptr;
             m_orphelinDepuis = -1;
             return;
         }
-        if (m_orphelinDepuis < 0)
+        if (enAttente != m_orphelin) {
+            m_orphelin = enAttente;
             m_orphelinDepuis = maintenant;
-        else if (maintenant - m_orphelinDepuis > m_delaiMax)
-            abandonner(QStringLiteral("after step %1: a modal dialog \"%2\" is still open after %3 ms")
-                           .arg(m_numero)
-                           .arg(QApplication::activeModalWidget()->windowTitle())
-                           .arg(m_delaiMax));
+        } else if (maintenant - m_orphelinDepuis > m_delaiMax) {
+            m_orphelin = nullptr;
+            m_orphelinDepuis = -1;
+            abandonner(modal ? QStringLiteral("after step %1: a modal dialog \"%2\" is still open after %3 ms")
+                                   .arg(m_numero)
+                                   .arg(modal->windowTitle())
+                                   .arg(m_delaiMax)
+                             : QStringLiteral("after step %1: a page is still waiting after %2 ms")
+                                   .arg(m_numero)
+                                   .arg(m_delaiMax));
+        }
         return;
     }
+    m_orphelin = nullptr;
     m_orphelinDepuis = -1;
     EtapePrevue& etape = m_etapes.first();
     if (etape.debut < 0)
         etape.debut = maintenant;
     QWidget* cible = etape.fenetreActive ? QApplication::activeWindow() : QApplication::activeModalWidget();
+    // A page waiting for keys is what a step for the active window drives, even while the
+    // window that held the activation before (the home window, another host) still has it: the
+    // window system hands activation over later, after this timer on a busy machine.
+    if (etape.fenetreActive && page && page->fenetre() && page->fenetre()->isVisible() && cible != page->fenetre() &&
+        !QApplication::activeModalWidget()) {
+        if (maintenant - etape.debut <= kAttenteActivationMs)
+            return;
+        cible = page->fenetre();
+        QApplication::setActiveWindow(cible);
+    }
     if (etape.fenetreActive && !cible)
         cible = QApplication::activeModalWidget();
     // The window system does not always hand activation to a window shown a moment ago
@@ -159,7 +184,9 @@ void PiloteDialogues::abandonner(const QString& raison) {
         else
             modal->close();
     }
-    // A form page runs in a window of its own loop: closing the window ends it.
+    // A form page runs in a window of its own loop: end it as Escape would, then close the
+    // active window for any other window a step waited for.
+    PageInterne::terminerPageEnCours();
     if (!fenetreActive)
         return;
     if (QWidget* active = QApplication::activeWindow())

@@ -15,9 +15,8 @@ class QWidget;
 // the active window instead (form pages shown in a window run their own loop without being
 // modal). When a step waits longer than the time allowed, every modal dialog is cancelled, the
 // active window is closed, the remaining steps are dropped and the failure is recorded; the
-// same happens to a modal dialog still open that long after the last step. A form page is not
-// modal: one still waiting after the last step is not seen here (the test's own time-out ends
-// it), so give every page a step that ends it.
+// same happens to a modal dialog or a form page still waiting that long after the last step
+// (the page is ended as Escape would), so a missed step fails the test instead of hanging it.
 //
 // Steps run from the event loop, so a step may itself call code that opens a dialog or a page:
 // the next steps drive that one while the step waits.
@@ -78,6 +77,7 @@ private:
     QTimer m_minuteur;
     int m_delaiMax;
     int m_numero = 0;
+    QPointer<const QObject> m_orphelin; // the dialog or page left waiting (goes with it)
     qint64 m_orphelinDepuis = -1;
     bool m_enCours = false;
 };

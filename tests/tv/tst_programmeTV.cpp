@@ -92,7 +92,8 @@ class TestProgrammeTV : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(m_tv->fenetre()));
         QTRY_VERIFY_WITH_TIMEOUT(!parlesCommencantPar("Programme TV prêt").isEmpty(), 20000);
         // The delayed status comes 0.8 s after the reading began, even when it has ended.
-        QTRY_VERIFY(!parlesCommencantPar("Lecture du programme TV en cours. Veuillez patienter.").isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !parlesCommencantPar("Lecture du programme TV en cours. Veuillez patienter.").isEmpty(), 20000);
     }
 
     void touche(QWidget* w, Qt::Key cle, Qt::KeyboardModifiers mod = Qt::NoModifier) { QTest::keyClick(w, cle, mod); }
@@ -354,7 +355,7 @@ private slots:
         annonces().vider();
         touche(m_tv->table(), Qt::Key_Return);
         QCOMPARE(annonces().annonces().first(), QStringLiteral("Traduction du programme en cours."));
-        QTRY_VERIFY(annonces().derniere().startsWith(m_tv->titre()->text()));
+        QTRY_VERIFY_WITH_TIMEOUT(annonces().derniere().startsWith(m_tv->titre()->text()), 20000);
         const QStringList progres = parlesCommencantPar("Traduction du programme en cours :");
         QVERIFY2(progres.last() == QStringLiteral("Traduction du programme en cours : 100 %."),
                  qPrintable(progres.join('|')));

@@ -265,6 +265,11 @@ bool PageInterne::terminerPageEnCours() {
     return true;
 }
 
+const PageInterne* PageInterne::pageEnAttente() {
+    const PageInterne* page = pageEnCours();
+    return page && page->m_boucle ? page : nullptr;
+}
+
 QWidget* PageInterne::construireVue() {
     auto* defilement = new QScrollArea;
     defilement->setFrameShape(QFrame::NoFrame);

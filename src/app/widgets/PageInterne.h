@@ -49,6 +49,9 @@ public:
 
     // Ends the page waiting now as Escape would (the program is quitting); false when none waits.
     static bool terminerPageEnCours();
+    // The page whose loop runs innermost now, or null; and the window it is shown in.
+    static const PageInterne* pageEnAttente();
+    QWidget* fenetre() const { return m_fenetreActive; }
 
     // The window pages are shown in (the home window). When none, the first page creates one.
     static QPointer<QWidget> fenetreHote;
