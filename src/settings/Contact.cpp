@@ -20,3 +20,14 @@ std::optional<Contact> Contact::depuisJson(const QJsonValue& valeur) {
     contact.email = objet.value(QStringLiteral("email")).toString();
     return contact;
 }
+
+namespace {
+bool memeTexte(const QString& a, const QString& b) {
+    return a == b || a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
+}
+} // namespace
+
+bool Contact::operator==(const Contact& autre) const {
+    return memeTexte(nom, autre.nom) && memeTexte(prenom, autre.prenom) && memeTexte(portable, autre.portable) &&
+           memeTexte(fixe, autre.fixe) && memeTexte(email, autre.email);
+}

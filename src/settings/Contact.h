@@ -21,5 +21,6 @@ struct Contact {
     // Any JSON object reads; a missing or non-text field is empty. Nothing for a non-object.
     static std::optional<Contact> depuisJson(const QJsonValue& valeur);
 
-    bool operator==(const Contact&) const = default;
+    // Texts compare under canonical equivalence: "é" typed or imported as e + accent is one text.
+    bool operator==(const Contact& autre) const;
 };

@@ -1,0 +1,121 @@
+#include "contacts/RegleContact.h"
+
+#include "app/Traduction.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <numeric>
+
+QString nomAffiche(const Contact& contact) {
+    QStringList parties;
+    if (!contact.nom.isEmpty())
+        parties << contact.nom;
+    if (!contact.prenom.isEmpty())
+        parties << contact.prenom;
+    return parties.isEmpty() ? traduire("Contact sans nom") : parties.join(QLatin1Char(' '));
+}
+
+QString cleTriContact(const Contact& contact) {
+    // French lower case is Unicode's default one; marks go once the letters are decomposed.
+    const QString decompose = nomAffiche(contact).toLower().normalized(QString::NormalizationForm_D);
+    QString sansMarques;
+    sansMarques.reserve(decompose.size());
+    for (const QChar c : decompose)
+        if (c.category() != QChar::Mark_NonSpacing)
+            sansMarques += c;
+    return sansMarques.normalized(QString::NormalizationForm_C);
+}
+
+bool clePrecede(const QString& a, const QString& b) {
+    // UTF-16 order puts characters beyond U+FFFF before U+E000-U+FFFF; code points do not.
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const char32_t ca = QChar::isHighSurrogate(a[i].unicode()) && i + 1 < a.size()
+                                ? QChar::surrogateToUcs4(a[i], a[i + 1])
+                                : a[i].unicode();
+        const char32_t cb = QChar::isHighSurrogate(b[j].unicode()) && j + 1 < b.size()
+                                ? QChar::surrogateToUcs4(b[j], b[j + 1])
+                                : b[j].unicode();
+        if (ca != cb)
+            return ca < cb;
+        i += ca > 0xffff ? 2 : 1;
+        j += cb > 0xffff ? 2 : 1;
+    }
+    return i >= a.size() && j < b.size();
+}
+
+QList<Contact> trierContacts(const QList<Contact>& contacts) {
+    QStringList cles;
+    cles.reserve(contacts.size());
+    for (const Contact& contact : contacts)
+        cles << cleTriContact(contact);
+    QList<qsizetype> ordre(contacts.size());
+    std::iota(ordre.begin(), ordre.end(), 0);
+    std::stable_sort(ordre.begin(), ordre.end(),
+                     [&](qsizetype x, qsizetype y) { return clePrecede(cles[x], cles[y]); });
+    QList<Contact> resultat;
+    resultat.reserve(contacts.size());
+    for (const qsizetype i : ordre)
+        resultat << contacts[i];
+    return resultat;
+}
+
+QString ficheContact(const Contact& contact) {
+    const QString aucun = traduire("aucun");
+    auto ou = [&](const QString& valeur) { return valeur.isEmpty() ? aucun : valeur; };
+    auto telephone = [&](const QString& numero) { return numero.isEmpty() ? aucun : telephoneLisible(numero); };
+    return QStringList{traduire("Nom : %@", {ou(contact.nom)}), traduire("Prénom : %@", {ou(contact.prenom)}),
+                       traduire("Portable : %@", {telephone(contact.portable)}),
+                       traduire("Fixe : %@", {telephone(contact.fixe)}), traduire("E-mail : %@", {ou(contact.email)})}
+        .join(QLatin1Char('\n'));
+}
+
+QString chiffresTelephone(const QString& texte) {
+    const QString nettoye = texte.trimmed();
+    QString resultat;
+    if (nettoye.startsWith(QLatin1Char('+')))
+        resultat += QLatin1Char('+');
+    for (const QChar c : nettoye)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            resultat += c;
+    return resultat;
+}
+
+QString telephoneLisible(const QString& texte) {
+    const QString chiffres = chiffresTelephone(texte);
+    if (chiffres.size() != 10 || chiffres.startsWith(QLatin1Char('+')))
+        return texte;
+    QStringList paires;
+    for (int i = 0; i < 10; i += 2)
+        paires << chiffres.mid(i, 2);
+    return paires.join(QLatin1Char(' '));
+}
+
+bool telephoneValide(const QString& texte) {
+    QString chiffres = chiffresTelephone(texte);
+    if (chiffres.startsWith(QLatin1Char('+')))
+        chiffres.remove(0, 1);
+    return chiffres.size() > 2;
+}
+
+bool estPortable(const QStringList& types, const QString& numero) {
+    const QString joints = types.join(QLatin1Char(','));
+    for (const char* mot : {"CELL", "MOBILE", "IPHONE"})
+        if (joints.contains(QLatin1String(mot)))
+            return true;
+    for (const char* mot : {"HOME", "WORK", "MAIN", "FAX", "LANDLINE"})
+        if (joints.contains(QLatin1String(mot)))
+            return false;
+    const QString chiffres = chiffresTelephone(numero);
+    for (const char* prefixe : {"06", "07", "+336", "+337"})
+        if (chiffres.startsWith(QLatin1String(prefixe)))
+            return true;
+    return false;
+}
+
+bool emailValide(const QString& texte) {
+    static const QRegularExpression motif(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"),
+                                          QRegularExpression::UseUnicodePropertiesOption);
+    return motif.match(texte).hasMatch();
+}
