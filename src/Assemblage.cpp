@@ -11,6 +11,7 @@
 #include "calculator/ReglagesCalculatrice.h"
 #include "calculator/ui/Calculatrice.h"
 #include "chat/ui/Chat.h"
+#include "contacts/ui/Contacts.h"
 #include "documents/ui/LecteurDocuments.h"
 #include "downloader/ui/Telechargeur.h"
 #include "platform/Attente.h"
@@ -47,6 +48,7 @@ Assemblage::Assemblage()
     relierProgrammeTV();
     relierRadio();
     relierPodcasts();
+    relierContacts();
     relierReglages();
     relierFenetresDuShell();
     enregistrerReinitialisations();
@@ -170,6 +172,14 @@ void Assemblage::relierRadio() {
     };
 }
 
+void Assemblage::relierContacts() {
+    // Always set: the shell itself ignores it when the tool is switched off.
+    Reglages& reglages = *m_reglages;
+    m_application->fabriqueContacts = [&reglages]() -> std::unique_ptr<ContratContacts> {
+        return std::make_unique<Contacts>(reglages.fonctionLireContacts(), reglages.fonctionEnregistrerContacts());
+    };
+}
+
 void Assemblage::relierReglages() {
     Application& app = *m_application;
     Reglages& reglages = *m_reglages;
@@ -270,6 +280,11 @@ void Assemblage::enregistrerReinitialisations() {
         FavorisRadio::effacer();
         if (app.radio)
             app.radio->viderListes();
+    });
+    RegistreReinitialisation::enregistrer(PreferenceCorvelune::mesContacts, [&app] {
+        if (app.carnet && app.carnet->fenetre())
+            app.carnet->fenetre()->hide();
+        app.carnet.reset();
     });
     RegistreReinitialisation::enregistrer(PreferenceCorvelune::pleinEcran,
                                           [] { PleinEcran::instance().reinitialiser(); });

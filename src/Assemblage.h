@@ -33,6 +33,7 @@ private:
     void relierProgrammeTV();
     void relierRadio();
     void relierPodcasts();
+    void relierContacts();
     void relierReglages();
     void relierFenetresDuShell();
     void enregistrerReinitialisations();

@@ -3,6 +3,7 @@
 #include "app/Traduction.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <numeric>
@@ -59,6 +60,22 @@ QList<Contact> trierContacts(const QList<Contact>& contacts) {
     for (const qsizetype i : ordre)
         resultat << contacts[i];
     return resultat;
+}
+
+QList<Contact> contactsNouveaux(const QList<Contact>& carnet, const QList<Contact>& importes) {
+    QSet<QString> cles;
+    cles.reserve(carnet.size() + importes.size());
+    for (const Contact& contact : carnet)
+        cles.insert(cleTriContact(contact));
+    QList<Contact> pris;
+    for (const Contact& contact : importes) {
+        const QString cle = cleTriContact(contact);
+        if (cles.contains(cle))
+            continue;
+        cles.insert(cle);
+        pris << contact;
+    }
+    return pris;
 }
 
 QString ficheContact(const Contact& contact) {

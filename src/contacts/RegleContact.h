@@ -16,6 +16,8 @@ QString cleTriContact(const Contact& contact);
 bool clePrecede(const QString& a, const QString& b);
 // Sorted by key, stable: namesakes keep their order. Each key is computed once.
 QList<Contact> trierContacts(const QList<Contact>& contacts);
+// The imported contacts whose name is neither in `carnet` nor earlier in the import, in order.
+QList<Contact> contactsNouveaux(const QList<Contact>& carnet, const QList<Contact>& importes);
 // The five translated lines of "Lire la fiche".
 QString ficheContact(const Contact& contact);
 // An optional leading "+" and the ASCII digits of the trimmed text.

@@ -14,11 +14,17 @@ std::unique_ptr<Espace>& instance() {
 }
 } // namespace
 
-Espace& Espace::courant() { return *instance(); }
+Espace& Espace::courant() {
+    return *instance();
+}
 
-void Espace::installer(std::unique_ptr<Espace> espace) { instance() = std::move(espace); }
+void Espace::installer(std::unique_ptr<Espace> espace) {
+    instance() = std::move(espace);
+}
 
-bool EspaceSysteme::ouvrirUrl(const QUrl& adresse) { return QDesktopServices::openUrl(adresse); }
+bool EspaceSysteme::ouvrirUrl(const QUrl& adresse) {
+    return QDesktopServices::openUrl(adresse);
+}
 
 bool EspaceSysteme::ouvrirFichier(const QString& chemin) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(chemin));
@@ -38,4 +44,18 @@ bool EspaceSysteme::reveler(const QString& chemin) {
 
 bool EspaceSysteme::demarrerNouvelleInstance() {
     return QProcess::startDetached(QCoreApplication::applicationFilePath(), {QStringLiteral("--nouvelle-instance")});
+}
+
+bool EspaceSysteme::gestionnaireDisponible(const QString& schema) {
+    // xdg-open starts whatever the desktop registered; without a registration it fails later,
+    // out of our sight. The registration is what xdg-mime reports.
+    QProcess requete;
+    requete.start(QStringLiteral("xdg-mime"),
+                  {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/") + schema});
+    if (!requete.waitForStarted(2000) || !requete.waitForFinished(3000)) {
+        requete.kill();
+        requete.waitForFinished(1000);
+        return false;
+    }
+    return requete.exitStatus() == QProcess::NormalExit && !requete.readAllStandardOutput().trimmed().isEmpty();
 }

@@ -3,6 +3,8 @@
 #include "app/ui/Accueil.h"
 #include "app/ui/Application.h"
 #include "app/widgets/KeyTableView.h"
+#include "contacts/ui/Contacts.h"
+#include "contacts/ui/TableContacts.h"
 #include "platform/Dialogues.h"
 #include "platform/Dossiers.h"
 #include "podcasts/MemoirePodcasts.h"
@@ -38,6 +40,13 @@ private:
         QTest::keyClick(accueil->table(), Qt::Key_Return);
     }
 
+    // Launches the program as on a first launch (no start-up password) up to its home list.
+    static bool lancer(Application& app, bool& termine) {
+        app.terminer = [&termine] { termine = true; };
+        app.lancer();
+        return QTest::qWaitFor([&] { return app.accueilExistant() && app.accueilExistant()->fenetre()->isVisible(); });
+    }
+
 private slots:
     void initTestCase() {
         qputenv("CORVELUNE_SANS_ECRAN_DEMARRAGE", "1");
@@ -51,10 +60,7 @@ private slots:
         Assemblage assemblage;
         Application& app = assemblage.application();
         bool termine = false;
-        app.terminer = [&termine] { termine = true; };
-        app.lancer();
-
-        QTRY_VERIFY(app.accueilExistant() && app.accueilExistant()->fenetre()->isVisible());
+        QVERIFY(lancer(app, termine));
         Accueil* accueil = app.accueilExistant();
         QTRY_VERIFY(annonces.annonces().join('\n').contains(QStringLiteral("Accueil de corvelune. ")));
         // The choice is kept in the settings file, made private from its first write.
@@ -121,6 +127,50 @@ private slots:
         QCOMPARE(Dialogues::courant().questions().first().titre,
                  QStringLiteral("Programme TV : quelles chaînes voulez-vous ?"));
         app.programmeTV->fenetre()->hide();
+    }
+
+    // The address book: Ctrl+9 opens it over the menus, Ctrl+N reaches its list (not the site
+    // browser's menu item) and the new contact lands in the settings file; the "Mes contacts"
+    // reset hides and drops it, and the next opening makes a new one.
+    void carnetDansLeProgramme() {
+        if (!outilContactsActif)
+            QSKIP("the Contacts tool is switched off in this build");
+        auto& annonces = EnvironnementTest::courant().annonces();
+        Dialogues::courant().repondre({1}); // a first launch: no start-up password
+        Assemblage assemblage;
+        Application& app = assemblage.application();
+        bool termine = false;
+        QVERIFY(lancer(app, termine));
+        Dialogues::courant().arreterScript(); // not a first launch when the test above ran
+        QWidget* accueil = app.accueilExistant()->fenetre();
+        QVERIFY(QTest::qWaitForWindowActive(accueil, 3000));
+
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : accueil, Qt::Key_9,
+                        Qt::ControlModifier);
+        QTRY_VERIFY(app.carnet && app.carnet->fenetre()->isVisible());
+        auto* carnet = static_cast<Contacts*>(app.carnet.get());
+        QVERIFY(QTest::qWaitForWindowActive(carnet->fenetre(), 3000));
+        QTRY_VERIFY(carnet->table()->hasFocus());
+        QTRY_COMPARE(annonces.derniere(), QStringLiteral("Contacts. Aucun contact. Contrôle N pour ajouter un contact, "
+                                                         "Contrôle I pour importer des contacts."));
+
+        Dialogues::courant().repondre({QVariant::fromValue(ResultatPage{0, {"Dupont"}, {}}),
+                                       QVariant::fromValue(ResultatPage{0, {"Marie"}, {}}), 0, 0, 0});
+        QTest::keyClick(carnet->table(), Qt::Key_N, Qt::ControlModifier);
+        QTRY_COMPARE(annonces.derniere(), QStringLiteral("Contact ajouté : Dupont Marie."));
+        QFile fichier(assemblage.reglages().cheminFichier());
+        QVERIFY(fichier.open(QIODevice::ReadOnly));
+        QVERIFY(fichier.readAll().contains("\"Dupont\""));
+        QVERIFY(!assemblage.sites().fenetre() || !assemblage.sites().fenetre()->isVisible());
+
+        RegistreReinitialisation::effacer(PreferenceCorvelune::mesContacts);
+        QVERIFY(!app.carnet);
+        app.ouvrirContacts();
+        QVERIFY(app.carnet);
+        QTRY_VERIFY(app.carnet->fenetre()->isVisible());
+
+        app.quitter();
+        QTRY_VERIFY(termine);
     }
 
     // Each radio group of the preferences reset leaves exactly its own files and keys gone.
