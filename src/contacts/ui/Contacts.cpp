@@ -2,9 +2,9 @@
 
 #include "app/Alertes.h"
 #include "app/Traduction.h"
+#include "app/widgets/FenetreOutil.h"
 #include "contacts/LecteurVCard.h"
 #include "contacts/RegleContact.h"
-#include "contacts/ui/FenetreContacts.h"
 #include "contacts/ui/TableContacts.h"
 #include "platform/Dialogues.h"
 #include "platform/Espace.h"
@@ -32,20 +32,22 @@ QWidget* Contacts::fenetre() const {
 }
 
 void Contacts::construireFenetre() {
-    m_fenetre = std::make_unique<FenetreContacts>();
+    m_fenetre = std::make_unique<FenetreOutil>();
     m_fenetre->setWindowTitle(traduire("Contacts"));
     m_fenetre->resize(620, 520);
     m_fenetre->setMinimumSize(420, 320);
 
-    auto* pile = new QVBoxLayout(m_fenetre.get());
+    auto* contenu = new QWidget(m_fenetre.get());
+    m_fenetre->setCentralWidget(contenu);
+    auto* pile = new QVBoxLayout(contenu);
     pile->setContentsMargins(16, 16, 16, 16);
     pile->setSpacing(8);
     m_consigne = new QLabel(traduire("Contacts. Entrée pour la fiche et ses actions, Commande N pour ajouter, Commande "
                                      "E pour modifier, Commande I pour importer des contacts, Suppr pour supprimer, "
                                      "lettres pour aller à un nom, Échap pour fermer."),
-                            m_fenetre.get());
+                            contenu);
     m_consigne->setWordWrap(true);
-    m_table = new TableContacts(m_fenetre.get());
+    m_table = new TableContacts(contenu);
     QFont police = m_table->font();
     police.setPointSizeF(police.pointSizeF() + 2);
     m_table->setFont(police);

@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-class FenetreContacts;
+class FenetreOutil;
 class QLabel;
 class TableContacts;
 
@@ -74,7 +74,7 @@ private:
 
     std::function<QList<Contact>()> m_lire;
     std::function<bool(const QList<Contact>&)> m_enregistrer;
-    std::unique_ptr<FenetreContacts> m_fenetre;
+    std::unique_ptr<FenetreOutil> m_fenetre;
     QLabel* m_consigne = nullptr;
     TableContacts* m_table = nullptr;
     QList<Contact> m_contacts;
