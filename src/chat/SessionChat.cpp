@@ -67,6 +67,7 @@ SessionChat::SessionChat(const QString& adresse, QObject* parent)
     fenetre.etatChange = [](const QString&) {};
     fenetre.nomListeChange = [](const QString&) {};
     fenetre.restaurerHote = [] {};
+    m_menus = std::make_unique<MenusChat>(*this);
 }
 
 SessionChat::~SessionChat() = default;

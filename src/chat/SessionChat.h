@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chat/DirectChat.h"
+#include "chat/MenusChat.h"
 #include "chat/MessageChat.h"
 #include "chat/ModeleMessages.h"
 #include "chat/ServeurChat.h"
@@ -83,6 +84,7 @@ public:
     std::function<void()> reglagesChat;
     std::function<void()> moderation;
     std::function<void()> actionsMessage;
+    MenusChat& menus() { return *m_menus; }
     // Escape in the list or the field: back to the room, or quit from the room.
     void echap();
 
@@ -115,6 +117,8 @@ public:
     void definirDelaisReconnexion(QList<int> delaisMs) { m_delaisMs = std::move(delaisMs); }
 
 private:
+    // The settings change the account's state and end the session (log-out, deletion).
+    friend class MenusChat;
     std::unique_ptr<QSettings> reglages() const;
     void chargerHistorique(const QJsonArray& historique);
     void ajouterSalon(const MessageChat& message, bool aLEcran);
@@ -144,4 +148,6 @@ private:
     std::optional<QString> m_brouillonPrive;
     QString m_etat;
     QList<int> m_delaisMs = {2000, 5000, 10000, 20000, 30000};
+    // Last: its hooks reach the state above.
+    std::unique_ptr<MenusChat> m_menus;
 };

@@ -62,7 +62,7 @@ std::optional<QString> Dialogues::demanderTexte(const QString& titre, const QStr
 }
 
 std::optional<int> Dialogues::choisir(const QString& titre, const QStringList& elements, int selection) {
-    m_questions.append({QStringLiteral("choisir"), titre, QString(), elements, false});
+    m_questions.append({QStringLiteral("choisir"), titre, QString(), elements, false, selection});
     if (auto reponse = prochaineReponse()) {
         if (reponse->isNull() || !reponse->isValid())
             return std::nullopt;

@@ -50,6 +50,7 @@ public:
         QString texte;
         QStringList choix;
         bool secret = false;
+        int selection = -1; // the row preselected in a list to choose from
     };
 
     virtual ~Dialogues() = default;

@@ -25,6 +25,12 @@ struct ServeurChatFactice::Etat {
     QList<QJsonObject> tramesClient;
     std::function<QList<QByteArray>(const QString&, const QString&)> accueil;
     std::function<QList<QByteArray>(const QJsonObject&)> reaction;
+    // The lists the moderation and private endpoints answer with, by member name.
+    QHash<QString, QJsonArray> listes{
+        {QStringLiteral("messages"),
+         QJsonArray{QJsonObject{{"id", "m1"}, {"compteId", "c-bob"}}, QJsonObject{{"id", "m2"}, {"compteId", "c-cleo"}},
+                    QJsonObject{{"id", "m3"}}}},
+    };
 
     int indexCompte(const QString& identifiant) const {
         for (int i = 0; i < comptes.size(); ++i)
@@ -330,6 +336,43 @@ private:
                 compte->pseudo = pseudo;
                 return reussite({{"pseudo", pseudo}});
             }
+            if (requete.methode == "POST" && chemin == QLatin1String("/api/compte/reglages")) {
+                for (const char* cle : {"conservationJours", "refusePrives"})
+                    if (corps.contains(cle))
+                        compte->autres.insert(cle, corps.value(cle));
+                return reussite({{"compte", objetCompte(*compte)}});
+            }
+            if (requete.methode == "POST" && chemin == QLatin1String("/api/compte/mot-de-passe")) {
+                if (corps.value("actuel").toString() != compte->motDePasse)
+                    return echec(403, "mot_de_passe_faux");
+                compte->motDePasse = corps.value("nouveau").toString();
+                return reussite();
+            }
+            if (requete.methode == "POST" && chemin == QLatin1String("/api/compte/supprimer")) {
+                if (corps.value("motDePasse").toString() != compte->motDePasse)
+                    return echec(403, "mot_de_passe_faux");
+                const QString supprime = compte->email;
+                m_etat.comptes.removeAt(m_etat.indexCompte(supprime));
+                for (auto it = m_etat.jetons.begin(); it != m_etat.jetons.end();)
+                    it = it.value() == supprime ? m_etat.jetons.erase(it) : std::next(it);
+                return reussite();
+            }
+            if (requete.methode == "POST" && chemin == QLatin1String("/api/deconnexion")) {
+                m_etat.jetons.remove(QString::fromUtf8(requete.entetes.value("authorization").mid(7)));
+                return reussite();
+            }
+            if (requete.methode == "GET" && chemin == QLatin1String("/api/prives"))
+                return reussite({{"conversations", m_etat.listes.value(QStringLiteral("conversations"))},
+                                 {"bloques", m_etat.listes.value(QStringLiteral("bloques"))}});
+            // The real server checks the role itself, whatever the client offered.
+            if (chemin.startsWith(QLatin1String("/api/moderation/")) && compte->role != QLatin1String("modo"))
+                return echec(403, "interdit");
+            if (requete.methode == "GET" && chemin == QLatin1String("/api/moderation/messages"))
+                return reussite({{"messages", m_etat.listes.value(QStringLiteral("messages"))}});
+            static const QStringList actions{"/api/signaler", "/api/prives/supprimer", "/api/prives/bloquer",
+                                             "/api/moderation/messages/supprimer", "/api/moderation/comptes/exclure"};
+            if (requete.methode == "POST" && actions.contains(chemin))
+                return reussite();
         }
         return echec(404, "introuvable");
     }
@@ -368,6 +411,11 @@ QString ServeurChatFactice::adresse() const {
 void ServeurChatFactice::repondre(const QByteArray& methode, const QString& chemin, const Reponse& reponse) {
     QMutexLocker verrou(&m_etat->verrou);
     m_etat->reponses.insert(methode + ' ' + chemin.toUtf8(), reponse);
+}
+
+void ServeurChatFactice::definirListe(const QString& nom, const QJsonArray& liste) {
+    QMutexLocker verrou(&m_etat->verrou);
+    m_etat->listes.insert(nom, liste);
 }
 
 void ServeurChatFactice::oublierReponses() {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QMutex>
@@ -73,6 +74,13 @@ public:
     // Every later request with this method and path gets this answer, before the model.
     void repondre(const QByteArray& methode, const QString& chemin, const Reponse& reponse);
     void oublierReponses();
+    // The list a listing endpoint answers with, by its member name ("messages" of the moderation's
+    // room messages, canned: m1 by c-bob, m2 by c-cleo, m3 without account; "conversations" and
+    // "bloques" of "/api/prives", empty at first). The account settings, password change,
+    // deletion and log-out act on the model (a wrong password: "mot_de_passe_faux"). The moderation
+    // endpoints answer 403 "interdit" to an account whose role is not "modo"; the actions
+    // (report, deletions, blocking, exclusion) answer ok and are recorded.
+    void definirListe(const QString& nom, const QJsonArray& liste);
     QList<Requete> requetes() const;
     QList<Requete> requetes(const QString& chemin) const;
     void viderJournal();

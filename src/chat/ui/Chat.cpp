@@ -126,7 +126,10 @@ void Chat::construireFenetre() {
     session.fenetre.ligneSelectionnee = [table] { return table->ligneSelectionnee(); };
     session.fenetre.selectionnerLigne = [table](int ligne) { table->selectionnerLigne(ligne); };
     session.fenetre.texteChamp = [champ] { return champ->toPlainText(); };
-    session.fenetre.definirTexteChamp = [champ](const QString& texte) { champ->setPlainText(texte); };
+    session.fenetre.definirTexteChamp = [champ](const QString& texte) {
+        champ->setPlainText(texte);
+        champ->moveCursor(QTextCursor::End);
+    };
     session.fenetre.etatChange = [etat](const QString& texte) { etat->setText(texte); };
     session.fenetre.nomListeChange = [table](const QString& nom) { table->setAccessibleName(nom); };
     // The pages showed the home window again; the chat (or, on giving up, `surFermeture`)
