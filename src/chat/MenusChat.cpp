@@ -42,6 +42,7 @@ std::optional<Action> choisirAction(const QString& titre, const QList<Element<Ac
 MenusChat::MenusChat(SessionChat& session) : m_session(session) {
     m_session.actionsMessage = [this] { actionsMessage(); };
     m_session.reglagesChat = [this] { reglagesChat(); };
+    m_session.moderation = [this] { moderation(); };
 }
 
 const QList<MenusChat::Duree>& MenusChat::durees() {

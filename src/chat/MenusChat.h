@@ -36,7 +36,21 @@ public:
         suppression
     };
 
+    // The moderator console's sections, in their order.
+    enum class ActionModeration { signalements, comptes, bannissements, pseudos, visibilite };
+
     explicit MenusChat(SessionChat& session);
+
+    // The moderator console: reports, accounts, connection bans, pseudo requests, visibility.
+    void moderation();
+    // The actions on one report of the console.
+    void traiterSignalement(const QJsonObject& signalement);
+    // The account search and its reinstatement or sanction.
+    void rechercherCompte();
+    // Row texts of the console's lists (server texts cleaned; mistyped members count as empty).
+    static QString libelleSignalement(const QJsonObject& signalement);
+    static QString libelleBannissement(const QJsonObject& bannissement);
+    static QString libelleCompte(const QJsonObject& compte);
 
     // The chat settings: a list of the current values, back on its last row after each action,
     // until cancelled, a log-out or the account's deletion.
@@ -65,6 +79,11 @@ public:
 private:
     // A POST with the session's token; a failure is told under `titreErreur`.
     bool poster(const QString& chemin, const QJsonObject& corps, const QString& titreErreur);
+    // A GET with the session's token: the reply's body, or nothing once the failure is told.
+    std::optional<QJsonObject> lire(const QString& chemin, const QString& titreErreur);
+    void boucleSignalements();
+    void boucleBannissements();
+    void bouclePseudos();
     void lireEnEntier(const QString& titre, const MessageChat& message);
     void copier(const MessageChat& message);
     void repondre(const MessageChat& message);

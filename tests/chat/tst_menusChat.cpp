@@ -544,6 +544,169 @@ private slots:
         QCOMPARE(Dialogues::courant().reponsesRestantes(), 0);
     }
 
+    // The console: a non-moderator only hears the refusal; the summary's counts (missing: 0);
+    // the visibility item sends the opposite value, changes nothing and leaves.
+    void console() {
+        auto simple = ouvert();
+        simple->session.moderation();
+        QCOMPARE(annonces(), QStringList{"La modération est réservée aux modérateurs du chat."});
+        QVERIFY(m_faux->requetes().isEmpty());
+        QVERIFY(Dialogues::courant().questions().isEmpty());
+        simple.reset();
+        m_faux = std::make_unique<ServeurChatFactice>();
+
+        auto banc = ouvert(QStringLiteral("modo"));
+        Dialogues::courant().repondre({QVariant(), 4});
+        banc->focus.clear();
+        banc->session.moderation();
+        QCOMPARE(derniere().titre, QStringLiteral("Modération du chat"));
+        QCOMPARE(derniere().choix,
+                 (QStringList{"Signalements : 1 en attente", "Comptes du chat", "Bannissements de connexion",
+                              "Demandes de pseudo : 1 en attente", "Devenir invisible dans ce salon"}));
+        QCOMPARE(banc->focus, QStringLiteral("liste"));
+        m_faux->repondre("GET", "/api/moderation/resume", Reponse{200, json({{"ok", true}})});
+        banc->session.moderation();
+        QCOMPARE(derniere().choix[0], QStringLiteral("Signalements : 0 en attente"));
+        QCOMPARE(derniere().choix[3], QStringLiteral("Demandes de pseudo : 0 en attente"));
+        QTRY_COMPARE(m_faux->tramesClient().size(), 1);
+        QCOMPARE(m_faux->tramesClient().last(), (QJsonObject{{"type", "visibilite"}, {"invisible", true}}));
+        QVERIFY(!banc->session.invisible());
+
+        m_faux->repondre("GET", "/api/moderation/resume", Reponse{403, json({{"ok", false}, {"code", "interdit"}})});
+        banc->session.moderation();
+        QCOMPARE(derniere().titre, QStringLiteral("Modération"));
+        QCOMPARE(derniere().texte, QStringLiteral("Cette action ne vous est pas permise."));
+    }
+
+    // Reports: the rows, the actions each report offers, reading whole, closing, deleting the
+    // reported message, and the row kept (clamped) when the list shrinks.
+    void signalements() {
+        auto banc = ouvert(QStringLiteral("modo"));
+        // Menu: reports; s1: read; s2: its actions cancelled; s2 (list of one): close is not
+        // offered, read; cancel the list, cancel the menu.
+        Dialogues::courant().repondre({0, 0, 0, 1, QVariant(), QVariant(), QVariant()});
+        banc->session.moderation();
+        const auto& q = Dialogues::courant().questions();
+        QCOMPARE(q[1].titre, QStringLiteral("Signalements"));
+        QCOMPARE(q[1].choix, (QStringList{"Bob : Idiot. Motif : insulte",
+                                          "Message privé de Zed : Achète. Traité : message supprimé"}));
+        QCOMPARE(q[2].titre, QStringLiteral("Signalement de Bob"));
+        QCOMPARE(q[2].choix, (QStringList{"Lire le signalement en entier", "Supprimer le message", "Sanctionner Bob",
+                                          "Classer sans suite"}));
+        QCOMPARE(q[3].genre, QStringLiteral("informer"));
+        QCOMPARE(q[3].texte, QStringLiteral("Message de Bob : Idiot\nÉcrit le 5 mars 2024 à 10:20.\nSignalé par "
+                                            "Cleo.\nMotif : insulte"));
+        QCOMPARE(q[4].selection, 0);
+        QCOMPARE(q[5].choix, QStringList{"Lire le signalement en entier"});
+        QCOMPARE(q[6].selection, 1);
+    }
+
+    // Deleting and closing from a report, then the list preselects its last row when it shrank.
+    void signalementsActions() {
+        auto banc = ouvert(QStringLiteral("modo"));
+        Dialogues::courant().repondre({0, 0, 1, true, 0, 3, QVariant(), QVariant()});
+        banc->session.moderation();
+        QCOMPARE(m_faux->requetes("/api/moderation/messages/supprimer").first().corps, (QJsonObject{{"id", "m1"}}));
+        QCOMPARE(m_faux->requetes("/api/moderation/signalements/classer").first().corps, (QJsonObject{{"id", "s1"}}));
+        QCOMPARE(annonces(), (QStringList{"Message supprimé.", "Signalement classé sans suite."}));
+        QCOMPARE(Dialogues::courant().questions().at(6).choix.size(), 1);
+
+        // The fifth of five handled, the list has four: the fourth is preselected.
+        QJsonArray cinq;
+        for (int i = 1; i <= 5; ++i)
+            cinq.append(QJsonObject{{"id", QString::number(i)}, {"auteurPseudo", "Bob"}, {"texteMessage", "x"}});
+        m_faux->definirListe("signalements", cinq);
+        Dialogues::courant().oublierQuestions();
+        Dialogues::courant().repondre({0, 4, 2, QVariant(), QVariant()});
+        banc->session.moderation();
+        const auto& q = Dialogues::courant().questions();
+        QCOMPARE(q[2].choix, (QStringList{"Lire le signalement en entier", "Sanctionner Bob", "Classer sans suite"}));
+        QCOMPARE(q[3].choix.size(), 4);
+        QCOMPARE(q[3].selection, 3);
+    }
+
+    // Bans: rows (until, ended, permanent), an ended ban only announces, lifting a permanent one.
+    void bannissements() {
+        auto banc = ouvert(QStringLiteral("modo"));
+        Dialogues::courant().repondre({2, 1, 2, false, 2, true, QVariant(), QVariant()});
+        banc->session.moderation();
+        const auto& q = Dialogues::courant().questions();
+        QCOMPARE(q[1].choix, (QStringList{"Bob, jusqu’au 1 janvier 2030 à 10:00. Motif : spam",
+                                          "connexion sans compte, terminé", "Zed, définitif"}));
+        QCOMPARE(annonces().first(), QStringLiteral("Ce bannissement est déjà terminé."));
+        QCOMPARE(q[2].selection, 1);
+        QCOMPARE(q[3].titre, QStringLiteral("Lever ce bannissement ?"));
+        QCOMPARE(q[3].texte, QStringLiteral("Zed, définitif"));
+        QCOMPARE(m_faux->requetes("/api/moderation/bannissements/lever").size(), 1);
+        QCOMPARE(m_faux->requetes("/api/moderation/bannissements/lever").first().corps, (QJsonObject{{"id", "b3"}}));
+        QCOMPARE(annonces().last(), QStringLiteral("Bannissement levé."));
+    }
+
+    // Pseudo requests: the decision cancelled shows the list again on its first row.
+    void pseudos() {
+        auto banc = ouvert(QStringLiteral("modo"));
+        Dialogues::courant().repondre({3, 0, QVariant(), 0, 1, QVariant(), QVariant()});
+        banc->session.moderation();
+        const auto& q = Dialogues::courant().questions();
+        QCOMPARE(q[1].choix, QStringList{"Bob veut s’appeler Robert"});
+        QCOMPARE(q[2].titre, QStringLiteral("Bob veut s’appeler Robert"));
+        QCOMPARE(q[2].choix, (QStringList{"Accepter", "Refuser"}));
+        QCOMPARE(q[3].selection, 0);
+        QCOMPARE(m_faux->requetes("/api/moderation/pseudos/decider").first().corps,
+                 (QJsonObject{{"id", "d1"}, {"accepter", false}}));
+        QCOMPARE(annonces(), QStringList{"Demande refusée."});
+    }
+
+    // The account search: Return alone lists everyone; the rows; the list again after each
+    // action on the same row; "a&b c" stays one value.
+    void comptes() {
+        auto banc = ouvert(QStringLiteral("modo"));
+        Dialogues::courant().repondre({1, QStringLiteral(""), 1, 0, true, 1, QVariant(), QVariant(), QVariant()});
+        banc->session.moderation();
+        const auto& q = Dialogues::courant().questions();
+        QCOMPARE(m_faux->requetes("/api/moderation/comptes").first().cible,
+                 QByteArray("/api/moderation/comptes?recherche="));
+        QCOMPARE(q[2].titre, QStringLiteral("Comptes du chat"));
+        QCOMPARE(q[2].choix, (QStringList{"Bob", "Zed, exclu jusqu’au 1 janvier 2030 à 10:00",
+                                          "Modo, modérateur, en ligne", "a&b c, exclu définitivement"}));
+        QCOMPARE(q[3].choix, QStringList{"Réintégrer Zed"});
+        QCOMPARE(q[4].titre, QStringLiteral("Réintégrer Zed ?"));
+        QCOMPARE(m_faux->requetes("/api/moderation/comptes/reintegrer").first().corps, (QJsonObject{{"id", "c-zed"}}));
+        QCOMPARE(annonces().first(), QStringLiteral("Zed est réintégré."));
+        QCOMPARE(q[5].selection, 1);
+        QCOMPARE(q[7].selection, 1);
+        QCOMPARE(m_faux->requetes("/api/moderation/comptes").size(), 3);
+
+        Dialogues::courant().oublierQuestions();
+        m_faux->viderJournal();
+        Dialogues::courant().repondre({1, QStringLiteral("a&b c"), QVariant(), QVariant()});
+        banc->session.moderation();
+        QCOMPARE(m_faux->requetes("/api/moderation/comptes").first().cible,
+                 QByteArray("/api/moderation/comptes?recherche=a%26b%20c"));
+        QCOMPARE(Dialogues::courant().questions()[2].choix, QStringList{"a&b c, exclu définitivement"});
+    }
+
+    void libelles_data() {
+        QTest::addColumn<QByteArray>("objet");
+        QTest::addColumn<QString>("compte");
+        QTest::addColumn<QString>("bannissement");
+        QTest::newRow("vide") << QByteArray("{}") << ""
+                              << "connexion sans compte, définitif";
+        QTest::newRow("types faux") << QByteArray(R"({"pseudo":3,"exclu":"oui","actif":1,"fin":"demain","motif":[]})")
+                                    << ""
+                                    << "connexion sans compte, définitif";
+        QTest::newRow("date illisible") << QByteArray(R"({"pseudo":"Zed","exclu":true,"excluJusqua":"x","fin":"x"})")
+                                        << "Zed, exclu définitivement"
+                                        << "Zed, définitif";
+    }
+    // Rows of mistyped or missing members count them as empty or false.
+    void libelles() {
+        QFETCH(QByteArray, objet);
+        const QJsonObject o = QJsonDocument::fromJson(objet).object();
+        QTEST(MenusChat::libelleCompte(o), "compte");
+        QTEST(MenusChat::libelleBannissement(o), "bannissement");
+    }
+
     // The real window: Return on Bob's message, Down twice and Return in the menu: the field
     // reads "@Bob " with the cursor at its end and has the keyboard.
     void sousVraiesTouches() {

@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
+#include <QUrlQuery>
 #include <QUuid>
 #include <QWebSocket>
 #include <QWebSocketServer>
@@ -30,6 +31,42 @@ struct ServeurChatFactice::Etat {
         {QStringLiteral("messages"),
          QJsonArray{QJsonObject{{"id", "m1"}, {"compteId", "c-bob"}}, QJsonObject{{"id", "m2"}, {"compteId", "c-cleo"}},
                     QJsonObject{{"id", "m3"}}}},
+        {QStringLiteral("signalements"), QJsonArray{QJsonObject{{"id", "s1"},
+                                                                {"messageId", "m1"},
+                                                                {"auteurPseudo", "Bob"},
+                                                                {"auteurId", "c-bob"},
+                                                                {"auteurExclu", false},
+                                                                {"texteMessage", "Idiot"},
+                                                                {"dateMessage", "2024-03-05T10:20:00Z"},
+                                                                {"messageExiste", true},
+                                                                {"signaleur", "Cleo"},
+                                                                {"motif", "insulte"},
+                                                                {"salon", "fr"},
+                                                                {"traite", false}},
+                                                    QJsonObject{{"id", "s2"},
+                                                                {"messageId", "p9"},
+                                                                {"auteurPseudo", "Zed"},
+                                                                {"auteurId", "c-zed"},
+                                                                {"auteurExclu", true},
+                                                                {"texteMessage", "Achète"},
+                                                                {"messageExiste", false},
+                                                                {"motif", ""},
+                                                                {"salon", "prive"},
+                                                                {"traite", true},
+                                                                {"decision", "message supprimé"}}}},
+        {QStringLiteral("bannissements"),
+         QJsonArray{
+             QJsonObject{
+                 {"id", "b1"}, {"pseudo", "Bob"}, {"actif", true}, {"fin", "2030-01-01T10:00:00Z"}, {"motif", "spam"}},
+             QJsonObject{{"id", "b2"}, {"pseudo", ""}, {"actif", false}, {"fin", "2024-01-01T00:00:00Z"}},
+             QJsonObject{{"id", "b3"}, {"pseudo", "Zed"}, {"actif", true}}}},
+        {QStringLiteral("demandes"), QJsonArray{QJsonObject{{"id", "d1"}, {"ancien", "Bob"}, {"nouveau", "Robert"}}}},
+        {QStringLiteral("comptes"),
+         QJsonArray{
+             QJsonObject{{"id", "c-bob"}, {"pseudo", "Bob"}, {"role", ""}, {"enLigne", false}},
+             QJsonObject{{"id", "c-zed"}, {"pseudo", "Zed"}, {"exclu", true}, {"excluJusqua", "2030-01-01T10:00:00Z"}},
+             QJsonObject{{"id", "c-mod"}, {"pseudo", "Modo"}, {"role", "modo"}, {"enLigne", true}},
+             QJsonObject{{"id", "c-x"}, {"pseudo", "a&b c"}, {"exclu", true}}}},
     };
 
     int indexCompte(const QString& identifiant) const {
@@ -369,8 +406,46 @@ private:
                 return echec(403, "interdit");
             if (requete.methode == "GET" && chemin == QLatin1String("/api/moderation/messages"))
                 return reussite({{"messages", m_etat.listes.value(QStringLiteral("messages"))}});
-            static const QStringList actions{"/api/signaler", "/api/prives/supprimer", "/api/prives/bloquer",
-                                             "/api/moderation/messages/supprimer", "/api/moderation/comptes/exclure"};
+            if (requete.methode == "GET" && chemin == QLatin1String("/api/moderation/resume")) {
+                int signalements = 0;
+                for (const QJsonValue& valeur : m_etat.listes.value(QStringLiteral("signalements")))
+                    signalements += valeur.toObject().value("traite").toBool() ? 0 : 1;
+                return reussite({{"signalementsEnAttente", signalements},
+                                 {"pseudosEnAttente", m_etat.listes.value(QStringLiteral("demandes")).size()}});
+            }
+            for (const char* liste : {"signalements", "bannissements"})
+                if (requete.methode == "GET" &&
+                    chemin == QString(QStringLiteral("/api/moderation/") + QLatin1String(liste)))
+                    return reussite({{liste, m_etat.listes.value(QLatin1String(liste))}});
+            if (requete.methode == "GET" && chemin == QLatin1String("/api/moderation/pseudos"))
+                return reussite({{"demandes", m_etat.listes.value(QStringLiteral("demandes"))}});
+            // A closed report leaves the pending list.
+            if (requete.methode == "POST" && chemin == QLatin1String("/api/moderation/signalements/classer")) {
+                QJsonArray& liste = m_etat.listes[QStringLiteral("signalements")];
+                for (qsizetype i = 0; i < liste.size(); ++i)
+                    if (liste.at(i).toObject().value("id") == corps.value("id")) {
+                        liste.removeAt(i);
+                        break;
+                    }
+                return reussite();
+            }
+            if (requete.methode == "GET" && chemin == QLatin1String("/api/moderation/comptes")) {
+                const QString recherche = QUrlQuery(QUrl::fromEncoded(requete.cible).query(QUrl::FullyEncoded))
+                                              .queryItemValue(QStringLiteral("recherche"), QUrl::FullyDecoded);
+                QJsonArray trouves;
+                for (const QJsonValue& valeur : m_etat.listes.value(QStringLiteral("comptes")))
+                    if (valeur.toObject().value("pseudo").toString().contains(recherche, Qt::CaseInsensitive))
+                        trouves.append(valeur);
+                return reussite({{"comptes", trouves}});
+            }
+            static const QStringList actions{"/api/signaler",
+                                             "/api/prives/supprimer",
+                                             "/api/prives/bloquer",
+                                             "/api/moderation/messages/supprimer",
+                                             "/api/moderation/comptes/exclure",
+                                             "/api/moderation/bannissements/lever",
+                                             "/api/moderation/pseudos/decider",
+                                             "/api/moderation/comptes/reintegrer"};
             if (requete.methode == "POST" && actions.contains(chemin))
                 return reussite();
         }

@@ -76,10 +76,14 @@ public:
     void oublierReponses();
     // The list a listing endpoint answers with, by its member name ("messages" of the moderation's
     // room messages, canned: m1 by c-bob, m2 by c-cleo, m3 without account; "conversations" and
-    // "bloques" of "/api/prives", empty at first). The account settings, password change,
-    // deletion and log-out act on the model (a wrong password: "mot_de_passe_faux"). The moderation
-    // endpoints answer 403 "interdit" to an account whose role is not "modo"; the actions
-    // (report, deletions, blocking, exclusion) answer ok and are recorded.
+    // "bloques" of "/api/prives", empty at first; "signalements": s1 on Bob's m1 pending, s2 on
+    // a private message, handled, its author excluded; "bannissements": b1 Bob's until 2030,
+    // b2 ended without account, b3 Zed's permanent; "demandes": d1 Bob to Robert; "comptes":
+    // Bob, Zed excluded until 2030, Modo online, "a&b c" excluded for ever, filtered by the
+    // decoded "recherche"; a closed report leaves its list; the summary counts the pending reports and the requests).
+    // The account settings, password change, deletion and log-out act on the model (a wrong password:
+    // "mot_de_passe_faux"). The moderation endpoints answer 403 "interdit" to an account whose role is not "modo"; the
+    // actions (report, deletions, blocking, exclusion) answer ok and are recorded.
     void definirListe(const QString& nom, const QJsonArray& liste);
     QList<Requete> requetes() const;
     QList<Requete> requetes(const QString& chemin) const;
