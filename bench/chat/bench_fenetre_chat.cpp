@@ -1,7 +1,9 @@
 // The chat window under load, shown offscreen: a "bienvenue" of 10 000 messages, then 200 live
-// messages a second for 10 s through the live handling, Down pressed every 50 ms. Prints the
-// welcome's time (target < 300 ms), the longest event-loop stall and the key latency (< 50 ms
-// each), the memory and the room's rows at the end (500).
+// messages a second for 10 s through the live handling, Down pressed every 50 ms; then the same
+// flood in a private conversation of 10 000 messages (uncapped). The conversation is put in the
+// list model as the session does on opening one, without a server. Prints the welcome's time
+// (target < 300 ms), the longest event-loop stall and the key latency (< 50 ms each), the memory
+// and the rows at the end (500 in the room, 12 000 in the conversation).
 #include "chat/SessionChat.h"
 #include "chat/ui/Chat.h"
 #include "chat/ui/TableChat.h"
@@ -15,14 +17,73 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <functional>
+
 #include <cstdio>
 
 namespace {
-QJsonObject message(int i) {
+QJsonObject message(int i, const char* auteur = "pseudo") {
     return {{"id", QStringLiteral("m%1").arg(i)},
             {"texte", QStringLiteral("Message %1, avec des accents é à ç et un émoji 😀\nsur deux lignes").arg(i)},
-            {"pseudo", QStringLiteral("Élodie%1").arg(i % 40)},
+            {QLatin1String(auteur), QStringLiteral("Élodie%1").arg(i % 40)},
             {"date", "2024-03-05T10:20:30.123Z"}};
+}
+
+struct Flux {
+    int recus = 0;
+    qint64 pireArret = 0;
+    qint64 pireTouche = 0;
+    qint64 tempsTraitement = 0;
+};
+
+// 200 messages a second for 10 s, each handed to `recevoir` when due (a late turn of the event
+// loop catches up), Down pressed every 50 ms; a 1 ms heartbeat measures the loop's stalls.
+Flux inonder(QWidget* liste, const std::function<void(int)>& recevoir) {
+    constexpr int kTotal = 2000;
+    Flux flux;
+    QElapsedTimer battement;
+    battement.start();
+    QTimer pouls;
+    QObject::connect(&pouls, &QTimer::timeout, [&] { flux.pireArret = qMax(flux.pireArret, battement.restart()); });
+    pouls.start(1);
+    QEventLoop boucle;
+    QElapsedTimer depuisDebut;
+    QTimer envoi;
+    envoi.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&envoi, &QTimer::timeout, [&] {
+        const int dus = qMin<int>(kTotal, int(depuisDebut.elapsed() / 5) + 1);
+        QElapsedTimer mesure;
+        mesure.start();
+        for (; flux.recus < dus; ++flux.recus)
+            recevoir(flux.recus);
+        flux.tempsTraitement += mesure.nsecsElapsed();
+        if (flux.recus == kTotal) {
+            envoi.stop();
+            QTimer::singleShot(50, &boucle, &QEventLoop::quit);
+        }
+    });
+    QTimer touches;
+    QObject::connect(&touches, &QTimer::timeout, [&] {
+        QElapsedTimer mesure;
+        mesure.start();
+        QKeyEvent bas(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(liste, &bas);
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        flux.pireTouche = qMax(flux.pireTouche, mesure.elapsed());
+    });
+    depuisDebut.start();
+    envoi.start(5);
+    touches.start(50);
+    battement.restart();
+    boucle.exec();
+    return flux;
+}
+
+void rapporter(const char* ou, const Flux& flux, int lignes, int attendues) {
+    std::printf("%s: %d messages in 10 s; longest event-loop stall %lld ms, longest key %lld ms (targets < 50 ms)\n",
+                ou, flux.recus, static_cast<long long>(flux.pireArret), static_cast<long long>(flux.pireTouche));
+    std::printf("%s: live handling %.2f ms per message on average; rows at the end: %d (%d expected)\n", ou,
+                double(flux.tempsTraitement) / 1e6 / qMax(1, flux.recus), lignes, attendues);
 }
 
 long memoireKo() {
@@ -59,43 +120,25 @@ int main(int argc, char** argv) {
     session.traiterDirect(bienvenue);
     QApplication::processEvents();
     const double accueil = double(chrono.nsecsElapsed()) / 1e6;
-
-    int envoyes = 10000;
-    qint64 pireArret = 0, pireTouche = 0;
-    QElapsedTimer battement;
-    battement.start();
-    QTimer pouls;
-    QObject::connect(&pouls, &QTimer::timeout, [&] { pireArret = qMax(pireArret, battement.restart()); });
-    pouls.start(1);
-    QTimer flux;
-    flux.setTimerType(Qt::PreciseTimer);
-    qint64 tempsTraitement = 0;
-    QObject::connect(&flux, &QTimer::timeout, [&] {
-        QElapsedTimer mesure;
-        mesure.start();
-        session.traiterDirect({{"type", "message"}, {"message", message(envoyes++)}});
-        tempsTraitement += mesure.nsecsElapsed();
-    });
-    flux.start(5);
-    QTimer touches;
-    QObject::connect(&touches, &QTimer::timeout, [&] {
-        QElapsedTimer mesure;
-        mesure.start();
-        QKeyEvent bas(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
-        QApplication::sendEvent(chat.table(), &bas);
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        pireTouche = qMax(pireTouche, mesure.elapsed());
-    });
-    touches.start(50);
-    QTimer::singleShot(10000, &application, &QApplication::quit);
-    battement.restart();
-    application.exec();
-
     std::printf("welcome of 10 000 messages: %.1f ms (target < 300 ms)\n", accueil);
-    std::printf("live: %d messages in 10 s; longest event-loop stall %lld ms, longest key %lld ms (targets < 50 ms)\n",
-                envoyes - 10000, static_cast<long long>(pireArret), static_cast<long long>(pireTouche));
-    std::printf("live handling: %.2f ms per message on average (the rest is layout and painting)\n",
-                double(tempsTraitement) / 1e6 / qMax(1, envoyes - 10000));
-    std::printf("memory %ld KiB; room rows at the end: %d (500 expected)\n", memoireKo(), session.messages().size());
+
+    const Flux salon = inonder(chat.table(), [&](int i) {
+        session.traiterDirect({{"type", "message"}, {"message", message(10000 + i)}});
+    });
+    rapporter("room", salon, session.messages().size(), 500);
+    std::printf("memory %ld KiB\n", memoireKo());
+
+    QList<MessageChat> conversation;
+    for (int i = 0; i < 10000; ++i)
+        conversation.append(*MessageChat::depuisPrive(message(i, "de")));
+    chrono.restart();
+    session.messages().remplacer(std::move(conversation));
+    chat.table()->selectionnerLigne(session.messages().size() - 1);
+    QApplication::processEvents();
+    std::printf("private conversation of 10 000 messages opened: %.1f ms\n", double(chrono.nsecsElapsed()) / 1e6);
+    const Flux prive = inonder(
+        chat.table(), [&](int i) { session.messages().ajouter(*MessageChat::depuisPrive(message(20000 + i, "de"))); });
+    rapporter("private", prive, session.messages().size(), 12000);
+    std::printf("memory %ld KiB\n", memoireKo());
     return 0;
 }

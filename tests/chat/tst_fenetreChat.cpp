@@ -1,6 +1,7 @@
 // The chat window under real keys against the fake server: the audit with the focus on the
 // list, Return sends and the echo says "Envoyé.", Alt+Return adds a line, the shortcuts are the
 // window's, type-select by pseudo, rows as plain text, Escape and the close button quit.
+#include "chat/ModeleMessages.h"
 #include "chat/TrousseauChat.h"
 #include "chat/ui/ChampChat.h"
 #include "chat/ui/Chat.h"
@@ -11,6 +12,7 @@
 #include "support/EnvironnementTest.h"
 #include "support/ServeurChatFactice.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -116,6 +118,60 @@ private slots:
         QCOMPARE(fermetures, 2);
         QVERIFY(!fenetre->isVisible());
         QVERIFY(!chat.session().actif());
+    }
+
+    // Row heights are measured once per text and reused: each row must still be exactly as tall
+    // as its text drawn wrapped at the list's current width, in a long welcome (measured on
+    // several threads), after the window is narrowed or widened, and for a live message.
+    void hauteursDesLignes() {
+        Chat chat{QString()};
+        SessionChat& session = chat.session();
+        chat.fenetre()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(chat.fenetre()));
+        const QStringList textes{
+            QStringLiteral("Oui"),
+            QStringLiteral("Un message assez long pour tenir sur une ligne large mais pas étroite"),
+            QString(300, QLatin1Char('x')),
+            QStringLiteral("Émoji 😀 et arabe مرحبا بكم في الدردشة, puis la suite du message ") +
+                QStringLiteral("encore des mots ").repeated(3),
+            QStringLiteral("deux\nlignes")};
+        QJsonArray historique;
+        for (int i = 0; i < 400; ++i) {
+            QJsonObject m = message(QString::number(i), textes[i % textes.size()], QStringLiteral("Bob"));
+            m.insert("annonce", i % 7 == 0);
+            historique.append(m);
+        }
+        session.traiterDirect({{"type", "bienvenue"}, {"salon", "fr"}, {"pseudo", "Ana"}, {"historique", historique}});
+        TableChat* table = chat.table();
+        const auto verifier = [&](const char* quand) {
+            QApplication::processEvents();
+            table->doItemsLayout();
+            const int largeur = table->viewport()->width() - 8;
+            for (int ligne = 0; ligne < table->nombreLignes(); ++ligne) {
+                const QModelIndex index = table->model()->index(ligne, 0);
+                QFont police = table->font();
+                police.setPointSizeF(QApplication::font().pointSizeF() + 2);
+                police.setBold(index.data(ModeleMessages::RoleAnnonce).toBool());
+                const int attendue = QFontMetrics(police)
+                                         .boundingRect(QRect(0, 0, largeur, 100000), Qt::TextWordWrap | Qt::AlignLeft,
+                                                       index.data().toString())
+                                         .height() +
+                                     6;
+                if (table->visualRect(index).height() != attendue)
+                    QFAIL(qPrintable(QStringLiteral("%1, row %2: %3 px, drawn text %4 px")
+                                         .arg(quand)
+                                         .arg(ligne)
+                                         .arg(table->visualRect(index).height())
+                                         .arg(attendue)));
+            }
+        };
+        verifier("welcome");
+        chat.fenetre()->resize(460, 560);
+        verifier("narrowed");
+        chat.fenetre()->resize(900, 560);
+        verifier("widened");
+        session.traiterDirect({{"type", "message"}, {"message", message("n", textes[1], "Cleo")}});
+        verifier("live message");
     }
 };
 

@@ -7,32 +7,94 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
+#include <QThreadPool>
+
+#include <atomic>
+#include <cmath>
 
 namespace {
 constexpr int kMarge = 4;
 constexpr int kMargeVerticale = 3;
+// Rows without a known height from which the measuring is shared among threads.
+constexpr int kMesuresEnParallele = 256;
 
 // Wrapped plain text: a server text is never read as markup.
 class DelegueMessage : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    static QFont police(const QStyleOptionViewItem& option, const QModelIndex& index) {
-        QFont f = option.font;
+    static QFont police(const QFont& base, bool annonce) {
+        QFont f = base;
         f.setPointSizeF(QApplication::font().pointSizeF() + 2);
-        f.setBold(index.data(ModeleMessages::RoleAnnonce).toBool());
+        f.setBold(annonce);
         return f;
     }
-
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    static QFont police(const QStyleOptionViewItem& option, const QModelIndex& index) {
+        return police(option.font, index.data(ModeleMessages::RoleAnnonce).toBool());
+    }
+    static int largeurTexte(const QStyleOptionViewItem& option) {
         const QWidget* vue = option.widget;
-        const int largeur =
-            qMax(40, (vue ? static_cast<const QAbstractItemView*>(vue)->viewport()->width() : option.rect.width()) -
-                         2 * kMarge);
-        const QFontMetrics mesures(police(option, index));
-        const QRect cadre = mesures.boundingRect(QRect(0, 0, largeur, 100000), Qt::TextWordWrap | Qt::AlignLeft,
-                                                 index.data(Qt::DisplayRole).toString());
-        return {largeur + 2 * kMarge, cadre.height() + 2 * kMargeVerticale};
+        return qMax(40, (vue ? static_cast<const QAbstractItemView*>(vue)->viewport()->width() : option.rect.width()) -
+                            2 * kMarge);
+    }
+
+    // A row's height is measured once per text: a text laid out on one line keeps that height at
+    // any width it fits in (most messages, and the list narrowed by its scroll bar); a longer one
+    // is laid out again only when the width changes. A relayout of the whole list (each new
+    // message) then reads stored heights.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const int largeur = largeurTexte(option);
+        const QFont police = DelegueMessage::police(option, index);
+        garderPolice(police);
+        const QString texte = index.data(Qt::DisplayRole).toString();
+        Mesure& mesure = m_mesures[{texte, police.bold()}];
+        if (!mesure.connue(largeur))
+            mesure.noter(disposer(police, texte, largeur), largeur);
+        return {largeur + 2 * kMarge, mesure.hauteur(largeur) + 2 * kMargeVerticale};
+    }
+
+    // Before the view lays out its rows: the texts not yet measured at this width are measured
+    // on several threads (a welcome or a conversation of thousands of messages).
+    void preparer(const QStyleOptionViewItem& option, const QAbstractItemModel& modele) const {
+        const int lignes = modele.rowCount();
+        if (lignes < kMesuresEnParallele)
+            return;
+        const int largeur = largeurTexte(option);
+        const QFont polices[2] = {police(option.font, false), police(option.font, true)};
+        garderPolice(polices[0]);
+        struct Travail {
+            QString texte;
+            bool annonce;
+            Disposition resultat;
+        };
+        QList<Travail> travaux;
+        for (int ligne = 0; ligne < lignes; ++ligne) {
+            const QModelIndex index = modele.index(ligne, 0);
+            Travail travail{
+                index.data(Qt::DisplayRole).toString(), index.data(ModeleMessages::RoleAnnonce).toBool(), {}};
+            const auto trouvee = m_mesures.constFind({travail.texte, travail.annonce});
+            if (trouvee == m_mesures.cend() || !trouvee->connue(largeur))
+                travaux.append(std::move(travail));
+        }
+        if (travaux.size() < kMesuresEnParallele)
+            return;
+        std::atomic<qsizetype> suivant{0};
+        const auto mesurer = [&] {
+            // Each thread has its own copies of the fonts (their engines are per thread).
+            QFont propres[2] = {polices[0], polices[1]};
+            for (QFont& f : propres)
+                f.setPointSizeF(f.pointSizeF());
+            for (qsizetype i; (i = suivant++) < travaux.size();)
+                travaux[i].resultat = disposer(propres[travaux[i].annonce], travaux[i].texte, largeur);
+        };
+        const int aides = qMin(m_fils.maxThreadCount(), int(travaux.size() / 64));
+        for (int n = 0; n < aides; ++n)
+            m_fils.start(mesurer);
+        mesurer();
+        m_fils.waitForDone();
+        for (const Travail& travail : std::as_const(travaux))
+            m_mesures[{travail.texte, travail.annonce}].noter(travail.resultat, largeur);
     }
 
     void paint(QPainter* peintre, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -55,8 +117,75 @@ public:
     }
 
 private:
-    mutable QHash<QString, int> m_hauteurs;
-    mutable int m_largeurConnue = -1;
+    struct Disposition {
+        int hauteur = 0;
+        // The text's width when it holds on one line, else -1.
+        int largeurUneLigne = -1;
+    };
+
+    // The text laid out as the painter draws it in a word-wrapped rectangle `largeur` wide (same
+    // lines, same height as QFontMetrics::boundingRect), in one pass that also tells whether it
+    // took one line.
+    static Disposition disposer(const QFont& police, const QString& texte, int largeur) {
+        const QFontMetrics mesures(police);
+        if (texte.isEmpty())
+            return {mesures.height(), 0};
+        QTextLayout disposition(texte, police);
+        QTextOption options;
+        options.setWrapMode(QTextOption::WordWrap);
+        disposition.setTextOption(options);
+        disposition.beginLayout();
+        const qreal interligne = mesures.leading();
+        qreal hauteur = -interligne;
+        qreal largeurNaturelle = 0;
+        int nombre = 0;
+        for (QTextLine ligne = disposition.createLine(); ligne.isValid(); ligne = disposition.createLine()) {
+            ligne.setLineWidth(largeur);
+            hauteur = std::ceil(hauteur + interligne) + ligne.height();
+            largeurNaturelle = ligne.naturalTextWidth();
+            ++nombre;
+        }
+        disposition.endLayout();
+        return {int(std::ceil(hauteur)), nombre == 1 ? int(std::ceil(largeurNaturelle)) : -1};
+    }
+
+    struct Mesure {
+        int largeurUneLigne = -1;
+        int hauteurLigne = 0;
+        int largeurRepliee = -1;
+        int hauteurRepliee = 0;
+
+        bool connue(int largeur) const {
+            return (largeurUneLigne >= 0 && largeurUneLigne <= largeur) || largeurRepliee == largeur;
+        }
+        int hauteur(int largeur) const {
+            return largeurUneLigne >= 0 && largeurUneLigne <= largeur ? hauteurLigne : hauteurRepliee;
+        }
+        void noter(const Disposition& disposition, int largeur) {
+            if (disposition.largeurUneLigne >= 0) {
+                largeurUneLigne = disposition.largeurUneLigne;
+                hauteurLigne = disposition.hauteur;
+            } else {
+                largeurRepliee = largeur;
+                hauteurRepliee = disposition.hauteur;
+            }
+        }
+    };
+
+    // Another font (the system's changed) measures everything again; texts gone from the list
+    // (or dated the day before) do not pile up for ever.
+    void garderPolice(const QFont& police) const {
+        const QFont normale = police.bold() ? DelegueMessage::police(police, false) : police;
+        if (normale != m_police || m_mesures.size() > kMesuresMax) {
+            m_mesures.clear();
+            m_police = normale;
+        }
+    }
+
+    static constexpr qsizetype kMesuresMax = 50000;
+    mutable QHash<std::pair<QString, bool>, Mesure> m_mesures;
+    mutable QFont m_police;
+    mutable QThreadPool m_fils;
 };
 } // namespace
 
@@ -75,4 +204,14 @@ void TableChat::resizeEvent(QResizeEvent* evenement) {
     KeyTableView::resizeEvent(evenement);
     if (evenement->oldSize().width() != evenement->size().width())
         scheduleDelayedItemsLayout();
+}
+
+void TableChat::doItemsLayout() {
+    if (const auto* delegue = dynamic_cast<const DelegueMessage*>(itemDelegate()); delegue && model()) {
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        option.widget = this;
+        delegue->preparer(option, *model());
+    }
+    KeyTableView::doItemsLayout();
 }

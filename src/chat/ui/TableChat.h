@@ -19,6 +19,8 @@ public:
     std::function<void()>& surTab = onTab;
     std::function<void()>& surEchap = onCancel;
 
+    void doItemsLayout() override;
+
 protected:
     void resizeEvent(QResizeEvent* evenement) override;
 };
