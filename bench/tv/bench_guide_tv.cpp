@@ -2,6 +2,7 @@
 // the TNT file (about 5 MB), and unpacks the full archive; prints median times and the peak
 // memory of a child process that only reads. Targets: 1.5 s and 400 MB, 150 ms, 0.5 s.
 #include "support/GenerateurXMLTV.h"
+#include "support/ServeurHttpTest.h"
 #include "tv/Gunzip.h"
 #include "tv/LectureGuide.h"
 
@@ -11,26 +12,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstdio>
 
 namespace {
-QByteArray gzip(const QByteArray& donnees) {
-    z_stream flux{};
-    deflateInit2(&flux, 6, Z_DEFLATED, 16 + 15, 8, Z_DEFAULT_STRATEGY);
-    QByteArray sortie(qsizetype(deflateBound(&flux, uLong(donnees.size()))) + 32, Qt::Uninitialized);
-    flux.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(donnees.constData()));
-    flux.avail_in = uInt(donnees.size());
-    flux.next_out = reinterpret_cast<Bytef*>(sortie.data());
-    flux.avail_out = uInt(sortie.size());
-    deflate(&flux, Z_FINISH);
-    sortie.resize(qsizetype(flux.total_out));
-    deflateEnd(&flux);
-    return sortie;
-}
-
 qint64 picMemoireKo() {
     QFile statut(QStringLiteral("/proc/self/status"));
     if (!statut.open(QIODevice::ReadOnly))
@@ -83,7 +68,7 @@ int main(int argc, char** argv) {
     const QString cheminTNT = dossier.filePath(QStringLiteral("tnt.xml"));
     ecrire(cheminTNT, xmlTNT);
     const QString archive = dossier.filePath(QStringLiteral("programme.xml.gz"));
-    ecrire(archive, gzip(xml));
+    ecrire(archive, compresserGzip(xml));
     std::printf("full listing: %.1f MB, %d programmes; TNT file: %.1f MB\n", xml.size() / 1e6,
                 complet.nombreChaines * complet.emissionsParChaine, xmlTNT.size() / 1e6);
 
