@@ -3,6 +3,7 @@
 // and the stack the evaluation used, measured on a painted stack). Targets: typical lines well
 // under a millisecond; every pathological line evaluated or refused in under 50 ms.
 
+#include "MesuresBench.h"
 #include "calculator/FormatCalcul.h"
 #include "calculator/MoteurCalcul.h"
 
@@ -66,18 +67,11 @@ double medianeMicro(const QString& ligne, int tours) {
     MoteurCalcul moteur;
     moteur.mode = ModeCalcul::scientifique;
     moteur.dernierResultat = 4;
-    std::vector<double> temps;
-    temps.reserve(size_t(tours));
-    for (int i = 0; i < tours; ++i) {
-        QElapsedTimer chrono;
-        chrono.start();
-        const auto prepare = FormatCalcul::preparer(ligne, moteur);
-        evaluer(moteur, prepare.expression);
-        FormatCalcul::texteParle(prepare.calcul);
-        temps.push_back(double(chrono.nsecsElapsed()) / 1000.0);
-    }
-    std::sort(temps.begin(), temps.end());
-    return temps[temps.size() / 2];
+    return 1000 * medianeMs(tours, [&] {
+               const auto prepare = FormatCalcul::preparer(ligne, moteur);
+               evaluer(moteur, prepare.expression);
+               FormatCalcul::texteParle(prepare.calcul);
+           });
 }
 
 QString repeter(const QString& motif, qsizetype octets) {

@@ -1,6 +1,7 @@
 // Chat figures: a 1 MiB "bienvenue" (about 8 000 messages with accents, emoji and line breaks)
 // decoded with every row text (target under 80 ms), and the median overhead of a blocking request
 // hopping to the network thread, against a local server answering at once (target under 3 ms).
+#include "MesuresBench.h"
 #include "chat/DirectChat.h"
 #include "chat/MessageChat.h"
 #include "chat/ServeurChat.h"
@@ -40,11 +41,6 @@ QByteArray bienvenue() {
         for (int k = 0; k < 50; ++k)
             historique.removeLast();
     }
-}
-
-double mediane(QList<double> valeurs) {
-    std::sort(valeurs.begin(), valeurs.end());
-    return valeurs.isEmpty() ? 0 : valeurs[valeurs.size() / 2];
 }
 
 // Answers every request at once on a kept-alive connection, from its own thread.

@@ -1,6 +1,7 @@
 // Switching speed once a tool's controller exists: opening the tool from home, and closing it
 // back to home (both announced). Prints the median and the slowest tenth of many switches,
 // against the one-frame budget of 16 ms.
+#include "MesuresBench.h"
 #include "app/Traduction.h"
 #include "app/ui/Accueil.h"
 #include "app/ui/Application.h"
@@ -70,10 +71,6 @@ private:
     QListWidget* m_liste = nullptr;
 };
 
-double mediane(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 double neuviemeDecile(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() * 9 / 10];

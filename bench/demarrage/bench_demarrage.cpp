@@ -4,6 +4,7 @@
 // medians and their ratios are printed.
 //
 //     bench_demarrage [runs] [corvelune] [bare-program]
+#include "MesuresBench.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,16 +23,6 @@ struct Mesure {
     qint64 pointeKo = 0;
     bool reussie = false;
 };
-
-qint64 pointeMemoireKo(qint64 pid) {
-    QFile statut(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!statut.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& ligne : statut.readAll().split('\n'))
-        if (ligne.startsWith("VmHWM:"))
-            return ligne.mid(6).trimmed().split(' ').first().toLongLong();
-    return 0;
-}
 
 Mesure mesurer(const QString& programme) {
     Mesure mesure;
@@ -82,11 +73,6 @@ Mesure mesurer(const QString& programme) {
     processus.kill();
     processus.waitForFinished(5000);
     return mesure;
-}
-
-template <class T> T mediane(std::vector<T> valeurs) {
-    std::sort(valeurs.begin(), valeurs.end());
-    return valeurs.empty() ? T() : valeurs[valeurs.size() / 2];
 }
 } // namespace
 

@@ -5,6 +5,7 @@
 // 2,500 under 100 ms; reading a 58,000-station world cache under 500 ms; the offline search over
 // both caches under 1 s. Runs in a temporary program folder.
 
+#include "MesuresBench.h"
 #include "radio/AnnuaireRadio.h"
 
 #include <QCoreApplication>
@@ -101,13 +102,7 @@ QList<QByteArray> pages(int total, int parPage, const QString& pays) {
 }
 
 long picMemoireMo() {
-    QFile statut(QStringLiteral("/proc/self/status"));
-    if (!statut.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& ligne : statut.readAll().split('\n'))
-        if (ligne.startsWith("VmHWM:"))
-            return ligne.mid(6).trimmed().split(' ').value(0).toLong() / 1024;
-    return -1;
+    return long(pointeMemoireKo() / 1024);
 }
 
 void afficher(const char* mesure, double ms, double cible) {

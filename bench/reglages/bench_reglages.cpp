@@ -2,6 +2,7 @@
 // clear and sealed, apart from the key derivation; and the key derivation against OpenSSL's own
 // PBKDF2 measured in the same run. Prints one line per figure.
 
+#include "MesuresBench.h"
 #include "settings/Coffre.h"
 #include "settings/Reglages.h"
 
@@ -21,19 +22,6 @@ namespace {
 constexpr int kSites = 10000;
 constexpr int kTours = 15;
 
-// The median of `tours` runs, in milliseconds.
-double mediane(int tours, const std::function<void()>& travail) {
-    std::vector<double> temps;
-    for (int i = 0; i < tours; ++i) {
-        QElapsedTimer chrono;
-        chrono.start();
-        travail();
-        temps.push_back(double(chrono.nsecsElapsed()) / 1e6);
-    }
-    std::sort(temps.begin(), temps.end());
-    return temps[temps.size() / 2];
-}
-
 Configuration configurationDeSites() {
     Configuration c;
     for (int i = 0; i < kSites; ++i)
@@ -47,9 +35,9 @@ Configuration configurationDeSites() {
 
 bool mesurerFichier(const char* nom, Reglages& reglages, const Configuration& config, bool scelle) {
     bool ok = true;
-    const double ecriture = mediane(kTours, [&] { ok = reglages.sauvegarderConfiguration(config) && ok; });
+    const double ecriture = medianeMs(kTours, [&] { ok = reglages.sauvegarderConfiguration(config) && ok; });
     std::size_t lus = 0;
-    const double lecture = mediane(kTours, [&] {
+    const double lecture = medianeMs(kTours, [&] {
         auto lue = lireConfiguration(reglages.cheminFichier());
         if (!lue) {
             ok = false;
@@ -102,8 +90,8 @@ int main(int argc, char** argv) {
     std::vector<double> notres;
     std::vector<double> references;
     for (int i = 0; i < 9; ++i) {
-        notres.push_back(mediane(1, [&] { pbkdf2Hexa(motDePasse, sel, kIterationsPbkdf2); }));
-        references.push_back(mediane(1, [&] {
+        notres.push_back(medianeMs(1, [&] { pbkdf2Hexa(motDePasse, sel, kIterationsPbkdf2); }));
+        references.push_back(medianeMs(1, [&] {
             PKCS5_PBKDF2_HMAC(secret.constData(), int(secret.size()),
                               reinterpret_cast<const unsigned char*>(octetsSel.constData()), int(octetsSel.size()),
                               int(kIterationsPbkdf2), EVP_sha256(), int(sizeof sortie), sortie);

@@ -1,6 +1,7 @@
 // The TV window's computations on a full guide (400 channels, 116 000 programmes, from the
 // listings generator): refreshing the channel list with every evening programme (target 20 ms)
 // and opening a channel's day (target 5 ms); with Apertium installed, one batch of 10 texts.
+#include "MesuresBench.h"
 #include "platform/Horloge.h"
 #include "platform/TraducteurApertium.h"
 #include "support/GenerateurXMLTV.h"
@@ -16,19 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace {
-template <typename F> double medianeMs(int tours, F&& f) {
-    QList<double> durees;
-    for (int i = 0; i < tours; ++i) {
-        QElapsedTimer chrono;
-        chrono.start();
-        f();
-        durees.append(chrono.nsecsElapsed() / 1e6);
-    }
-    std::sort(durees.begin(), durees.end());
-    return durees.at(durees.size() / 2);
-}
-} // namespace
+namespace {} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);

@@ -1,6 +1,7 @@
 // Reads a full French listing (400 channels, 116 000 programmes, about 72 MB) for an operator,
 // the TNT file (about 5 MB), and unpacks the full archive; prints median times and the peak
 // memory of a child process that only reads. Targets: 1.5 s and 400 MB, 150 ms, 0.5 s.
+#include "MesuresBench.h"
 #include "support/GenerateurXMLTV.h"
 #include "support/ServeurHttpTest.h"
 #include "tv/Gunzip.h"
@@ -16,27 +17,6 @@
 #include <cstdio>
 
 namespace {
-qint64 picMemoireKo() {
-    QFile statut(QStringLiteral("/proc/self/status"));
-    if (!statut.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& ligne : statut.readAll().split('\n'))
-        if (ligne.startsWith("VmHWM:"))
-            return ligne.mid(6).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
-
-template <typename F> double medianeMs(int tours, F&& f) {
-    QList<double> durees;
-    for (int i = 0; i < tours; ++i) {
-        QElapsedTimer chrono;
-        chrono.start();
-        f();
-        durees.append(chrono.nsecsElapsed() / 1e6);
-    }
-    std::sort(durees.begin(), durees.end());
-    return durees.at(durees.size() / 2);
-}
 
 void ecrire(const QString& chemin, const QByteArray& contenu) {
     QFile f(chemin);
@@ -50,7 +30,7 @@ int main(int argc, char** argv) {
     const QStringList arguments = application.arguments();
     if (arguments.size() == 3 && arguments.at(1) == QLatin1String("--lire")) {
         const GuideTV guide = lireGuide(arguments.at(2), ChoixTV::fournisseur(OperateurTV::free), {});
-        std::printf("%lld %lld\n", qint64(guide.chaines.size()), picMemoireKo());
+        std::printf("%lld %lld\n", qint64(guide.chaines.size()), pointeMemoireKo());
         return 0;
     }
 

@@ -2,9 +2,9 @@
 // download with its hashing and writing (target under 1 s), the hashing against OpenSSL's own
 // SHA-256 in the same run (target 90 % or more), and the unpacking with the content checks
 // (target under 1 s). Prints its figures.
+#include "platform/EmpreinteSha256.h"
 #include "updater/DeballageArchive.h"
 #include "updater/EmplacementProgramme.h"
-#include "platform/EmpreinteSha256.h"
 #include "updater/TelechargementArchive.h"
 
 #include <QCoreApplication>

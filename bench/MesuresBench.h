@@ -1,0 +1,39 @@
+#pragma once
+
+// What the benchmark programs share: the median of timed runs and the peak memory of a process.
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QString>
+
+#include <algorithm>
+
+// The middle value (upper middle for an even count) of a list taken by copy; 0 when empty.
+template <class Liste> auto mediane(Liste valeurs) {
+    std::sort(valeurs.begin(), valeurs.end());
+    using Valeur = std::decay_t<decltype(*valeurs.begin())>;
+    return valeurs.empty() ? Valeur() : valeurs[valeurs.size() / 2];
+}
+
+// The median of `tours` runs of `travail`, in milliseconds.
+template <typename Travail> double medianeMs(int tours, Travail&& travail) {
+    QList<double> durees;
+    for (int i = 0; i < tours; ++i) {
+        QElapsedTimer chrono;
+        chrono.start();
+        travail();
+        durees.append(double(chrono.nsecsElapsed()) / 1e6);
+    }
+    return mediane(durees);
+}
+
+// VmHWM of a process (this one by default) in KiB, or -1 when /proc cannot tell.
+inline qint64 pointeMemoireKo(qint64 pid = 0) {
+    QFile statut(pid ? QStringLiteral("/proc/%1/status").arg(pid) : QStringLiteral("/proc/self/status"));
+    if (!statut.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& ligne : statut.readAll().split('\n'))
+        if (ligne.startsWith("VmHWM:"))
+            return ligne.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
