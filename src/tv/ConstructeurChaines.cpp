@@ -1,5 +1,6 @@
 #include "tv/ConstructeurChaines.h"
 
+#include "app/BlancsHorizontaux.h"
 #include "app/Graphemes.h"
 #include "app/Langue.h"
 #include "tv/NumerosOperateurs.h"
@@ -67,15 +68,6 @@ icu::BreakIterator* iterateurPhrases() {
         return it;
     }();
     return iterateur.get();
-}
-
-QStringView sansBlancsHorizontaux(QStringView texte) {
-    qsizetype debut = 0, fin = texte.size();
-    while (debut < fin && (texte[debut] == u' ' || texte[debut] == u'\t'))
-        ++debut;
-    while (fin > debut && (texte[fin - 1] == u' ' || texte[fin - 1] == u'\t'))
-        --fin;
-    return texte.mid(debut, fin - debut);
 }
 
 // Appends one sentence to the summary; false once it holds 60 characters or more.

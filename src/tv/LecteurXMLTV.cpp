@@ -1,5 +1,6 @@
 #include "tv/LecteurXMLTV.h"
 
+#include "app/BlancsHorizontaux.h"
 #include "tv/ConstructeurChaines.h"
 
 #include <QFile>
@@ -64,15 +65,6 @@ std::optional<Champs> lireChamps(QStringView texte) {
     if (!QDate::isValid(c.annee, c.mois, c.jour) || c.heure > 23 || c.minute > 59 || c.seconde > 59)
         return std::nullopt;
     return c;
-}
-
-QStringView sansBlancsHorizontaux(QStringView texte) {
-    qsizetype debut = 0, fin = texte.size();
-    while (debut < fin && (texte[debut] == u' ' || texte[debut] == u'\t'))
-        ++debut;
-    while (fin > debut && (texte[fin - 1] == u' ' || texte[fin - 1] == u'\t'))
-        --fin;
-    return texte.mid(debut, fin - debut);
 }
 } // namespace
 

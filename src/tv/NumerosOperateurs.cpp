@@ -1,5 +1,6 @@
 #include "tv/NumerosOperateurs.h"
 
+#include "app/BlancsHorizontaux.h"
 #include "platform/Dossiers.h"
 #include "platform/Ressources.h"
 
@@ -46,15 +47,6 @@ std::optional<int> entier(QStringView texte) {
             return std::nullopt;
     }
     return int(negatif ? -valeur : valeur);
-}
-
-QStringView sansBlancsHorizontaux(QStringView texte) {
-    qsizetype debut = 0, fin = texte.size();
-    while (debut < fin && (texte[debut] == u' ' || texte[debut] == u'\t'))
-        ++debut;
-    while (fin > debut && (texte[fin - 1] == u' ' || texte[fin - 1] == u'\t'))
-        --fin;
-    return texte.mid(debut, fin - debut);
 }
 
 // Number and name of a "number;name" line, or none.

@@ -1,5 +1,6 @@
 #include "voice/MotsParles.h"
 
+#include "app/BlancsHorizontaux.h"
 #include "settings/FiltreSites.h"
 
 #include <array>
@@ -119,18 +120,6 @@ bool contientMot(const QString& reponse, const QStringList& mots) {
     return false;
 }
 
-namespace {
-QString rognerEspacesEtTabulations(const QString& texte) {
-    qsizetype debut = 0;
-    qsizetype fin = texte.size();
-    while (debut < fin && (texte[debut] == u' ' || texte[debut] == u'\t'))
-        ++debut;
-    while (fin > debut && (texte[fin - 1] == u' ' || texte[fin - 1] == u'\t'))
-        --fin;
-    return texte.mid(debut, fin - debut);
-}
-} // namespace
-
 QString adresseDictee(const QString& reconnu, Langue langue) {
     QString texte = reconnu.toLower();
     texte.replace(u'’', u'\'').replace(u',', u' ').replace(u';', u' ');
@@ -139,7 +128,7 @@ QString adresseDictee(const QString& reconnu, Langue langue) {
     for (const auto& [phrase, signes] : MotsParles::pour(langue).remplacements) {
         texte = QLatin1Char(' ') + texte + QLatin1Char(' ');
         texte.replace(QLatin1Char(' ') + phrase + QLatin1Char(' '), QLatin1Char(' ') + signes + QLatin1Char(' '));
-        texte = rognerEspacesEtTabulations(texte);
+        texte = sansBlancsHorizontaux(texte).toString();
     }
     QString sortie;
     sortie.reserve(texte.size());
@@ -163,5 +152,5 @@ QString adresseParlee(const QString& adresse, Langue langue) {
     const std::array<QChar, 5> signes = {u'.', u'-', u'_', u'/', u'@'};
     for (size_t i = 0; i < signes.size(); ++i)
         texte.replace(signes[i], QLatin1Char(' ') + noms[qsizetype(i)] + QLatin1Char(' '));
-    return rognerEspacesEtTabulations(texte);
+    return sansBlancsHorizontaux(texte).toString();
 }

@@ -4,6 +4,7 @@
 #include "app/Traduction.h"
 #include "app/widgets/FenetreOutil.h"
 #include "app/widgets/KeyTableView.h"
+#include "app/widgets/MiseEnPage.h"
 #include "calculator/FormatCalcul.h"
 #include "calculator/ReglagesCalculatrice.h"
 #include "calculator/ui/CalculsEnregistres.h"
@@ -65,21 +66,13 @@ void Calculatrice::construireFenetre() {
     m_fenetre = std::make_unique<FenetreOutil>();
     m_fenetre->resize(640, 540);
     m_fenetre->setMinimumSize(440, 380);
-    m_fenetre->surFermeture = [moi = QPointer<Calculatrice>(this)] {
-        if (moi && moi->surFermeture)
-            moi->surFermeture();
-    };
+    m_fenetre->surFermeture = relaisFermeture(this);
 
     auto* contenu = new QWidget(m_fenetre.get());
-    auto* pile = new QVBoxLayout(contenu);
-    pile->setContentsMargins(16, 16, 16, 16);
-    pile->setSpacing(10);
+    auto* pile = colonneOutil(contenu, 10);
 
     m_titre = new QLabel(contenu);
-    QFont policeTitre = m_titre->font();
-    policeTitre.setBold(true);
-    policeTitre.setPointSizeF(policeTitre.pointSizeF() + 2);
-    m_titre->setFont(policeTitre);
+    mettreEnTitre(m_titre);
 
     m_champ = new ChampCalcul(contenu);
     m_champ->setPlaceholderText(traduire("Tapez un calcul, puis Entrée"));

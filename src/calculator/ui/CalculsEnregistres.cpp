@@ -3,6 +3,7 @@
 #include "app/Alertes.h"
 #include "app/Traduction.h"
 #include "app/widgets/KeyTableView.h"
+#include "app/widgets/MiseEnPage.h"
 #include "calculator/ui/Calculatrice.h"
 #include "platform/Dialogues.h"
 
@@ -18,15 +19,10 @@ CalculsEnregistres::CalculsEnregistres(const QString& dossier, QWidget* parent) 
     setModal(true);
     resize(600, 440);
 
-    auto* pile = new QVBoxLayout(this);
-    pile->setContentsMargins(16, 16, 16, 16);
-    pile->setSpacing(8);
+    auto* pile = colonneOutil(this, 8);
 
     m_titre = new QLabel(this);
-    QFont policeTitre = m_titre->font();
-    policeTitre.setBold(true);
-    policeTitre.setPointSizeF(policeTitre.pointSizeF() + 1);
-    m_titre->setFont(policeTitre);
+    mettreEnTitre(m_titre, 1);
 
     m_consigne = new QLabel(this);
     m_consigne->setWordWrap(true);

@@ -4,6 +4,7 @@
 #include "app/Traduction.h"
 #include "app/widgets/FenetreOutil.h"
 #include "app/widgets/KeyTableView.h"
+#include "app/widgets/MiseEnPage.h"
 #include "documents/EnregistrementTexte.h"
 #include "documents/ReconnaissanceTexte.h"
 #include "documents/ui/TexteLu.h"
@@ -65,19 +66,14 @@ LecteurDocuments::~LecteurDocuments() = default;
 void LecteurDocuments::construireFenetre() {
     // Closing the window only hides it, like Escape in the menu: the reader keeps its state.
     auto fenetre = std::make_unique<FenetreOutil>();
-    fenetre->surFermeture = [moi = QPointer<LecteurDocuments>(this)] {
-        if (moi && moi->surFermeture)
-            moi->surFermeture();
-    };
+    fenetre->surFermeture = relaisFermeture(this);
     m_fenetre = std::move(fenetre);
     m_fenetre->setWindowTitle(traduire("Lecteur de documents"));
     m_fenetre->resize(720, 560);
     m_fenetre->setMinimumSize(420, 320);
 
     auto* contenu = new QWidget(m_fenetre.get());
-    auto* pile = new QVBoxLayout(contenu);
-    pile->setSpacing(8);
-    pile->setContentsMargins(16, 16, 16, 16);
+    auto* pile = colonneOutil(contenu, 8);
 
     m_consigne = new QLabel(contenu);
     m_consigne->setWordWrap(true);

@@ -6,6 +6,7 @@
 #include "app/widgets/BoutonClavier.h"
 #include "app/widgets/FenetreOutil.h"
 #include "app/widgets/KeyTableView.h"
+#include "app/widgets/MiseEnPage.h"
 #include "downloader/LienVideo.h"
 #include "downloader/OutilsVideo.h"
 #include "downloader/ProcessusGroupe.h"
@@ -74,21 +75,13 @@ void Telechargeur::construireFenetre() {
     m_fenetre->setWindowTitle(traduire("Téléchargeur de vidéos"));
     m_fenetre->resize(680, 560);
     m_fenetre->setMinimumSize(460, 400);
-    m_fenetre->surFermeture = [moi = QPointer<Telechargeur>(this)] {
-        if (moi && moi->surFermeture)
-            moi->surFermeture();
-    };
+    m_fenetre->surFermeture = relaisFermeture(this);
 
     auto* contenu = new QWidget(m_fenetre.get());
-    auto* pile = new QVBoxLayout(contenu);
-    pile->setContentsMargins(16, 16, 16, 16);
-    pile->setSpacing(10);
+    auto* pile = colonneOutil(contenu, 10);
 
     m_titre = new QLabel(traduire("Téléchargeur de vidéos"), contenu);
-    QFont policeTitre = m_titre->font();
-    policeTitre.setBold(true);
-    policeTitre.setPointSizeF(policeTitre.pointSizeF() + 2);
-    m_titre->setFont(policeTitre);
+    mettreEnTitre(m_titre);
 
     m_champ = new QLineEdit(contenu);
     m_champ->setPlaceholderText(m_invite);

@@ -3,6 +3,7 @@
 #include "app/Alertes.h"
 #include "app/Langue.h"
 #include "app/Traduction.h"
+#include "app/widgets/MiseEnPage.h"
 #include "platform/Dialogues.h"
 #include "radio/FavorisRadio.h"
 #include "radio/LecteurRadio.h"
@@ -94,10 +95,7 @@ void Radio::construireFenetre() {
     m_fenetre->setMinimumSize(420, 320);
     m_fenetre->resize(620, 520);
     QPointer<Radio> moi(this);
-    fenetre->surFermeture = [moi] {
-        if (moi && moi->surFermeture)
-            moi->surFermeture();
-    };
+    fenetre->surFermeture = relaisFermeture(this);
 
     m_etat = new QLabel(m_fenetre);
     m_etat->setWordWrap(true);
@@ -130,9 +128,7 @@ void Radio::construireFenetre() {
     };
     connect(m_table, &QAbstractItemView::doubleClicked, this, [this] { activer(); });
 
-    auto* pile = new QVBoxLayout(m_fenetre);
-    pile->setSpacing(8);
-    pile->setContentsMargins(16, 16, 16, 16);
+    auto* pile = colonneOutil(m_fenetre, 8);
     pile->addWidget(m_etat);
     pile->addWidget(m_table, 1);
 }

@@ -3,6 +3,7 @@
 #include "app/Alertes.h"
 #include "app/Traduction.h"
 #include "app/widgets/KeyTableView.h"
+#include "app/widgets/MiseEnPage.h"
 #include "platform/Annonceur.h"
 #include "platform/Dialogues.h"
 #include "platform/Horloge.h"
@@ -60,20 +61,12 @@ void ProgrammeTV::construireFenetre() {
     m_fenetre->resize(720, 560);
     m_fenetre->setMinimumSize(480, 380);
     const QPointer<ProgrammeTV> moi(this);
-    m_fenetre->surFermer = [moi] {
-        if (moi && moi->surFermeture)
-            moi->surFermeture();
-    };
+    m_fenetre->surFermer = relaisFermeture(this);
 
-    auto* pile = new QVBoxLayout(m_fenetre.get());
-    pile->setContentsMargins(16, 16, 16, 16);
-    pile->setSpacing(8);
+    auto* pile = colonneOutil(m_fenetre.get(), 8);
 
     m_titre = new QLabel(traduire("Programme TV"), m_fenetre.get());
-    QFont policeTitre = m_titre->font();
-    policeTitre.setBold(true);
-    policeTitre.setPointSizeF(policeTitre.pointSizeF() + 2);
-    m_titre->setFont(policeTitre);
+    mettreEnTitre(m_titre);
 
     m_consigne = new QLabel(m_fenetre.get());
     m_consigne->setWordWrap(true);
