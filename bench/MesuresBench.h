@@ -27,13 +27,25 @@ template <typename Travail> double medianeMs(int tours, Travail&& travail) {
     return mediane(durees);
 }
 
-// VmHWM of a process (this one by default) in KiB, or -1 when /proc cannot tell.
-inline qint64 pointeMemoireKo(qint64 pid = 0) {
+// One "Vm…" line of a process's status (this process by default) in KiB, or -1 when /proc
+// cannot tell.
+inline qint64 memoireProcessusKo(const char* champ, qint64 pid = 0) {
     QFile statut(pid ? QStringLiteral("/proc/%1/status").arg(pid) : QStringLiteral("/proc/self/status"));
     if (!statut.open(QIODevice::ReadOnly))
         return -1;
+    const QByteArray debut = QByteArray(champ) + ':';
     for (const QByteArray& ligne : statut.readAll().split('\n'))
-        if (ligne.startsWith("VmHWM:"))
-            return ligne.mid(6).trimmed().split(' ').value(0).toLongLong();
+        if (ligne.startsWith(debut))
+            return ligne.mid(debut.size()).trimmed().split(' ').value(0).toLongLong();
     return -1;
+}
+
+// The peak memory of a process (VmHWM) in KiB.
+inline qint64 pointeMemoireKo(qint64 pid = 0) {
+    return memoireProcessusKo("VmHWM", pid);
+}
+
+// The memory a process holds now (VmRSS) in KiB.
+inline qint64 memoireResidenteKo() {
+    return memoireProcessusKo("VmRSS");
 }

@@ -4,6 +4,7 @@
 // list model as the session does on opening one, without a server. Prints the welcome's time
 // (target < 300 ms), the longest event-loop stall and the key latency (< 50 ms each), the memory
 // and the rows at the end (500 in the room, 12 000 in the conversation).
+#include "MesuresBench.h"
 #include "chat/SessionChat.h"
 #include "chat/ui/Chat.h"
 #include "chat/ui/TableChat.h"
@@ -86,15 +87,6 @@ void rapporter(const char* ou, const Flux& flux, int lignes, int attendues) {
                 double(flux.tempsTraitement) / 1e6 / qMax(1, flux.recus), lignes, attendues);
 }
 
-long memoireKo() {
-    QFile statut(QStringLiteral("/proc/self/status"));
-    if (!statut.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& ligne : statut.readAll().split('\n'))
-        if (ligne.startsWith("VmRSS:"))
-            return ligne.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -126,7 +118,7 @@ int main(int argc, char** argv) {
         session.traiterDirect({{"type", "message"}, {"message", message(10000 + i)}});
     });
     rapporter("room", salon, session.messages().size(), 500);
-    std::printf("memory %ld KiB\n", memoireKo());
+    std::printf("memory %lld KiB\n", memoireResidenteKo());
 
     QList<MessageChat> conversation;
     for (int i = 0; i < 10000; ++i)
@@ -139,6 +131,6 @@ int main(int argc, char** argv) {
     const Flux prive = inonder(
         chat.table(), [&](int i) { session.messages().ajouter(*MessageChat::depuisPrive(message(20000 + i, "de"))); });
     rapporter("private", prive, session.messages().size(), 12000);
-    std::printf("memory %ld KiB\n", memoireKo());
+    std::printf("memory %lld KiB\n", memoireResidenteKo());
     return 0;
 }

@@ -1,6 +1,7 @@
 // Feeds the recogniser 12 seconds of espeak-ng English speech in blocks of 2048 frames, as the
 // capture does, and prints the model's load time and memory and the decoding time as a share
 // of real time (the capture must keep up: at most 0.8).
+#include "MesuresBench.h"
 #include "platform/BoitesVocales.h"
 #include "platform/Horloge.h"
 #include "platform/MoteurVocal.h"
@@ -13,17 +14,7 @@
 
 #include <cstdio>
 
-namespace {
-long memoireKo() {
-    QFile statut(QStringLiteral("/proc/self/status"));
-    if (!statut.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& ligne : statut.readAll().split('\n'))
-        if (ligne.startsWith("VmRSS:"))
-            return ligne.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
-}
-} // namespace
+namespace {} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
@@ -43,7 +34,7 @@ int main(int argc, char** argv) {
     }
     parole.resize(size_t(12 * EntreeAudio::kTaux));
 
-    const long avant = memoireKo();
+    const long avant = memoireResidenteKo();
     QElapsedTimer chrono;
     chrono.start();
     auto reconnaisseur = Reconnaisseur::creer(QStringLiteral("en-US"));
@@ -54,7 +45,7 @@ int main(int argc, char** argv) {
     auto boite = std::make_shared<TranscriptBox>(Horloge::courante().maintenant());
     reconnaisseur->commencer(boite);
     const double chargement = chrono.elapsed() / 1000.0;
-    const long apres = memoireKo();
+    const long apres = memoireResidenteKo();
 
     chrono.restart();
     for (size_t debut = 0; debut + EntreeAudio::kBloc <= parole.size(); debut += EntreeAudio::kBloc) {
