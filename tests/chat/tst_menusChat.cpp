@@ -16,9 +16,11 @@
 #include "support/PiloteDialogues.h"
 #include "support/ServeurChatFactice.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTest>
 
 using Reponse = ServeurChatFactice::Reponse;
@@ -108,6 +110,28 @@ class TestMenusChat : public QObject {
         m_faux->viderJournal();
     }
 
+    // The real window with its real dialogs, as `role`, on the room "fr": Bob's message selected,
+    // the list focused, nothing heard or asked yet.
+    void montrer(Chat& chat, const QString& role) {
+        Dialogues::installer(std::make_unique<DialoguesFenetres>());
+        TrousseauChat::enregistrerJeton(m_faux->ajouterCompte({"ana@exemple.fr", "MotDePasse1", "Ana", true, role}));
+        m_faux->definirAccueil([role](const QString&, const QString&) {
+            return QList<QByteArray>{json({{"type", "bienvenue"},
+                                           {"salon", "fr"},
+                                           {"pseudo", "Ana"},
+                                           {"role", role},
+                                           {"historique", historique()}})};
+        });
+        chat.afficher();
+        QVERIFY(QTest::qWaitForWindowActive(chat.fenetre()));
+        QTRY_COMPARE(chat.table()->nombreLignes(), 3);
+        chat.table()->selectionnerLigne(0);
+        chat.table()->setFocus();
+        Dialogues::courant().oublierQuestions();
+        const_cast<QStringList&>(annonces()).clear();
+        m_faux->viderJournal();
+    }
+
 private slots:
     void initTestCase() { qputenv("TZ", "UTC"); }
 
@@ -122,7 +146,10 @@ private slots:
         stockes.reset();
         m_faux = std::make_unique<ServeurChatFactice>();
     }
-    void cleanup() { m_faux.reset(); }
+    void cleanup() {
+        Dialogues::installer(std::make_unique<Dialogues>());
+        m_faux.reset();
+    }
 
     void menus_data() {
         QTest::addColumn<bool>("prive");
@@ -707,33 +734,135 @@ private slots:
         QTEST(MenusChat::libelleBannissement(o), "bannissement");
     }
 
-    // The real window: Return on Bob's message, Down twice and Return in the menu: the field
-    // reads "@Bob " with the cursor at its end and has the keyboard.
+    // The real window: Return on Bob's message, Down and Return in the menu: the field reads
+    // "@Bob " with the cursor at its end and has the keyboard.
     void sousVraiesTouches() {
-        Dialogues::installer(std::make_unique<DialoguesFenetres>());
-        TrousseauChat::enregistrerJeton(m_faux->ajouterCompte({"ana@exemple.fr", "MotDePasse1", "Ana"}));
-        m_faux->definirAccueil([](const QString&, const QString&) {
-            return QList<QByteArray>{
-                json({{"type", "bienvenue"}, {"salon", "fr"}, {"pseudo", "Ana"}, {"historique", historique()}})};
-        });
-        {
-            Chat chat(m_faux->adresse());
-            chat.afficher();
-            QVERIFY(QTest::qWaitForWindowActive(chat.fenetre()));
-            QTRY_COMPARE(chat.table()->nombreLignes(), 3);
-            chat.table()->selectionnerLigne(0);
-            chat.table()->setFocus();
-            chat.champ()->setPlainText(QStringLiteral("ancien"));
-            PiloteDialogues pilote;
-            pilote.apres([](QWidget* d) { PiloteDialogues::jouer(d, "Down Return"); });
-            QTest::keyClick(chat.table(), Qt::Key_Return);
-            QTRY_VERIFY(pilote.termine());
-            QCOMPARE(pilote.titres(), QStringList{"Message de Bob"});
-            QCOMPARE(chat.champ()->toPlainText(), QStringLiteral("@Bob "));
-            QCOMPARE(chat.champ()->textCursor().position(), 5);
-            QTRY_COMPARE(chat.fenetre()->focusWidget(), static_cast<QWidget*>(chat.champ()));
-        }
-        Dialogues::installer(std::make_unique<Dialogues>());
+        Chat chat(m_faux->adresse());
+        montrer(chat, QString());
+        chat.champ()->setPlainText(QStringLiteral("ancien"));
+        PiloteDialogues pilote;
+        pilote.apres([](QWidget* d) { PiloteDialogues::jouer(d, "Down Return"); });
+        QTest::keyClick(chat.table(), Qt::Key_Return);
+        QTRY_VERIFY(pilote.termine());
+        QCOMPARE(pilote.titres(), QStringList{"Message de Bob"});
+        QCOMPARE(chat.champ()->toPlainText(), QStringLiteral("@Bob "));
+        QCOMPARE(chat.champ()->textCursor().position(), 5);
+        QTRY_COMPARE(chat.fenetre()->focusWidget(), static_cast<QWidget*>(chat.champ()));
+    }
+
+    // Ctrl+R in the real window: retention set to 15 days, then the sound switched on, each time
+    // back on the list at the row chosen with its new value; Escape gives the list the keyboard.
+    void reglagesSousVraiesTouches() {
+        Chat chat(m_faux->adresse());
+        montrer(chat, QString());
+        PiloteDialogues pilote;
+        pilote.apres([](QWidget* d) { PiloteDialogues::jouer(d, "Return"); })
+            .apres([](QWidget* d) { PiloteDialogues::jouer(d, "Down Return"); })
+            .apres([](QWidget* d) { PiloteDialogues::jouer(d, "Down Down Return"); })
+            .apres([](QWidget* d) { PiloteDialogues::jouer(d, "Escape"); });
+        QTest::keyClick(chat.table(), Qt::Key_R, Qt::ControlModifier);
+        QTRY_VERIFY(pilote.termine());
+        VERIFIER_PILOTE(pilote);
+        QCOMPARE(pilote.titres(), (QStringList{"Réglages du chat", "Effacer mes messages au bout de",
+                                               "Réglages du chat", "Réglages du chat"}));
+        const auto& q = Dialogues::courant().questions();
+        QCOMPARE(q.size(), 4);
+        QCOMPARE(q[1].choix, (QStringList{"30 jours, réglage actuel", "15 jours", "10 jours"}));
+        QCOMPARE(q[2].choix[0], QStringLiteral("Durée de conservation de vos messages : 15 jours"));
+        QCOMPARE(q[2].selection, 0);
+        QCOMPARE(q[3].choix[2], QStringLiteral("Son à chaque nouveau message : oui"));
+        QCOMPARE(q[3].selection, 2);
+        QCOMPARE(m_faux->requetes("/api/compte/reglages").size(), 1);
+        QCOMPARE(m_faux->requetes("/api/compte/reglages").first().corps, (QJsonObject{{"conservationJours", 15}}));
+        QCOMPARE(m_faux->compte("ana@exemple.fr")->autres.value("conservationJours").toInt(), 15);
+        QCOMPARE(chat.session().conservation(), 15);
+        QCOMPARE(annonces(),
+                 (QStringList{"Réglages du chat", "Effacer mes messages au bout de",
+                              "Vos messages seront effacés au bout de 15 jours, y compris ceux déjà écrits.",
+                              "Réglages du chat", "Un son accompagnera chaque nouveau message.", "Réglages du chat"}));
+        QFile fichier(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                      "/corvelune/corvelune.conf");
+        QVERIFY(fichier.open(QIODevice::ReadOnly));
+        QVERIFY(fichier.readAll().contains("chat.son=true"));
+        QTRY_COMPARE(chat.fenetre()->focusWidget(), static_cast<QWidget*>(chat.table()));
+    }
+
+    // Ctrl+Shift+M in the real window as a moderator: the summary, Bob's report closed from the
+    // reports list, then Zed found and reinstated through the account search; Escape twice
+    // leaves and the list has the keyboard again.
+    void consoleSousVraiesTouches() {
+        Chat chat(m_faux->adresse());
+        montrer(chat, QStringLiteral("modo"));
+        PiloteDialogues pilote;
+        pilote.apres([](QWidget* d) { PiloteDialogues::jouer(d, "Return"); })
+            .apres([](QWidget* d) { PiloteDialogues::jouer(d, "Return"); })
+            .apres([](QWidget* d) { PiloteDialogues::jouer(d, "End Return"); })
+            .apres([](QWidget* d) { PiloteDialogues::jouer(d, "Escape"); })
+            .apres([](QWidget* d) { PiloteDialogues::jouer(d, "Down Return"); })
+            .apres([](QWidget* d) { PiloteDialogues::jouer(d, ":ze Return"); })
+            .apres([](QWidget* d) { PiloteDialogues::jouer(d, "Return"); })
+            .apres([](QWidget* d) { PiloteDialogues::jouer(d, "Return"); })
+            .apres([](QWidget* d) { PiloteDialogues::jouer(d, "Tab Return"); })
+            .apres([](QWidget* d) { PiloteDialogues::jouer(d, "Escape"); })
+            .apres([](QWidget* d) { PiloteDialogues::jouer(d, "Escape"); });
+        QTest::keyClick(chat.table(), Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_VERIFY(pilote.termine());
+        VERIFIER_PILOTE(pilote);
+        QCOMPARE(pilote.titres(),
+                 (QStringList{"Modération du chat", "Signalements", "Signalement de Bob", "Signalements",
+                              "Modération du chat", "Rechercher un compte", "Comptes du chat", "Zed",
+                              "Réintégrer Zed ?", "Comptes du chat", "Modération du chat"}));
+        const auto& q = Dialogues::courant().questions();
+        QCOMPARE(q[0].choix[0], QStringLiteral("Signalements : 1 en attente"));
+        QCOMPARE(q[3].choix, QStringList{"Message privé de Zed : Achète. Traité : message supprimé"});
+        QCOMPARE(q[4].choix[0], QStringLiteral("Signalements : 0 en attente"));
+        QCOMPARE(q[4].selection, 0);
+        QCOMPARE(q[6].choix, QStringList{"Zed, exclu jusqu’au 1 janvier 2030 à 10:00"});
+        QCOMPARE(q[10].selection, 1);
+        QCOMPARE(m_faux->requetes("/api/moderation/signalements/classer").size(), 1);
+        QCOMPARE(m_faux->requetes("/api/moderation/signalements/classer").first().corps, (QJsonObject{{"id", "s1"}}));
+        QCOMPARE(m_faux->requetes("/api/moderation/comptes").first().cible,
+                 QByteArray("/api/moderation/comptes?recherche=ze"));
+        QCOMPARE(m_faux->requetes("/api/moderation/comptes/reintegrer").size(), 1);
+        QCOMPARE(m_faux->requetes("/api/moderation/comptes/reintegrer").first().corps, (QJsonObject{{"id", "c-zed"}}));
+        QVERIFY(annonces().contains("Signalement classé sans suite."));
+        QVERIFY(annonces().contains("Réintégrer Zed ? Son compte et ses bannissements de connexion seront levés."));
+        QVERIFY(annonces().contains("Zed est réintégré."));
+        QTRY_COMPARE(chat.fenetre()->focusWidget(), static_cast<QWidget*>(chat.table()));
+    }
+
+    // The sanction from Bob's message in the real window: 7 days, Return on the connection
+    // question (no ban), the deletion chosen, a motive, the summary confirmed.
+    void sanctionSousVraiesTouches() {
+        Chat chat(m_faux->adresse());
+        montrer(chat, QStringLiteral("modo"));
+        PiloteDialogues pilote;
+        pilote.apres([](QWidget* d) { PiloteDialogues::jouer(d, "End Return"); })
+            .apres([](QWidget* d) { PiloteDialogues::jouer(d, "Down Down Return"); })
+            .apres([](QWidget* d) { PiloteDialogues::jouer(d, "Return"); })
+            .apres([](QWidget* d) { PiloteDialogues::jouer(d, "Tab Return"); })
+            .apres([](QWidget* d) { PiloteDialogues::jouer(d, ":Insultes Return"); })
+            .apres([](QWidget* d) { PiloteDialogues::jouer(d, "Tab Return"); });
+        QTest::keyClick(chat.table(), Qt::Key_Return);
+        QTRY_VERIFY(pilote.termine());
+        VERIFIER_PILOTE(pilote);
+        QCOMPARE(
+            pilote.titres(),
+            (QStringList{"Message de Bob", "Exclure Bob pendant", "Bannir aussi sa connexion Internet ?",
+                         "Supprimer aussi tous ses messages ?", "Motif de la sanction", "Confirmer la sanction ?"}));
+        QCOMPARE(m_faux->requetes("/api/moderation/messages").first().cible,
+                 QByteArray("/api/moderation/messages?salon=fr"));
+        const auto envois = m_faux->requetes("/api/moderation/comptes/exclure");
+        QCOMPARE(envois.size(), 1);
+        QCOMPARE(envois.first().corps, (QJsonObject{{"id", "c-bob"},
+                                                    {"motif", "Insultes"},
+                                                    {"dureeHeures", 168},
+                                                    {"bannirIP", false},
+                                                    {"supprimerMessages", true}}));
+        QVERIFY(annonces().contains(
+            "Confirmer la sanction ? Bob sera exclu : 7 jours. Ses messages seront supprimés. Motif : Insultes"));
+        QCOMPARE(annonces().last(), QStringLiteral("Bob est sanctionné."));
+        QTRY_COMPARE(chat.fenetre()->focusWidget(), static_cast<QWidget*>(chat.table()));
     }
 };
 
