@@ -713,6 +713,65 @@ private slots:
         QCOMPARE(Dialogues::courant().questions()[2].choix, QStringList{"a&b c, exclu définitivement"});
     }
 
+    void echecs_data() {
+        QTest::addColumn<QByteArray>("methode");
+        QTest::addColumn<QString>("chemin");
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QVariantList>("reponses");
+        QTest::addColumn<QString>("titre");
+        QTest::newRow("personnes bloquées") << QByteArray("GET") << "/api/prives"
+                                            << "reglages" << QVariantList{5, QVariant()} << "Personnes bloquées";
+        QTest::newRow("nouveau pseudo") << QByteArray("POST") << "/api/compte/pseudo"
+                                        << "reglages" << QVariantList{6, "Robert", QVariant()} << "Nouveau pseudo";
+        QTest::newRow("liste des signalements") << QByteArray("GET") << "/api/moderation/signalements"
+                                                << "moderation" << QVariantList{0, QVariant()} << "Signalements";
+        QTest::newRow("liste des bannissements")
+            << QByteArray("GET") << "/api/moderation/bannissements"
+            << "moderation" << QVariantList{2, QVariant()} << "Bannissements de connexion";
+        QTest::newRow("lever un bannissement")
+            << QByteArray("POST") << "/api/moderation/bannissements/lever"
+            << "moderation" << QVariantList{2, 0, true, QVariant(), QVariant()} << "Modération";
+        QTest::newRow("liste des demandes") << QByteArray("GET") << "/api/moderation/pseudos"
+                                            << "moderation" << QVariantList{3, QVariant()} << "Demandes de pseudo";
+        QTest::newRow("décision de pseudo")
+            << QByteArray("POST") << "/api/moderation/pseudos/decider"
+            << "moderation" << QVariantList{3, 0, 0, QVariant(), QVariant()} << "Demandes de pseudo";
+        QTest::newRow("recherche de comptes") << QByteArray("GET") << "/api/moderation/comptes"
+                                              << "moderation" << QVariantList{1, "", QVariant()} << "Comptes du chat";
+        QTest::newRow("réintégration") << QByteArray("POST") << "/api/moderation/comptes/reintegrer"
+                                       << "moderation" << QVariantList{1, "", 1, 0, true, QVariant(), QVariant()}
+                                       << "Modération";
+        QTest::newRow("exclusion") << QByteArray("POST") << "/api/moderation/comptes/exclure"
+                                   << "message" << QVariantList{6, 0, 0, 0, "", true} << "Modération";
+    }
+    // A refused request is told once, under the title of what failed, in the server's wording;
+    // the chain then goes on as before (every scripted answer used, nothing more asked).
+    void echecs() {
+        QFETCH(QByteArray, methode);
+        QFETCH(QString, chemin);
+        QFETCH(QString, menu);
+        QFETCH(QVariantList, reponses);
+        auto banc = ouvert(QStringLiteral("modo"));
+        banc->selection = 0;
+        m_faux->repondre(methode, chemin, Reponse{403, json({{"ok", false}, {"code", "interdit"}})});
+        Dialogues::courant().repondre(reponses);
+        if (menu == QLatin1String("reglages"))
+            banc->session.reglagesChat();
+        else if (menu == QLatin1String("moderation"))
+            banc->session.moderation();
+        else
+            banc->session.actionsMessage();
+        QCOMPARE(Dialogues::courant().reponsesRestantes(), 0);
+        QList<Dialogues::Question> informations;
+        for (const auto& question : Dialogues::courant().questions())
+            if (question.genre == QLatin1String("informer"))
+                informations << question;
+        QCOMPARE(informations.size(), 1);
+        QTEST(informations.first().titre, "titre");
+        QCOMPARE(informations.first().texte, QStringLiteral("Cette action ne vous est pas permise."));
+        QCOMPARE(m_faux->requetes(chemin).size(), 1);
+    }
+
     void libelles_data() {
         QTest::addColumn<QByteArray>("objet");
         QTest::addColumn<QString>("compte");
