@@ -8,8 +8,9 @@
 #include <optional>
 
 // The stream engine of both players (radio stations, podcast episodes): one audio stream at a
-// time from an http or https address. `fin` reports how the loaded stream ended; an end that
-// concerns a stream already replaced is never reported. Main thread.
+// time from an http or https address. `pret` says the loaded stream is open (seeking works from
+// then on), `temps` follows its playback time, `fin` reports how it ended; nothing that concerns
+// a stream already replaced is ever reported. Main thread.
 class LecteurFlux : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(LecteurFlux)
@@ -44,5 +45,8 @@ public:
     static void installerFabrique(std::function<std::unique_ptr<LecteurFlux>()> fabrique);
 
 signals:
+    void pret();
+    // Seconds from the start, as playback goes on and after each seek.
+    void temps(double secondes);
     void fin(LecteurFlux::Fin raison);
 };

@@ -43,6 +43,7 @@ LecteurMpv::LecteurMpv(QObject* parent) : LecteurFlux(parent) {
         m_mpv = nullptr;
         return;
     }
+    mpv_observe_property(m_mpv, 0, "time-pos", MPV_FORMAT_DOUBLE);
     mpv_set_wakeup_callback(m_mpv, reveiller, this);
 }
 
@@ -133,22 +134,44 @@ void LecteurMpv::traiterEvenements() {
         const mpv_event* evenement = mpv_wait_event(m_mpv, 0);
         if (evenement->event_id == MPV_EVENT_NONE)
             break;
-        if (evenement->event_id != MPV_EVENT_END_FILE)
-            continue;
-        const auto* finFichier = static_cast<const mpv_event_end_file*>(evenement->data);
-        if (finFichier->playlist_entry_id != m_entree || m_entree < 0)
-            continue;
-        m_entree = -1;
-        switch (finFichier->reason) {
-        case MPV_END_FILE_REASON_EOF:
-            emit fin(Fin::finDuFlux);
+        switch (evenement->event_id) {
+        case MPV_EVENT_START_FILE:
+            m_entreeDemarree = static_cast<const mpv_event_start_file*>(evenement->data)->playlist_entry_id;
             break;
-        case MPV_END_FILE_REASON_ERROR:
-            emit fin(Fin::erreur);
+        case MPV_EVENT_FILE_LOADED:
+            // Sent for the entry started last.
+            if (m_entree >= 0 && m_entreeDemarree == m_entree)
+                emit pret();
             break;
-        default:
-            emit fin(Fin::arrete);
+        case MPV_EVENT_PROPERTY_CHANGE: {
+            const auto* propriete = static_cast<const mpv_event_property*>(evenement->data);
+            if (m_entree >= 0 && m_entreeDemarree == m_entree && propriete->format == MPV_FORMAT_DOUBLE &&
+                qstrcmp(propriete->name, "time-pos") == 0)
+                emit temps(*static_cast<const double*>(propriete->data));
             break;
         }
+        case MPV_EVENT_END_FILE:
+            terminerEntree(*static_cast<const mpv_event_end_file*>(evenement->data));
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void LecteurMpv::terminerEntree(const mpv_event_end_file& finFichier) {
+    if (finFichier.playlist_entry_id != m_entree || m_entree < 0)
+        return;
+    m_entree = -1;
+    switch (finFichier.reason) {
+    case MPV_END_FILE_REASON_EOF:
+        emit fin(Fin::finDuFlux);
+        break;
+    case MPV_END_FILE_REASON_ERROR:
+        emit fin(Fin::erreur);
+        break;
+    default:
+        emit fin(Fin::arrete);
+        break;
     }
 }

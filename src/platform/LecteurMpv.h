@@ -3,6 +3,7 @@
 #include "platform/LecteurFlux.h"
 
 struct mpv_handle;
+struct mpv_event_end_file;
 
 // The stream engine over libmpv: one handle for the player's life, with mpv's own configuration,
 // scripts, the yt-dlp hook, video and key bindings switched off and a finite network time-out.
@@ -31,8 +32,11 @@ private slots:
 
 private:
     std::optional<double> proprieteReelle(const char* nom) const;
+    void terminerEntree(const mpv_event_end_file& finFichier);
 
     mpv_handle* m_mpv = nullptr;
-    // The playlist entry of the stream we loaded last: ends of other entries are old news.
+    // The playlist entry of the stream we loaded last: events of other entries are old news.
     qint64 m_entree = -1;
+    // The entry mpv started last: playback times belong to it.
+    qint64 m_entreeDemarree = -1;
 };

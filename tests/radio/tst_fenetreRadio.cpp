@@ -5,7 +5,7 @@
 #include "platform/Dossiers.h"
 #include "radio/AnnuaireRadio.h"
 #include "radio/FavorisRadio.h"
-#include "radio/LecteurFluxFactice.h"
+#include "support/LecteurFluxFactice.h"
 #include "radio/LecteurRadio.h"
 #include "radio/MiseEnVeille.h"
 #include "radio/ReveilRadio.h"

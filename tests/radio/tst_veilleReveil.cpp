@@ -11,7 +11,7 @@
 #include "platform/Sons.h"
 #include "radio/FavorisEnCours.h"
 #include "radio/FavorisRadio.h"
-#include "radio/LecteurFluxFactice.h"
+#include "support/LecteurFluxFactice.h"
 #include "radio/LecteurRadio.h"
 #include "radio/MiseEnVeille.h"
 #include "radio/ReveilRadio.h"
