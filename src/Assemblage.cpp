@@ -16,6 +16,7 @@
 #include "downloader/ui/Telechargeur.h"
 #include "platform/Attente.h"
 #include "platform/Dossiers.h"
+#include "podcasts/LecteurPodcast.h"
 #include "podcasts/MemoirePodcasts.h"
 #include "radio/AnnuaireRadio.h"
 #include "radio/FavorisEnCours.h"
@@ -107,6 +108,17 @@ void Assemblage::relierProgrammeTV() {
 
 void Assemblage::relierPodcasts() {
     Application& app = *m_application;
+    // The one episode player, made on first use (it reaches the station player it excludes).
+    auto lecteur = [this]() -> LecteurPodcast& {
+        if (!m_lecteurPodcast)
+            m_lecteurPodcast = std::make_unique<LecteurPodcast>(lecteurRadio());
+        return *m_lecteurPodcast;
+    };
+    app.accesLecteurPodcast = [this, lecteur](bool creer) -> ContratLecteurPodcast* {
+        if (!m_lecteurPodcast && !creer)
+            return nullptr;
+        return &lecteur();
+    };
     // The episode player lets go of its episode first (nothing saved), then every podcast key
     // and the offline feed copies go.
     RegistreReinitialisation::enregistrer(PreferenceCorvelune::podcasts, [&app] {
@@ -132,17 +144,20 @@ void Assemblage::relierMiseAJour() {
     };
 }
 
+LecteurRadio& Assemblage::lecteurRadio() {
+    if (!m_lecteurRadio) {
+        m_lecteurRadio = std::make_unique<LecteurRadio>();
+        Application& app = *m_application;
+        m_lecteurRadio->lecteurPodcast = [&app] {
+            return app.accesLecteurPodcast ? app.accesLecteurPodcast(false) : nullptr;
+        };
+    }
+    return *m_lecteurRadio;
+}
+
 void Assemblage::relierRadio() {
     Application& app = *m_application;
-    auto lecteur = [this, &app]() -> LecteurRadio& {
-        if (!m_lecteurRadio) {
-            m_lecteurRadio = std::make_unique<LecteurRadio>();
-            m_lecteurRadio->lecteurPodcast = [&app] {
-                return app.accesLecteurPodcast ? app.accesLecteurPodcast(false) : nullptr;
-            };
-        }
-        return *m_lecteurRadio;
-    };
+    auto lecteur = [this]() -> LecteurRadio& { return lecteurRadio(); };
     auto veille = [this, &app, lecteur]() -> MiseEnVeille& {
         if (!m_miseEnVeille) {
             m_miseEnVeille = std::make_unique<MiseEnVeille>(lecteur());

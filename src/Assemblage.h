@@ -4,6 +4,7 @@
 
 class Application;
 class FavorisEnCours;
+class LecteurPodcast;
 class LecteurRadio;
 class MiseEnVeille;
 class ReveilRadio;
@@ -37,6 +38,8 @@ private:
     void relierReglages();
     void relierFenetresDuShell();
     void enregistrerReinitialisations();
+    // The station player, made on first use by the radio or the episode player.
+    LecteurRadio& lecteurRadio();
 
     std::unique_ptr<Reglages> m_reglages;
     std::unique_ptr<SitesProposes> m_proposes;
@@ -47,5 +50,7 @@ private:
     std::unique_ptr<MiseEnVeille> m_miseEnVeille;
     std::unique_ptr<ReveilRadio> m_reveilRadio;
     std::unique_ptr<FavorisEnCours> m_favorisRadio;
+    // The episode player, made on first use; it refers to the station player (declared after it).
+    std::unique_ptr<LecteurPodcast> m_lecteurPodcast;
     ControleurSites* m_sites = nullptr; // owned by the application as its site browser
 };

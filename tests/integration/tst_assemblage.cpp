@@ -2,11 +2,14 @@
 #include "Assemblage.h"
 #include "app/ui/Accueil.h"
 #include "app/ui/Application.h"
+#include "app/ui/BarreMenus.h"
 #include "app/widgets/KeyTableView.h"
 #include "contacts/ui/Contacts.h"
 #include "contacts/ui/TableContacts.h"
 #include "platform/Dialogues.h"
 #include "platform/Dossiers.h"
+#include "platform/LecteurFlux.h"
+#include "podcasts/LecteurPodcast.h"
 #include "podcasts/MemoirePodcasts.h"
 #include "radio/AnnuaireRadio.h"
 #include "radio/FavorisRadio.h"
@@ -16,10 +19,12 @@
 #include "settings/ui/ControleurSites.h"
 #include "support/EnvironnementTest.h"
 #include "support/FichiersTest.h"
+#include "support/LecteurFluxFactice.h"
 #include "support/ServeurHttpTest.h"
 #include "tv/ArchiveTV.h"
 #include "tv/ui/ProgrammeTV.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -45,6 +50,16 @@ private:
         app.terminer = [&termine] { termine = true; };
         app.lancer();
         return QTest::qWaitFor([&] { return app.accueilExistant() && app.accueilExistant()->fenetre()->isVisible(); });
+    }
+
+    // Launches the program (a first launch when it is one: no start-up password) and waits for
+    // its home window to be active; nullptr when it never is.
+    static QWidget* lancerJusquAccueil(Application& app, bool& termine) {
+        Dialogues::courant().repondre({1});
+        const bool lance = lancer(app, termine);
+        Dialogues::courant().arreterScript(); // not a first launch when an earlier test ran
+        QWidget* accueil = lance ? app.accueilExistant()->fenetre() : nullptr;
+        return accueil && QTest::qWaitForWindowActive(accueil, 3000) ? accueil : nullptr;
     }
 
 private slots:
@@ -136,14 +151,11 @@ private slots:
         if (!outilContactsActif)
             QSKIP("the Contacts tool is switched off in this build");
         auto& annonces = EnvironnementTest::courant().annonces();
-        Dialogues::courant().repondre({1}); // a first launch: no start-up password
         Assemblage assemblage;
         Application& app = assemblage.application();
         bool termine = false;
-        QVERIFY(lancer(app, termine));
-        Dialogues::courant().arreterScript(); // not a first launch when the test above ran
-        QWidget* accueil = app.accueilExistant()->fenetre();
-        QVERIFY(QTest::qWaitForWindowActive(accueil, 3000));
+        QWidget* accueil = lancerJusquAccueil(app, termine);
+        QVERIFY(accueil);
 
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : accueil, Qt::Key_9,
                         Qt::ControlModifier);
@@ -202,11 +214,81 @@ private slots:
         QVERIFY(!Dossiers::reglages()->contains(QStringLiteral("radio.favoris.illisible")));
     }
 
-    // The podcasts group of the reset leaves no podcast key and no folder of feed copies.
+    // The episode player from the shell's commands: Ctrl-P, Shift-Ctrl-P, the volume and "Avancer
+    // de 30 secondes" act on the loaded episode, and quitting saves where it was.
+    void lecteurPodcastDansLeProgramme() {
+        LecteurFluxFactice::installer();
+        auto& annonces = EnvironnementTest::courant().annonces();
+        Dossiers::reglages()->setValue(QStringLiteral("radio.volume"), 0.5);
+        const PodcastTrouve podcast{"P", "", "https://flux.test/p"};
+        const EpisodePodcast episode{"E", "https://m.test/e.mp3", std::nullopt, std::nullopt, {}};
+        MemoirePodcasts::positionEpisode(episode, 0);
+        Assemblage assemblage;
+        Application& app = assemblage.application();
+        bool termine = false;
+        QWidget* accueil = lancerJusquAccueil(app, termine);
+        QVERIFY(accueil);
+        auto presser = [accueil](const char* touches) {
+            QWidget* cible = QApplication::focusWidget() ? QApplication::focusWidget() : accueil;
+            QTest::keySequence(cible, QKeySequence::fromString(QString::fromLatin1(touches)));
+        };
+        auto choisir = [&app](const char* commande) {
+            app.menus()->actualiser();
+            QAction* action = app.menus()->action(QString::fromLatin1(commande));
+            QVERIFY(action && action->isEnabled());
+            action->trigger();
+        };
+
+        QVERIFY(!app.accesLecteurPodcast(false));
+        auto* lecteur = dynamic_cast<LecteurPodcast*>(app.accesLecteurPodcast(true));
+        QVERIFY(lecteur);
+        QCOMPARE(app.accesLecteurPodcast(false), lecteur);
+        lecteur->lireEpisode(episode, podcast);
+        auto& flux = *static_cast<LecteurFluxFactice*>(lecteur->flux());
+        flux.ouvrir(3600);
+        flux.jouer(200);
+
+        presser("Ctrl+Shift+P");
+        QCOMPARE(annonces.derniere(), QStringLiteral("Pause à 3 minutes 20 secondes."));
+        QVERIFY(lecteur->enPause());
+        presser("Ctrl+Shift+P");
+        QCOMPARE(annonces.derniere(), QStringLiteral("Reprise : E."));
+        choisir("radioPlusFort");
+        QCOMPARE(annonces.derniere(), QStringLiteral("Volume 60 %."));
+        QCOMPARE(flux.volume(), double(0.6f));
+        choisir("podcastAvancer");
+        QCOMPARE(annonces.derniere(), QStringLiteral("Plus 30 secondes."));
+        QCOMPARE(flux.position(), 230.0);
+        presser("Ctrl+P");
+        QCOMPARE(annonces.derniere(), QStringLiteral("Podcast arrêté : E. Il reprendra là où vous en étiez."));
+        QCOMPARE(MemoirePodcasts::positionEpisode(episode), 230.0);
+        QVERIFY(!lecteur->enCours());
+
+        // Started again, it resumes; quitting stores where it got to.
+        lecteur->lireEpisode(episode, podcast);
+        flux.ouvrir(3600);
+        QCOMPARE(flux.position(), 225.0);
+        flux.jouer(605);
+        flux.jouer(608); // within the same 10-second step: only the quit stores it
+        QCOMPARE(MemoirePodcasts::positionEpisode(episode), 605.0);
+        app.quitter();
+        QTRY_VERIFY(termine);
+        QCOMPARE(MemoirePodcasts::positionEpisode(episode), 608.0);
+        QVERIFY(!lecteur->enCours());
+        LecteurFlux::installerFabrique({});
+    }
+
+    // The podcasts group of the reset lets go of a playing episode without saving it, and leaves
+    // no podcast key and no folder of feed copies.
     void reinitialisationPodcasts() {
         Assemblage assemblage;
         const PodcastTrouve podcast{"P", "", "https://flux.test/p"};
         const EpisodePodcast episode{"E", "https://m.test/e.mp3", std::nullopt, std::nullopt, {}};
+        LecteurFluxFactice::installer();
+        auto* lecteur = dynamic_cast<LecteurPodcast*>(assemblage.application().accesLecteurPodcast(true));
+        QVERIFY(lecteur);
+        lecteur->lireEpisode(episode, podcast);
+        static_cast<LecteurFluxFactice*>(lecteur->flux())->ouvrir(3600);
         MemoirePodcasts::suivrePodcast(podcast);
         MemoirePodcasts::positionEpisode(episode, 120);
         MemoirePodcasts::marquerTermine({"F", "https://m.test/f.mp3", std::nullopt, std::nullopt, {}}, true);
@@ -217,7 +299,10 @@ private slots:
         QVERIFY(copie.open(QIODevice::WriteOnly));
         copie.close();
 
+        static_cast<LecteurFluxFactice*>(lecteur->flux())->jouer(300);
         RegistreReinitialisation::effacer(PreferenceCorvelune::podcasts);
+        QVERIFY(!lecteur->enCours());
+        LecteurFlux::installerFabrique({});
         const QStringList cles = Dossiers::reglages()->allKeys();
         QVERIFY2(cles.filter(QStringLiteral("podcast.")).isEmpty(), qPrintable(cles.join(' ')));
         QVERIFY(!QFileInfo::exists(MemoirePodcasts::dossierCacheFlux()));

@@ -9,6 +9,7 @@
 #include "support/EnvironnementTest.h"
 #include "support/ServeurHttpTest.h"
 #include "support/ServicesFactices.h"
+#include "support/Tonalite.h"
 #include <QThreadPool>
 
 #include <QSettings>
@@ -19,22 +20,6 @@
 #include <cmath>
 
 namespace {
-// A WAV file of `secondes` of a 440 Hz tone, 8 kHz mono 16-bit.
-QByteArray tonalite(int secondes) {
-    constexpr int kTaux = 8000;
-    QByteArray donnees;
-    for (int i = 0; i < kTaux * secondes; ++i) {
-        const qint16 v = qint16(8000 * std::sin(2 * M_PI * 440 * i / kTaux));
-        donnees.append(reinterpret_cast<const char*>(&v), 2);
-    }
-    QByteArray entete = "RIFF";
-    auto u32 = [](quint32 v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [](quint16 v) { return QByteArray(reinterpret_cast<const char*>(&v), 2); };
-    entete += u32(quint32(36 + donnees.size())) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(kTaux) + u32(kTaux * 2) +
-              u16(2) + u16(16) + "data" + u32(quint32(donnees.size()));
-    return entete + donnees;
-}
-
 int comptesClics(const ServeurHttpTest& serveur) {
     int n = 0;
     for (const auto& requete : serveur.requetes())
@@ -59,8 +44,8 @@ class TestLecteurRadio : public QObject {
 
 private slots:
     void initTestCase() {
-        m_serveur.repondre("/flux", {200, {{"Content-Type", "audio/wav"}}, tonalite(30)});
-        m_serveur.repondre("/court", {200, {{"Content-Type", "audio/wav"}}, tonalite(2)});
+        m_serveur.repondre("/flux", {200, {{"Content-Type", "audio/wav"}}, tonaliteWav(30)});
+        m_serveur.repondre("/court", {200, {{"Content-Type", "audio/wav"}}, tonaliteWav(2)});
         m_serveur.repondre("/json/url/a", {200, {}, "{}"});
         m_serveur.repondre("/json/url/b", {200, {}, "{}"});
     }
