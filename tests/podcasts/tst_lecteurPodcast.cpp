@@ -31,6 +31,19 @@ EpisodePodcast episode(const QString& titre, const QString& adresse, std::option
     return EpisodePodcast{titre, adresse, std::nullopt, duree, {}};
 }
 const EpisodePodcast kE = episode(QStringLiteral("E"), QStringLiteral("https://media.test/e.mp3"));
+
+// How podcast hosts serve a file: whole, or from the byte the player asks for when it seeks.
+ServeurHttpTest::Reponse fichierAvecPlages(const QByteArray& fichier, const ServeurHttpTest::Requete& requete) {
+    const QByteArray plage = requete.entetes.value("range");
+    const qsizetype debut = plage.startsWith("bytes=") ? plage.mid(6, plage.indexOf('-') - 6).toLongLong() : 0;
+    QList<QPair<QByteArray, QByteArray>> entetes{{"Content-Type", "audio/wav"}, {"Accept-Ranges", "bytes"}};
+    if (debut <= 0 || debut >= fichier.size())
+        return {200, entetes, fichier};
+    entetes.append({"Content-Range", "bytes " + QByteArray::number(debut) + '-' +
+                                         QByteArray::number(fichier.size() - 1) + '/' +
+                                         QByteArray::number(fichier.size())});
+    return {206, entetes, fichier.mid(debut)};
+}
 } // namespace
 
 class TestLecteurPodcast : public QObject {
@@ -61,8 +74,14 @@ private slots:
     void initTestCase() {
         m_serveur.repondre("/json/url/a", {200, {}, "{}"});
         m_serveur.repondre("/station", {200, {{"Content-Type", "audio/wav"}}, tonaliteWav(30)});
-        m_serveur.repondre("/long", {200, {{"Content-Type", "audio/wav"}}, tonaliteWav(120)});
+        m_serveur.repondreAvec("/long", [fichier = tonaliteWav(120)](const ServeurHttpTest::Requete& requete) {
+            return fichierAvecPlages(fichier, requete);
+        });
         m_serveur.repondre("/court", {200, {{"Content-Type", "audio/wav"}}, tonaliteWav(2)});
+        // Two seconds of a two-minute episode, then the connection drops.
+        ServeurHttpTest::Reponse coupe{200, {{"Content-Type", "audio/wav"}}, tonaliteWav(120)};
+        coupe.couperApres = 2 * 16000;
+        m_serveur.repondre("/coupe", coupe);
     }
 
     void init() {
@@ -389,9 +408,17 @@ private slots:
         QVERIFY(MemoirePodcasts::estTermine(court));
         QVERIFY(!m_lecteur->enCours());
 
+        const QString echec = QStringLiteral("Cet épisode ne peut pas être lu. Vérifiez votre connexion à Internet.");
         m_lecteur->lireEpisode(episode("Absent", m_serveur.adresse("/absent").toString()), kPodcast);
-        QTRY_COMPARE(annonces().derniere(),
-                     QStringLiteral("Cet épisode ne peut pas être lu. Vérifiez votre connexion à Internet."));
+        QTRY_COMPARE(annonces().derniere(), echec);
+        QVERIFY(!m_lecteur->enCours());
+
+        // A connection that drops far from the end is a failure, not the end of the episode.
+        const EpisodePodcast coupe = episode("Coupé", m_serveur.adresse("/coupe").toString());
+        m_lecteur->lireEpisode(coupe, kPodcast);
+        QTRY_COMPARE_WITH_TIMEOUT(annonces().derniere(), echec, 15000);
+        QVERIFY(!MemoirePodcasts::estTermine(coupe));
+        QVERIFY(MemoirePodcasts::positionEpisode(coupe) > 1); // where it got to is kept
         QVERIFY(!m_lecteur->enCours());
     }
 
