@@ -1,7 +1,9 @@
 // The address book window driven by keys: what it says on opening, the form's prompts and
 // retries, adding with the duplicate question, modifying, deleting, failed saves, the card's
-// actions (call, write, copy), the vCard import with its merge and limits, and the audit.
+// actions (call, write, copy), the vCard import with its merge and limits, the Google import as
+// the window runs it, and the audit.
 #include "app/Traduction.h"
+#include "contacts/ImportGoogle.h"
 #include "contacts/RegleContact.h"
 #include "contacts/ui/Contacts.h"
 #include "contacts/ui/TableContacts.h"
@@ -11,14 +13,28 @@
 #include "platform/PressePapiers.h"
 #include "support/AuditAccessibilite.h"
 #include "support/EnvironnementTest.h"
+#include "support/NavigateurFactice.h"
+#include "support/ServeurHttpTest.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrlQuery>
 
 namespace {
 QVariant champ(const QString& texte) {
     return QVariant::fromValue(ResultatPage{0, {texte}, {}});
 }
+const QString kSecret = QStringLiteral("secret-du-client-77");
+const QString kJeton = QStringLiteral("ya29.jeton-secret-88");
+
+QStringList g_journal; // every message the program logged
+void journaliser(QtMsgType, const QMessageLogContext&, const QString& message) {
+    g_journal << message;
+}
+
 QList<Contact> douze() {
     QList<Contact> liste;
     for (int i = 0; i < 12; ++i)
@@ -47,6 +63,7 @@ class TestContacts : public QObject {
                                                       return m_reussite;
                                                   });
             m_carnet->surFermeture = [this] { ++m_fermetures; };
+            m_carnet->parametresGoogle = ParametresGoogle{}; // this build's client, if any, plays no part
         }
         m_carnet->afficher();
         QApplication::setActiveWindow(m_carnet->fenetre());
@@ -315,6 +332,141 @@ private slots:
         Dialogues::courant().repondre({QVariant()});
         touche(Qt::Key_I, Qt::ControlModifier);
         QCOMPARE(annonces().derniere(), QStringLiteral("Import annulé."));
+    }
+
+    // Google against fakes on 127.0.0.1: a consent page that sends the browser back with a code,
+    // a token endpoint and one page of three people, one of them already in the book.
+    void preparerGoogle(ServeurHttpTest& google, int delaiJetonMs = 0) {
+        auto* navigateur = new NavigateurFactice;
+        Espace::installer(std::unique_ptr<Espace>(navigateur));
+        google.repondreAvec("/auth", [](const ServeurHttpTest::Requete& requete) {
+            const QUrlQuery q(QUrl::fromEncoded(requete.cible));
+            return ServeurHttpTest::Reponse{302,
+                                            {{"Location", q.queryItemValue("redirect_uri").toUtf8() +
+                                                              "?code=c&state=" + q.queryItemValue("state").toUtf8()}},
+                                            {}};
+        });
+        ServeurHttpTest::Reponse jeton{200, {}, "{\"access_token\":\"" + kJeton.toUtf8() + "\"}"};
+        jeton.delaiMs = delaiJetonMs;
+        google.repondre("/token", jeton);
+        google.repondre("/revoke", {200, {}, {}});
+        QJsonArray gens;
+        for (const char* nom : {"Nom00", "Zoé", "Abel"})
+            gens.append(QJsonObject{{"names", QJsonArray{QJsonObject{{"familyName", nom}}}}});
+        google.repondre("/people", {200, {}, QJsonDocument(QJsonObject{{"connections", gens}}).toJson()});
+        ParametresGoogle p;
+        p.identifiantClient = QStringLiteral("client-de-test");
+        p.secretClient = kSecret;
+        p.adresseAutorisation = google.adresse("/auth");
+        p.adresseJeton = google.adresse("/token");
+        p.adresseRevocation = google.adresse("/revoke");
+        p.adresseContacts = google.adresse("/people");
+        m_carnet->parametresGoogle = p;
+    }
+
+    // Ctrl+I offers both sources; Escape on the choice only gives the focus back to the list.
+    void choixDeLaSource() {
+        ouvrir(douze());
+        ServeurHttpTest google;
+        preparerGoogle(google);
+        annonces().vider();
+        Dialogues::courant().repondre({QVariant()});
+        touche(Qt::Key_I, Qt::ControlModifier);
+        QCOMPARE(questions(), QStringList{"choisir:Importer des contacts"});
+        QCOMPARE(Dialogues::courant().questions().first().choix,
+                 (QStringList{"Depuis mon compte Google", "Depuis un fichier vCard (téléphone, iCloud, Outlook…)"}));
+        QCOMPARE(Dialogues::courant().questions().first().selection, 0);
+        QVERIFY(annonces().annonces().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), m_carnet->table());
+        QVERIFY(google.requetes().isEmpty());
+
+        // Row 1 is the file import.
+        Dialogues::courant().repondre({1, QVariant()});
+        touche(Qt::Key_I, Qt::ControlModifier);
+        QCOMPARE(questions().last(), QStringLiteral("ouvrir:Importer des contacts"));
+    }
+
+    // Google chosen twice in a row: the second is refused while the first waits; the first then
+    // merges, leaving out the name already there, and the secrets are never shown, spoken or logged.
+    void importGoogle() {
+        ouvrir(douze());
+        ServeurHttpTest google;
+        preparerGoogle(google, 300);
+        g_journal.clear();
+        const QtMessageHandler precedent = qInstallMessageHandler(journaliser);
+        Dialogues::courant().repondre({0, 0, true});
+        touche(Qt::Key_I, Qt::ControlModifier);
+        QVERIFY(m_carnet->importGoogleEnCours());
+        QCOMPARE(annonces().derniere(), QStringLiteral("Connexion à Google : votre navigateur s’ouvre. Choisissez "
+                                                       "votre compte, puis autorisez corvelune à lire vos contacts."));
+        touche(Qt::Key_I, Qt::ControlModifier);
+        QCOMPARE(annonces().derniere(), QStringLiteral("Un import Google est déjà en cours. Terminez la connexion "
+                                                       "dans votre navigateur."));
+        QCOMPARE(espace().m_adresses.size(), 1);
+
+        QTRY_VERIFY_WITH_TIMEOUT(!m_carnet->importGoogleEnCours(), 10000);
+        qInstallMessageHandler(precedent);
+        QCOMPARE(questions().last(), QStringLiteral("confirmer:Importer 2 contact(s) ?"));
+        QCOMPARE(Dialogues::courant().questions().last().texte,
+                 QStringLiteral("3 contact(s) trouvé(s) dans votre compte Google. 1 déjà présent(s) ne seront pas "
+                                "ajoutés en double."));
+        QCOMPARE(annonces().derniere(), QStringLiteral("2 contact(s) importé(s). 14 contacts au total."));
+        QCOMPARE(m_stockes.size(), 14);
+        QCOMPARE(m_carnet->table()->ligneSelectionnee(), 0);
+        QTRY_COMPARE(google.requetes().last().chemin, QStringLiteral("/revoke"));
+
+        QStringList vus = annonces().annonces() + g_journal;
+        for (const Dialogues::Question& question : Dialogues::courant().questions())
+            vus << question.titre << question.texte << question.choix;
+        for (const auto& evenement : EnregistreurAccessibilite::evenements())
+            vus << EnregistreurAccessibilite::decrire(evenement);
+        for (const QWidget* widget : QApplication::allWidgets())
+            vus << widget->accessibleName() << widget->accessibleDescription() << widget->windowTitle();
+        for (const QString& vu : std::as_const(vus))
+            QVERIFY2(!vu.contains(kSecret) && !vu.contains(kJeton), qPrintable(vu));
+    }
+
+    // A failed import tells why in an alert and frees the way for the next one.
+    void importGoogleImpossible() {
+        ouvrir(douze());
+        ServeurHttpTest google;
+        preparerGoogle(google);
+        google.repondre("/people", {401, {}, "{}"});
+        Dialogues::courant().repondre({0});
+        touche(Qt::Key_I, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_carnet->importGoogleEnCours(), 10000);
+        QCOMPARE(questions().last(), QStringLiteral("informer:Import Google impossible"));
+        QCOMPARE(Dialogues::courant().questions().last().texte,
+                 QStringLiteral("Google a renvoyé une erreur : lecture des contacts impossible. Vérifiez votre "
+                                "connexion Internet, puis recommencez."));
+        QCOMPARE(m_enregistrements, 0);
+
+        // The token endpoint unreachable: the connection sentence.
+        ParametresGoogle p = m_carnet->parametresGoogle;
+        {
+            ServeurHttpTest passager;
+            p.adresseJeton = passager.adresse("/token");
+        }
+        m_carnet->parametresGoogle = p;
+        Dialogues::courant().repondre({0});
+        touche(Qt::Key_I, Qt::ControlModifier);
+        QVERIFY(m_carnet->importGoogleEnCours());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_carnet->importGoogleEnCours(), 10000);
+        QCOMPARE(Dialogues::courant().questions().last().texte,
+                 QStringLiteral("Vérifiez votre connexion Internet, puis recommencez."));
+    }
+
+    // The tool dropped (preferences reset) while the browser is open: nothing happens later.
+    void controleurDisparu() {
+        ouvrir(douze());
+        ServeurHttpTest google;
+        preparerGoogle(google, 300);
+        Dialogues::courant().repondre({0});
+        touche(Qt::Key_I, Qt::ControlModifier);
+        QTRY_VERIFY(!google.requetes().isEmpty());
+        m_carnet.reset();
+        QTest::qWait(600);
+        QCOMPARE(questions(), QStringList{"choisir:Importer des contacts"});
     }
 
     void importRefuse() {

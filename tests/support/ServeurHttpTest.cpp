@@ -100,6 +100,7 @@ void ServeurHttpTest::lire(QTcpSocket* socket) {
     Requete requete;
     const QList<QByteArray> lignes = tampon.left(finEntetes).split('\n');
     const QList<QByteArray> premiere = lignes.value(0).trimmed().split(' ');
+    requete.methode = premiere.value(0);
     requete.cible = premiere.value(1);
     for (qsizetype i = 1; i < lignes.size(); ++i) {
         const qsizetype deuxPoints = lignes[i].indexOf(':');
@@ -110,6 +111,7 @@ void ServeurHttpTest::lire(QTcpSocket* socket) {
     const qsizetype longueur = requete.entetes.value("content-length", "0").toLongLong();
     if (tampon.size() < finEntetes + 4 + longueur)
         return; // the body is still on its way
+    requete.corps = tampon.mid(finEntetes + 4, longueur);
     tampon.clear();
     requete.chemin = QUrl::fromEncoded(requete.cible).path();
 

@@ -53,9 +53,11 @@ public:
     };
 
     struct Requete {
+        QByteArray methode;                    // "GET", "POST"...
         QByteArray cible;                      // path and query as sent
         QString chemin;                        // path alone, decoded
         QHash<QByteArray, QByteArray> entetes; // names in lower case
+        QByteArray corps;                      // the body as sent (Content-Length bytes)
     };
 
     explicit ServeurHttpTest(QObject* parent = nullptr);

@@ -3,6 +3,7 @@
 #include "app/Alertes.h"
 #include "app/Traduction.h"
 #include "app/widgets/FenetreOutil.h"
+#include "contacts/ImportGoogle.h"
 #include "contacts/LecteurVCard.h"
 #include "contacts/RegleContact.h"
 #include "contacts/ui/TableContacts.h"
@@ -14,11 +15,23 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QNetworkAccessManager>
 #include <QPointer>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QVBoxLayout>
+
+namespace {
+// The imports' network: it lives as long as the program, so that a token's revocation still goes
+// out when the import, or the whole tool, is gone.
+QNetworkAccessManager* reseauImports() {
+    static QPointer<QNetworkAccessManager> reseau;
+    if (!reseau)
+        reseau = new QNetworkAccessManager(QCoreApplication::instance());
+    return reseau;
+}
+} // namespace
 
 Contacts::Contacts(std::function<QList<Contact>()> lire, std::function<bool(const QList<Contact>&)> enregistrer)
     : m_lire(std::move(lire)), m_enregistrer(std::move(enregistrer)) {
@@ -282,8 +295,53 @@ void Contacts::supprimerContact() {
 // ---------------------------------------------------------------- the import
 
 void Contacts::choisirSourceImport() {
-    // The Google account comes with its own import; until then a vCard file is the one source.
-    importerFichierVCard();
+    if (!parametresGoogle.disponible()) {
+        importerFichierVCard();
+        return;
+    }
+    const auto choix = Dialogues::courant().choisir(
+        traduire("Importer des contacts"),
+        {traduire("Depuis mon compte Google"), traduire("Depuis un fichier vCard (iPhone, iCloud, Outlook…)")}, 0);
+    if (!choix) {
+        refocaliser(); // a cancelled choice says nothing
+        return;
+    }
+    if (*choix == 0)
+        importerDepuisGoogle();
+    else if (*choix == 1)
+        importerFichierVCard();
+}
+
+void Contacts::importerDepuisGoogle() {
+    if (m_importGoogleEnCours) {
+        annoncer(traduire("Un import Google est déjà en cours. Terminez la connexion dans votre navigateur."));
+        return;
+    }
+    m_importGoogleEnCours = true;
+    annoncer(traduire("Connexion à Google : votre navigateur s’ouvre. Choisissez votre compte, puis autorisez "
+                      "corvelune à lire vos contacts."));
+    m_importGoogle = std::make_unique<ImportGoogle>(parametresGoogle, reseauImports());
+    // Queued: the merge's dialogs run once the network reply that ended the import is done.
+    connect(m_importGoogle.get(), &ImportGoogle::termine, this, &Contacts::finirImportGoogle, Qt::QueuedConnection);
+    m_importGoogle->importer();
+}
+
+void Contacts::finirImportGoogle(const IssueImportGoogle& issue) {
+    if (m_importGoogle)
+        m_importGoogle.release()->deleteLater();
+    // Back in front of the browser, as far as the window system lets a program take the focus.
+    m_fenetre->show();
+    m_fenetre->raise();
+    m_fenetre->activateWindow();
+    if (issue.reussie()) {
+        fusionnerImport(issue.contacts, traduire("votre compte Google"));
+    } else {
+        informer(traduire("Import Google impossible"),
+                 issue.erreur ? messageErreurGoogle(*issue.erreur)
+                              : traduire("Vérifiez votre connexion Internet, puis recommencez."));
+        refocaliser();
+    }
+    m_importGoogleEnCours = false;
 }
 
 void Contacts::importerFichierVCard() {

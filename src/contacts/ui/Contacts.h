@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/contrats/ContratContacts.h"
+#include "contacts/ParametresGoogle.h"
 #include "settings/Contact.h"
 
 #include <QList>
@@ -12,14 +13,16 @@
 #include <optional>
 
 class FenetreOutil;
+class ImportGoogle;
 class QLabel;
+struct IssueImportGoogle;
 class TableContacts;
 
 // The address book: one window with an instruction line and the list of contacts in name
 // order. Return opens a contact's card, Ctrl+N adds, Ctrl+E modifies, Delete deletes, Ctrl+I
-// imports a vCard file, letters go to a name, Escape closes. It keeps no file of its own: it
-// reads the contacts through `lire` and saves a whole new list through `enregistrer` (the
-// settings), and speaks every result.
+// imports (a vCard file or, when the build has a Google client, the Google account), letters go to a name, Escape
+// closes. It keeps no file of its own: it reads the contacts through `lire` and saves a whole new list through
+// `enregistrer` (the settings), and speaks every result.
 //
 //     Contacts carnet(reglages.fonctionLireContacts(), reglages.fonctionEnregistrerContacts());
 //     carnet.afficher();
@@ -56,6 +59,10 @@ public:
     // The import.
     void choisirSourceImport();
     void importerFichierVCard();
+    void importerDepuisGoogle();
+    bool importGoogleEnCours() const { return m_importGoogleEnCours; }
+    // The Google registration and addresses; tests point them at 127.0.0.1.
+    ParametresGoogle parametresGoogle = ParametresGoogle::construction();
     void fusionnerImport(const QList<Contact>& importes, const QString& source);
     static constexpr qint64 kTailleFichierMax = 64LL * 1024 * 1024;
 
@@ -71,6 +78,7 @@ private:
     void fermer();
     void refocaliser();
     std::optional<int> ligneValide() const;
+    void finirImportGoogle(const IssueImportGoogle& issue);
 
     std::function<QList<Contact>()> m_lire;
     std::function<bool(const QList<Contact>&)> m_enregistrer;
@@ -78,4 +86,6 @@ private:
     QLabel* m_consigne = nullptr;
     TableContacts* m_table = nullptr;
     QList<Contact> m_contacts;
+    bool m_importGoogleEnCours = false;
+    std::unique_ptr<ImportGoogle> m_importGoogle;
 };
