@@ -366,6 +366,32 @@ private slots:
         QVERIFY(portFerme(port));
     }
 
+    // Eight connections at most are read at a time: a ninth is closed at once, unanswered; a
+    // connection that stays silent is answered 404 after five seconds and the wait goes on.
+    void connexionsBornees() {
+        m_navigateur->m_absent = true;
+        ImportGoogle import(parametres(), m_reseau);
+        QSignalSpy fins(&import, &ImportGoogle::termine);
+        import.importer();
+        std::vector<std::unique_ptr<QTcpSocket>> clients;
+        for (int i = 0; i <= ImportGoogle::kConnexionsMax; ++i) {
+            clients.push_back(std::make_unique<QTcpSocket>());
+            clients.back()->connectToHost(QHostAddress::LocalHost, import.port());
+            QVERIFY(clients.back()->waitForConnected(2000));
+            QTest::qWait(20); // accepted one by one, in order
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(clients.back()->state(), QAbstractSocket::UnconnectedState, 2000);
+        QVERIFY(clients.back()->readAll().isEmpty());
+        for (int i = 0; i < ImportGoogle::kConnexionsMax; ++i)
+            QCOMPARE(clients.at(size_t(i))->state(), QAbstractSocket::ConnectedState);
+        QTRY_VERIFY_WITH_TIMEOUT(clients.front()->bytesAvailable() > 0 ||
+                                     clients.front()->state() == QAbstractSocket::UnconnectedState,
+                                 ImportGoogle::kDelaiRequeteMs + 2000);
+        QVERIFY(clients.front()->readAll().startsWith("HTTP/1.1 404 Not Found\r\n"));
+        QCOMPARE(fins.size(), 0);
+        QVERIFY(import.port() != 0);
+    }
+
     // Addresses this program may not call (plain http elsewhere than here) prepare nothing.
     void serveurLocal() {
         ParametresGoogle p = parametres();
