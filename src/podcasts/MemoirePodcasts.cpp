@@ -113,6 +113,23 @@ bool estTermine(const EpisodePodcast& episode) {
     return lireTermines(*reglages).contains(episode.adresse);
 }
 
+QSet<QString> adressesTerminees() {
+    const auto reglages = Dossiers::reglages();
+    const QStringList liste = lireTermines(*reglages);
+    return QSet<QString>(liste.begin(), liste.end());
+}
+
+QHash<QString, double> positionsEpisodes() {
+    const auto reglages = Dossiers::reglages();
+    const QVariantMap table = lirePositions(*reglages);
+    QHash<QString, double> positions;
+    positions.reserve(table.size());
+    for (auto it = table.cbegin(); it != table.cend(); ++it)
+        if (const auto secondes = nombre(it.value()))
+            positions.insert(it.key(), *secondes);
+    return positions;
+}
+
 void marquerTermine(const EpisodePodcast& episode, bool termine) {
     QStringList liste;
     {

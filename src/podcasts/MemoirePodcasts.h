@@ -2,7 +2,9 @@
 
 #include "podcasts/PodcastTrouve.h"
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -38,6 +40,9 @@ double positionEpisode(const EpisodePodcast& episode);
 void positionEpisode(const EpisodePodcast& episode, double secondes);
 
 bool estTermine(const EpisodePodcast& episode);
+// The whole tables at once, for a list of episodes: finished addresses, and positions by address.
+QSet<QString> adressesTerminees();
+QHash<QString, double> positionsEpisodes();
 // Finished: moved to the end of the list (3000 kept) and its position forgotten.
 void marquerTermine(const EpisodePodcast& episode, bool termine);
 
