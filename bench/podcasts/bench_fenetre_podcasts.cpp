@@ -4,6 +4,7 @@
 // Target: under 100 ms (median of 7 runs).
 
 #include "FluxGenere.h"
+#include "MesuresBench.h"
 #include "platform/Annonceur.h"
 #include "platform/Dossiers.h"
 #include "podcasts/FluxPodcasts.h"
@@ -19,9 +20,7 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 
-#include <algorithm>
 #include <cstdio>
-#include <vector>
 
 int main(int argc, char** argv) {
     QTemporaryDir dossier;
@@ -61,7 +60,7 @@ int main(int argc, char** argv) {
     const PodcastTrouve podcast{QStringLiteral("Banc"), QStringLiteral("Auteur"),
                                 QStringLiteral("https://flux.exemple.org/banc.xml")};
 
-    std::vector<double> durees;
+    QList<double> durees;
     for (int essai = 0; essai < 7; ++essai) {
         podcasts.ouvrirPodcast(podcast, Podcasts::Vue::resultats);
         AnnuaireRadio::poolRequetes().waitForDone();
@@ -71,17 +70,16 @@ int main(int argc, char** argv) {
         chrono.start();
         podcasts.episodesCharges(*episodes, podcast);
         QApplication::processEvents();
-        durees.push_back(chrono.nsecsElapsed() / 1e6);
+        durees.append(chrono.nsecsElapsed() / 1e6);
         if (podcasts.table()->nombreLignes() != episodes->size() || annonces->annonces().size() != 1) {
             std::printf("the episodes were not shown and announced\n");
             return 1;
         }
         podcasts.revenir();
     }
-    std::sort(durees.begin(), durees.end());
-    const double mediane = durees[durees.size() / 2];
+    const double milieu = mediane(durees);
     std::printf("episodes of the 2,000-item feed shown (300 rows, 1,000 positions, 3,000 finished): median %.1f ms "
                 "(target 100 ms) %s\n",
-                mediane, mediane < 100 ? "ok" : "SLOW");
-    return mediane < 100 ? 0 : 1;
+                milieu, milieu < 100 ? "ok" : "SLOW");
+    return milieu < 100 ? 0 : 1;
 }

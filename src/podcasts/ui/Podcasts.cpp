@@ -4,6 +4,7 @@
 #include "app/Langue.h"
 #include "app/Traduction.h"
 #include "app/widgets/FenetreOutil.h"
+#include "app/widgets/MiseEnPage.h"
 #include "platform/Dialogues.h"
 #include "platform/Dossiers.h"
 #include "podcasts/LecteurPodcast.h"
@@ -85,11 +86,7 @@ void Podcasts::construireFenetre() {
     m_fenetre->setWindowTitle(traduire("Podcasts"));
     m_fenetre->setMinimumSize(420, 320);
     m_fenetre->resize(680, 540);
-    QPointer<Podcasts> moi(this);
-    m_fenetre->surFermeture = [moi] {
-        if (moi && moi->surFermeture)
-            moi->surFermeture();
-    };
+    m_fenetre->surFermeture = relaisFermeture(this);
 
     auto* contenu = new QWidget;
     m_etat = new QLabel(contenu);
@@ -113,9 +110,7 @@ void Podcasts::construireFenetre() {
     m_table->surVolume = [lecteur](float pas) { lecteur->ajusterVolume(pas); };
     connect(m_table, &QAbstractItemView::doubleClicked, this, [this] { activer(); });
 
-    auto* pile = new QVBoxLayout(contenu);
-    pile->setSpacing(8);
-    pile->setContentsMargins(16, 16, 16, 16);
+    auto* pile = colonneOutil(contenu, 8);
     pile->addWidget(m_etat);
     pile->addWidget(m_table, 1);
     m_fenetre->setCentralWidget(contenu);
