@@ -18,6 +18,7 @@
 #include "platform/Dossiers.h"
 #include "podcasts/LecteurPodcast.h"
 #include "podcasts/MemoirePodcasts.h"
+#include "podcasts/ui/Podcasts.h"
 #include "radio/AnnuaireRadio.h"
 #include "radio/FavorisEnCours.h"
 #include "radio/FavorisRadio.h"
@@ -118,6 +119,10 @@ void Assemblage::relierPodcasts() {
         if (!m_lecteurPodcast && !creer)
             return nullptr;
         return &lecteur();
+    };
+    // The window, made on first use (Ctrl-7, or the speed list without showing it).
+    app.fabriquePodcasts = [lecteur]() -> std::unique_ptr<ContratPodcasts> {
+        return std::make_unique<Podcasts>(lecteur());
     };
     // The episode player lets go of its episode first (nothing saved), then every podcast key
     // and the offline feed copies go.

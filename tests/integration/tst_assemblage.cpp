@@ -11,6 +11,8 @@
 #include "platform/LecteurFlux.h"
 #include "podcasts/LecteurPodcast.h"
 #include "podcasts/MemoirePodcasts.h"
+#include "podcasts/ui/Podcasts.h"
+#include "podcasts/ui/TablePodcasts.h"
 #include "radio/AnnuaireRadio.h"
 #include "radio/FavorisRadio.h"
 #include "settings/RegistreReinitialisation.h"
@@ -299,9 +301,19 @@ private slots:
         QVERIFY(copie.open(QIODevice::WriteOnly));
         copie.close();
 
+        // The window, opened on the themes: the reset brings it back to its menu.
+        assemblage.application().ouvrirPodcasts();
+        auto* fenetre = dynamic_cast<Podcasts*>(assemblage.application().podcasts.get());
+        QVERIFY(fenetre);
+        fenetre->afficherThematiques();
+        fenetre->table()->selectionnerLigne(4);
+
         static_cast<LecteurFluxFactice*>(lecteur->flux())->jouer(300);
         RegistreReinitialisation::effacer(PreferenceCorvelune::podcasts);
         QVERIFY(!lecteur->enCours());
+        QCOMPARE(fenetre->vue(), Podcasts::Vue::menu);
+        QCOMPARE(fenetre->table()->ligneSelectionnee(), 0);
+        QCOMPARE(fenetre->ligneSelectionnee(), QStringLiteral("Mes podcasts : aucun pour l’instant"));
         LecteurFlux::installerFabrique({});
         const QStringList cles = Dossiers::reglages()->allKeys();
         QVERIFY2(cles.filter(QStringLiteral("podcast.")).isEmpty(), qPrintable(cles.join(' ')));
