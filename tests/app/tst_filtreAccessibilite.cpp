@@ -89,6 +89,35 @@ private slots:
         QCOMPARE(Fenetre::focus(f.champ), QList<int>{});
     }
 
+    // A field moves its cursor as it takes the keyboard (the first time, or with Tab selecting its
+    // text): the screen reader must hear of the focus before that, or it takes the field as the
+    // focus without a word and Tab into it says nothing. One focus event, first.
+    void champAnnonceAvantSonCurseur_data() {
+        QTest::addColumn<bool>("secret");
+        QTest::addColumn<QString>("texte");
+        QTest::newRow("champ vide") << false << "";
+        QTest::newRow("champ rempli") << false << "mercredi";
+        QTest::newRow("mot de passe") << true << "U2 x";
+    }
+    void champAnnonceAvantSonCurseur() {
+        QFETCH(bool, secret);
+        QFETCH(QString, texte);
+        Fenetre f;
+        QLineEdit* champ = secret ? f.secret : f.champ;
+        champ->setText(texte);
+        for (int fois = 0; fois < 2; ++fois) {
+            f.liste->setFocus(Qt::TabFocusReason);
+            EnregistreurAccessibilite::vider();
+            champ->setFocus(Qt::TabFocusReason);
+            QList<QAccessible::Event> types;
+            for (const EvenementAccessible& e : EnregistreurAccessibilite::evenements())
+                if (e.objet == champ)
+                    types << e.type;
+            QVERIFY2(!types.isEmpty() && types.first() == QAccessible::Focus, qPrintable(QString::number(fois)));
+            QCOMPARE(types.count(QAccessible::Focus), 1);
+        }
+    }
+
     // A reader that splits a line by attribute runs (Orca) must get the whole text as one run
     // from every offset, or it stops one character short: "1+1" heard as "1+".
     void champLuEnEntier_data() {

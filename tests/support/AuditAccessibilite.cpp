@@ -33,6 +33,20 @@ bool nommeSaLigne(QWidget* controle, const QList<EvenementAccessible>& evenement
     return false;
 }
 
+// A field that got the keyboard must be announced before its caret or selection moves: a caret
+// event that comes first makes the screen reader take the field as the focus without a word.
+bool annonceDAbord(QWidget* controle, const QList<EvenementAccessible>& evenements) {
+    for (const EvenementAccessible& e : evenements) {
+        if (e.objet != controle)
+            continue;
+        if (e.type == QAccessible::Focus)
+            return true;
+        if (e.type == QAccessible::TextCaretMoved || e.type == QAccessible::TextSelectionChanged)
+            return false;
+    }
+    return true;
+}
+
 // Presses (Shift-)Tab from the current control until it comes back; problems found.
 QStringList parcourir(QWidget* fenetre, const QList<QWidget*>& attendus, bool arriere) {
     QStringList problemes;
@@ -70,8 +84,12 @@ QStringList parcourir(QWidget* fenetre, const QList<QWidget*>& attendus, bool ar
             revenu = true;
             break;
         }
-        if (!nommeSaLigne(suivant, EnregistreurAccessibilite::depuis(avant)))
+        const QList<EvenementAccessible> recus = EnregistreurAccessibilite::depuis(avant);
+        if (!nommeSaLigne(suivant, recus))
             problemes << QStringLiteral("%1 to %2 does not tell the screen reader its current row")
+                             .arg(sens, AuditAccessibilite::decrire(suivant));
+        if (!annonceDAbord(suivant, recus))
+            problemes << QStringLiteral("%1 to %2 moves its cursor before the screen reader is told of the focus")
                              .arg(sens, AuditAccessibilite::decrire(suivant));
         visites.insert(suivant);
         courant = suivant;

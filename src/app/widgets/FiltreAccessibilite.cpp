@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 
 #include <private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
@@ -16,6 +17,23 @@
 namespace {
 QAccessible::UpdateHandler g_precedent = nullptr;
 bool g_installe = false;
+// The widget that has just been given the keyboard and whose focus event Qt has not sent yet
+// (Qt sends it once the widget has handled its focus-in), and whether we sent it ahead.
+QPointer<QWidget> g_focusEnAttente;
+bool g_focusAnticipe = false;
+bool g_envoiAnticipe = false; // the focus event being filtered is ours, sent ahead
+
+// Notes each widget as it gets the keyboard, before the widget itself handles it.
+class ArriveeFocus : public QObject {
+public:
+    bool eventFilter(QObject* objet, QEvent* evenement) override {
+        if (evenement->type() == QEvent::FocusIn && objet->isWidgetType()) {
+            g_focusEnAttente = static_cast<QWidget*>(objet);
+            g_focusAnticipe = false;
+        }
+        return false;
+    }
+};
 
 void transmettre(QAccessibleEvent* evenement) {
     if (g_precedent) {
@@ -89,8 +107,37 @@ int enfantLigneCourante(QAbstractItemView* vue) {
     return cellule ? interface->indexOfChild(cellule) : -1;
 }
 
+void filtrer(QAccessibleEvent* evenement);
+
+// A field that gets the keyboard moves its cursor or selects its text while handling the
+// focus-in, so its caret and selection events come before its focus event. The screen reader then
+// takes the field as the focus without a word, and the focus event that follows is a focus it
+// already has: Tab into a field said nothing. The focus event is sent first, and Qt's own later.
+void anticiperFocus(QAccessibleEvent* evenement) {
+    const QAccessible::Event type = evenement->type();
+    if (type != QAccessible::TextCaretMoved && type != QAccessible::TextSelectionChanged)
+        return;
+    QWidget* widget = g_focusEnAttente;
+    if (!widget || g_focusAnticipe || evenement->object() != widget || widget != QApplication::focusWidget())
+        return;
+    g_focusAnticipe = true;
+    QAccessibleEvent focus(widget, QAccessible::Focus);
+    g_envoiAnticipe = true;
+    filtrer(&focus);
+    g_envoiAnticipe = false;
+}
+
 void filtrer(QAccessibleEvent* evenement) {
     QObject* objet = evenement->object();
+    if (evenement->type() == QAccessible::Focus && objet && objet == g_focusEnAttente && !g_envoiAnticipe) {
+        // Qt's own focus event for the widget that got the keyboard: dropped when ours went ahead.
+        const bool dejaEnvoye = g_focusAnticipe && evenement->child() < 0;
+        g_focusEnAttente.clear();
+        g_focusAnticipe = false;
+        if (dejaEnvoye)
+            return;
+    }
+    anticiperFocus(evenement);
     if (objet && estChampSecret(objet, evenement)) {
         transmettreMasque(evenement);
         return;
@@ -136,6 +183,11 @@ void FiltreAccessibilite::installer() {
     if (!fabriqueInstallee) {
         QAccessible::installFactory(&fabriquer);
         fabriqueInstallee = true;
+    }
+    static ArriveeFocus* arrivee = nullptr;
+    if (!arrivee && QCoreApplication::instance()) {
+        arrivee = new ArriveeFocus;
+        QCoreApplication::instance()->installEventFilter(arrivee);
     }
     g_precedent = QAccessible::installUpdateHandler(&filtrer);
     g_installe = true;

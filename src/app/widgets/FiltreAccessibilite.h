@@ -11,7 +11,9 @@ class QWidget;
 //   hidden, and the screen reader then believes the focus is there); menus and popups, which
 //   name their items while the keyboard stays put, are left alone;
 // - a list that gets the keyboard names its current row as the focused object, so the screen
-//   reader says which row is selected and not only "list with 11 items".
+//   reader says which row is selected and not only "list with 11 items";
+// - a field that gets the keyboard is announced before its caret and selection events (Qt sends
+//   those first, and the screen reader then takes the field silently: Tab into it said nothing).
 // Installing it also gives one-line fields an interface of ours that the screen reader reads
 // whole (ChampAccessible), and plain widgets shown as windows the window role ("frame") where Qt
 // gives them none ("filler").
