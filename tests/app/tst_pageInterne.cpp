@@ -15,6 +15,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -304,6 +305,54 @@ private slots:
         PageInterne::restaurerFenetreHote();
         QCOMPARE(m_hote->size(), QSize(700, 500));
         QCOMPARE(m_hote->centralWidget(), m_contenu);
+    }
+
+    // A tool opened from the home hides it, then asks for its first page there (the chat's
+    // account): the host comes back while the window system still gives it the keyboard. It must
+    // be the active window again for the screen reader, which otherwise finds no active window and
+    // says nothing at all in the page.
+    void hoteCacheRedevientActif() {
+        m_hote->hide();
+        QWidget* actif = nullptr;
+        QTimer::singleShot(100, m_hote, [&] {
+            actif = QApplication::activeWindow();
+            PiloteDialogues::jouer(m_hote, "Esc");
+        });
+        QCOMPARE(PageInterne::afficherPage(inscription()).choix, 2);
+        // The screen reader hears of the activation (AT-SPI "window:activate") from this.
+        QCOMPARE(actif, m_hote);
+    }
+
+    // The home window hands its focus to its list (a focus proxy); that list is hidden under a
+    // page. Tab and Shift-Tab in the page stay on what is shown, and the proxy comes back after.
+    void mandataireDeLHoteHorsDeLaPage() {
+        // As the home: a list in a container, the window's focus proxy.
+        auto* contenu = new QWidget;
+        auto* liste = new KeyTableView(contenu);
+        liste->definirLignes({QStringLiteral("Navigateur de sites"), QStringLiteral("Calculatrice")});
+        (new QVBoxLayout(contenu))->addWidget(liste);
+        delete m_hote->takeCentralWidget();
+        m_hote->setCentralWidget(contenu);
+        m_hote->setFocusProxy(liste);
+        liste->setFocus();
+        DemandePage demande;
+        demande.titre = QStringLiteral("Compte");
+        demande.actions = kActions;
+        QStringList egares;
+        QTimer::singleShot(100, m_hote, [&] {
+            for (const char* touche : {"Tab", "Tab", "Shift+Tab", "Shift+Tab"}) {
+                PiloteDialogues::jouer(m_hote, QString::fromLatin1(touche));
+                QWidget* focus = QApplication::focusWidget();
+                if (!focus || !focus->isVisible())
+                    egares << QString::fromLatin1(touche) + QStringLiteral(": ") +
+                                  (focus ? AuditAccessibilite::decrire(focus) : QStringLiteral("none"));
+            }
+            PiloteDialogues::jouer(m_hote, "Esc");
+        });
+        QCOMPARE(PageInterne::afficherPage(demande).choix, 2);
+        QVERIFY2(egares.isEmpty(), qPrintable(egares.join('\n')));
+        PageInterne::restaurerFenetreHote();
+        QCOMPARE(m_hote->focusProxy(), liste);
     }
 
     void sansHoteUneFenetreEstCreee() {

@@ -23,15 +23,30 @@ QPointer<QWidget> g_focusEnAttente;
 bool g_focusAnticipe = false;
 bool g_envoiAnticipe = false; // the focus event being filtered is ours, sent ahead
 
-// Notes each widget as it gets the keyboard, before the widget itself handles it.
+// Notes each widget as it gets the keyboard, before the widget itself handles it; and makes a
+// window shown again while it still has the window system's focus the active window again.
 class ArriveeFocus : public QObject {
 public:
     bool eventFilter(QObject* objet, QEvent* evenement) override {
         if (evenement->type() == QEvent::FocusIn && objet->isWidgetType()) {
             g_focusEnAttente = static_cast<QWidget*>(objet);
             g_focusAnticipe = false;
+        } else if (evenement->type() == QEvent::Show && objet->isWidgetType()) {
+            reactiver(static_cast<QWidget*>(objet));
         }
         return false;
+    }
+
+private:
+    // Hiding the active window empties Qt's active window, but when the same window comes back
+    // at once (the home hidden for a tool, then shown again for the tool's first page, or on
+    // going home) the window system's focus never left it: no activation comes, the window stays
+    // inactive for Qt, the screen reader finds no active window and says nothing at all in it.
+    static void reactiver(QWidget* fenetre) {
+        if (!fenetre->isWindow() || QApplication::activeWindow() == fenetre || !fenetre->windowHandle() ||
+            QGuiApplication::focusWindow() != fenetre->windowHandle())
+            return;
+        QApplication::setActiveWindow(fenetre);
     }
 };
 

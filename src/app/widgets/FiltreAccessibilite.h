@@ -13,7 +13,10 @@ class QWidget;
 // - a list that gets the keyboard names its current row as the focused object, so the screen
 //   reader says which row is selected and not only "list with 11 items";
 // - a field that gets the keyboard is announced before its caret and selection events (Qt sends
-//   those first, and the screen reader then takes the field silently: Tab into it said nothing).
+//   those first, and the screen reader then takes the field silently: Tab into it said nothing);
+// - a window hidden and shown again at once, which keeps the window system's focus, is made
+//   Qt's active window again (Qt leaves it inactive, and the screen reader then finds no active
+//   window and says nothing in it).
 // Installing it also gives one-line fields an interface of ours that the screen reader reads
 // whole (ChampAccessible), and plain widgets shown as windows the window role ("frame") where Qt
 // gives them none ("filler").

@@ -29,6 +29,7 @@ struct Sauvegarde {
     QList<QPointer<QWidget>> enfantsMasques; // other hosts: the children hidden under the page
     std::optional<QSize> taille;
     QPointer<QWidget> focus;
+    QPointer<QWidget> mandataire; // the host's focus proxy, which is in the hidden content
 };
 
 Sauvegarde& sauvegarde() {
@@ -138,6 +139,10 @@ ResultatPage PageInterne::montrer(const DemandePage& demande) {
             s.focus = hote->focusWidget();
         s.taille =
             hote->isVisible() || hote->testAttribute(Qt::WA_Resized) ? std::optional(hote->size()) : std::nullopt;
+        // The host's focus proxy (the home's list) is hidden with its content: Tab in the page
+        // would otherwise land on it, out of sight, and the screen reader read the hidden list.
+        s.mandataire = hote->focusProxy();
+        hote->setFocusProxy(nullptr);
         if (principale) {
             // Kept as a hidden child, so it goes with the window if the window goes first.
             s.centrale = principale->takeCentralWidget();
@@ -244,6 +249,8 @@ QWidget* PageInterne::restaurerFenetreHote() {
         }
         if (s.taille)
             hote->resize(*s.taille);
+        if (s.mandataire)
+            hote->setFocusProxy(s.mandataire);
         // The focus goes back where it was, else to the first control of the host.
         QWidget* focus = s.focus;
         for (QWidget* w = hote->nextInFocusChain(); !focus && w && w != hote; w = w->nextInFocusChain())
