@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 namespace {
@@ -116,6 +117,37 @@ private slots:
             QVERIFY2(!types.isEmpty() && types.first() == QAccessible::Focus, qPrintable(QString::number(fois)));
             QCOMPARE(types.count(QAccessible::Focus), 1);
         }
+    }
+
+    // A text filled while the keyboard is elsewhere (a document loaded, then its view focused)
+    // tells the screen reader nothing of its caret until it has the keyboard; then the focus
+    // comes first, and the reader reads the view and its first line.
+    void texteRempliSansLeClavier() {
+        Fenetre f;
+        auto* texte = new QPlainTextEdit;
+        texte->setReadOnly(true);
+        texte->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+        f.fenetre.layout()->addWidget(texte);
+        texte->show();
+        f.liste->setFocus(Qt::OtherFocusReason);
+        EnregistreurAccessibilite::vider();
+        texte->setPlainText(QStringLiteral("Bonjour Marie,\n\nVoici la lettre."));
+        texte->moveCursor(QTextCursor::Start);
+        texte->setFocus(Qt::OtherFocusReason);
+        QList<QAccessible::Event> types;
+        for (const EvenementAccessible& e : EnregistreurAccessibilite::evenements())
+            if (e.objet == texte && e.type != QAccessible::TextInserted && e.type != QAccessible::TextRemoved &&
+                e.type != QAccessible::TextUpdated)
+                types << e.type;
+        QVERIFY(!types.isEmpty());
+        QCOMPARE(types.first(), QAccessible::Focus);
+        // Once it has the keyboard, its caret moves are told as they come.
+        const qsizetype avant = EnregistreurAccessibilite::taille();
+        QTest::keyClick(texte, Qt::Key_Down);
+        bool curseur = false;
+        for (const EvenementAccessible& e : EnregistreurAccessibilite::depuis(avant))
+            curseur = curseur || (e.objet == texte && e.type == QAccessible::TextCaretMoved);
+        QVERIFY(curseur);
     }
 
     // A reader that splits a line by attribute runs (Orca) must get the whole text as one run

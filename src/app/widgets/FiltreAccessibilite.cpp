@@ -124,13 +124,16 @@ int enfantLigneCourante(QAbstractItemView* vue) {
 
 void filtrer(QAccessibleEvent* evenement);
 
+bool estEvenementDeCurseur(QAccessible::Event type) {
+    return type == QAccessible::TextCaretMoved || type == QAccessible::TextSelectionChanged;
+}
+
 // A field that gets the keyboard moves its cursor or selects its text while handling the
 // focus-in, so its caret and selection events come before its focus event. The screen reader then
 // takes the field as the focus without a word, and the focus event that follows is a focus it
 // already has: Tab into a field said nothing. The focus event is sent first, and Qt's own later.
 void anticiperFocus(QAccessibleEvent* evenement) {
-    const QAccessible::Event type = evenement->type();
-    if (type != QAccessible::TextCaretMoved && type != QAccessible::TextSelectionChanged)
+    if (!estEvenementDeCurseur(evenement->type()))
         return;
     QWidget* widget = g_focusEnAttente;
     if (!widget || g_focusAnticipe || evenement->object() != widget || widget != QApplication::focusWidget())
@@ -150,6 +153,13 @@ void filtrer(QAccessibleEvent* evenement) {
         g_focusEnAttente.clear();
         g_focusAnticipe = false;
         if (dejaEnvoye)
+            return;
+    }
+    if (estEvenementDeCurseur(evenement->type())) {
+        // A text filled while the keyboard is elsewhere (a document loaded before its view takes
+        // the focus) moves its caret: the screen reader, reading the event once the view has the
+        // focus, would take the view as the focus without a word.
+        if (auto* widget = qobject_cast<QWidget*>(objet); widget && widget != QApplication::focusWidget())
             return;
     }
     anticiperFocus(evenement);

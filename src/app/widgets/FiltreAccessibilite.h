@@ -13,7 +13,9 @@ class QWidget;
 // - a list that gets the keyboard names its current row as the focused object, so the screen
 //   reader says which row is selected and not only "list with 11 items";
 // - a field that gets the keyboard is announced before its caret and selection events (Qt sends
-//   those first, and the screen reader then takes the field silently: Tab into it said nothing);
+//   those first, and the screen reader then takes the field silently: Tab into it said nothing),
+//   and a text's caret moves are passed on only while it has the keyboard (a document filled
+//   just before its view takes the focus was taken silently the same way);
 // - a window hidden and shown again at once, which keeps the window system's focus, is made
 //   Qt's active window again (Qt leaves it inactive, and the screen reader then finds no active
 //   window and says nothing in it).
