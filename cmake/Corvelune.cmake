@@ -10,3 +10,38 @@ function(corvelune_test nom)
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;OMP_THREAD_LIMIT=1;CORVELUNE_SORTIE_AUDIO=null;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
         TIMEOUT 300)
 endfunction()
+
+# corvelune_outil(NOM [PROGRAMME])
+# A part's two libraries: corvelune_NOM from the folder's own sources (its logic, no widgets) and,
+# when ui/ holds sources, corvelune_NOM_ui (its windows), which the program links. PROGRAMME has
+# the program link the logic library too, for what it needs before the window exists.
+function(corvelune_outil nom)
+    cmake_parse_arguments(O "PROGRAMME" "" "" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    add_library(corvelune_${nom} STATIC ${sources})
+    target_include_directories(corvelune_${nom} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    if(O_PROGRAMME)
+        set_property(GLOBAL APPEND PROPERTY corvelune_bibliotheques_ui corvelune_${nom})
+    endif()
+    file(GLOB sources_ui CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.h)
+    if(sources_ui)
+        add_library(corvelune_${nom}_ui STATIC ${sources_ui})
+        target_link_libraries(corvelune_${nom}_ui PUBLIC corvelune_${nom} corvelune_widgets)
+        set_property(GLOBAL APPEND PROPERTY corvelune_bibliotheques_ui corvelune_${nom}_ui)
+    endif()
+endfunction()
+
+# corvelune_tests_dossier(LIBS libs... [SOURCES extra sources...])
+# One test program per tst_*.cpp of the calling folder, each linking LIBS; the names made are
+# left in `tests_dossier` for the folder's own settings.
+function(corvelune_tests_dossier)
+    cmake_parse_arguments(T "" "" "LIBS;SOURCES" ${ARGN})
+    file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+    set(noms)
+    foreach(source ${tests})
+        get_filename_component(nom ${source} NAME_WE)
+        corvelune_test(${nom} ${source} ${T_SOURCES} LIBS ${T_LIBS})
+        list(APPEND noms ${nom})
+    endforeach()
+    set(tests_dossier ${noms} PARENT_SCOPE)
+endfunction()

@@ -1,5 +1,6 @@
 #include "contacts/LecteurVCard.h"
 
+#include "app/Hexadecimal.h"
 #include "contacts/RegleContact.h"
 
 #include <QStringDecoder>
@@ -26,16 +27,6 @@ std::optional<QString> decoderStrict(const QByteArray& octets, QStringConverter:
     if (decodeur.hasError())
         return std::nullopt;
     return texte;
-}
-
-int valeurHexa(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // Two bytes read as the standard unsigned parser does, sign included ("+F" is 15, "-0" is 0).

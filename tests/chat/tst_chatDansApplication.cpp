@@ -18,6 +18,22 @@
 #include <QMainWindow>
 #include <QTest>
 
+namespace {
+// The shell started with the real chat against the fake server; `chat` once the shell made it.
+struct BancChat {
+    explicit BancChat(ServeurChatFactice& faux) {
+        banc.app.fabriqueChat = [this, &faux] {
+            auto controleur = std::make_unique<Chat>(faux.adresse());
+            chat = controleur.get();
+            return controleur;
+        };
+        banc.lancer();
+    }
+    BancApplication banc;
+    Chat* chat = nullptr;
+};
+} // namespace
+
 class TestChatDansApplication : public QObject {
     Q_OBJECT
 
@@ -37,14 +53,9 @@ private slots:
                                                                {"historique", QJsonArray()}})
                                          .toJson(QJsonDocument::Compact)};
         });
-        BancApplication banc;
-        Chat* chat = nullptr;
-        banc.app.fabriqueChat = [&] {
-            auto controleur = std::make_unique<Chat>(faux.adresse());
-            chat = controleur.get();
-            return controleur;
-        };
-        banc.lancer();
+        BancChat bancChat(faux);
+        BancApplication& banc = bancChat.banc;
+        Chat*& chat = bancChat.chat;
         QWidget* accueil = banc.app.accueil()->fenetre();
         QVERIFY(QTest::qWaitForWindowActive(accueil));
 
@@ -92,14 +103,9 @@ private slots:
     void pagesAbandonnees() {
         TrousseauChat::effacerJeton();
         ServeurChatFactice faux;
-        BancApplication banc;
-        Chat* chat = nullptr;
-        banc.app.fabriqueChat = [&] {
-            auto controleur = std::make_unique<Chat>(faux.adresse());
-            chat = controleur.get();
-            return controleur;
-        };
-        banc.lancer();
+        BancChat bancChat(faux);
+        BancApplication& banc = bancChat.banc;
+        Chat*& chat = bancChat.chat;
         QWidget* accueil = banc.app.accueil()->fenetre();
         QVERIFY(QTest::qWaitForWindowActive(accueil));
         EnvironnementTest::courant().reinitialiser();

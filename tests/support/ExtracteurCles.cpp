@@ -1,5 +1,6 @@
 #include "support/ExtracteurCles.h"
 
+#include "app/Hexadecimal.h"
 #include "support/FichiersTest.h"
 
 #include <QDirIterator>
@@ -17,16 +18,6 @@ bool debutIdentifiant(char c) {
 bool suiteIdentifiant(char c) {
     return debutIdentifiant(c) || (c >= '0' && c <= '9');
 }
-int valeurHexa(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 void ajouterUtf8(QByteArray& sortie, uint code) {
     const char32_t point = char32_t(code);
     sortie += QString::fromUcs4(&point, 1).toUtf8();
