@@ -15,6 +15,7 @@
 #include "radio/LecteurRadio.h"
 #include "support/AuditAccessibilite.h"
 #include "support/BancApplication.h"
+#include "support/EnregistreurAccessibilite.h"
 #include "support/EnvironnementTest.h"
 #include "support/LecteurFluxFactice.h"
 #include "support/ServeurHttpTest.h"
@@ -83,6 +84,15 @@ class TestFenetrePodcasts : public QObject {
     TablePodcasts* table() { return m_podcasts->table(); }
     QString etat() { return m_podcasts->etat()->text(); }
     void touche(Qt::Key cle, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(table(), cle, mods); }
+    // The last row of the list the screen reader was told of since `debut`, by its name.
+    QString ligneDuLecteurDEcran(qsizetype debut) {
+        QString nom;
+        for (const EvenementAccessible& e : EnregistreurAccessibilite::depuis(debut))
+            if (e.type == QAccessible::Focus && e.objet == table() && e.enfant >= 0)
+                if (QAccessibleInterface* ligne = QAccessible::queryAccessibleInterface(table())->child(e.enfant))
+                    nom = ligne->text(QAccessible::Name);
+        return nom;
+    }
     void aller(int ligne) {
         table()->selectionnerLigne(ligne);
         QCOMPARE(table()->ligneSelectionnee(), ligne);
@@ -205,11 +215,16 @@ private slots:
         touche(Qt::Key_Escape);
         QCOMPARE(annonces().derniere(), QStringLiteral("Menu Podcasts. Mes podcasts : aucun pour l’instant"));
         aller(1);
+        // Each view change tells the screen reader the list's new current row, not the old one.
+        qsizetype debut = EnregistreurAccessibilite::taille();
         touche(Qt::Key_Return);
         QCOMPARE(annonces().derniere(), QStringLiteral("Thématiques. Actualité et information"));
+        QCOMPARE(ligneDuLecteurDEcran(debut), QStringLiteral("Actualité et information"));
         QCOMPARE(table()->nombreLignes(), int(AnnuairePodcasts::themesPodcasts().size()));
+        debut = EnregistreurAccessibilite::taille();
         touche(Qt::Key_Escape);
         QCOMPARE(annonces().derniere(), QStringLiteral("Menu Podcasts. Thématiques"));
+        QCOMPARE(ligneDuLecteurDEcran(debut), QStringLiteral("Thématiques"));
         touche(Qt::Key_Escape);
         QVERIFY(!m_podcasts->fenetre()->isVisible());
         QVERIFY(m_banc->app.accueil()->fenetre()->isVisible());
