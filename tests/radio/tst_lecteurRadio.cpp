@@ -151,9 +151,12 @@ private slots:
     void moteurFlux() {
         auto flux = LecteurFlux::creer();
         QSignalSpy fins(flux.get(), &LecteurFlux::fin);
+        QSignalSpy prets(flux.get(), &LecteurFlux::pret);
         QVERIFY(!flux->charger(QUrl("file:///etc/hostname")));
         QVERIFY(!flux->charger(QUrl("http:///sans-hote")));
         QVERIFY(flux->charger(m_serveur.adresse("/flux")));
+        // A seek asked while the stream is still opening may be lost: wait until it is open.
+        QTRY_COMPARE(prets.size(), 1);
         QTRY_VERIFY(flux->duree().has_value());
         QVERIFY(std::abs(*flux->duree() - 30) < 1);
         flux->reglerVitesse(2);
