@@ -1,6 +1,7 @@
 #include "podcasts/ui/Podcasts.h"
 
 #include "app/Alertes.h"
+#include "app/FilPrincipal.h"
 #include "app/Langue.h"
 #include "app/Traduction.h"
 #include "app/widgets/FenetreOutil.h"
@@ -33,11 +34,6 @@ constexpr int kLigneRecherche = 2;
 constexpr int kLigneReprise = 3;
 
 constexpr std::array<float, 6> kVitesses = {0.75f, 1.0f, 1.25f, 1.5f, 1.75f, 2.0f};
-
-// Runs `fonction` on the main thread, later (answers of the request pool come back this way).
-template <class Fonction> void versFilPrincipal(Fonction&& fonction) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::forward<Fonction>(fonction), Qt::QueuedConnection);
-}
 
 QString libelleVitesse(float vitesse) {
     if (vitesse == 1.0f)
@@ -401,7 +397,7 @@ void Podcasts::rechercher() {
     QPointer<Podcasts> moi(this);
     AnnuaireRadio::poolRequetes().start([annuaire, mots, moi] {
         auto liste = annuaire.rechercherPodcasts(mots);
-        versFilPrincipal([moi, mots, liste = std::move(liste)] {
+        surFilPrincipal([moi, mots, liste = std::move(liste)] {
             if (moi)
                 moi->rechercheTerminee(liste, mots);
         });
@@ -449,7 +445,7 @@ void Podcasts::ouvrirThematique(int theme) {
     QPointer<Podcasts> moi(this);
     AnnuaireRadio::poolRequetes().start([annuaire, choisi, theme, moi] {
         auto liste = annuaire.podcastsDuTheme(choisi);
-        versFilPrincipal([moi, theme, liste = std::move(liste)] {
+        surFilPrincipal([moi, theme, liste = std::move(liste)] {
             if (moi)
                 moi->thematiqueChargee(liste, theme);
         });
@@ -483,7 +479,7 @@ void Podcasts::ouvrirPodcast(const PodcastTrouve& podcast, Vue depuis) {
     QPointer<Podcasts> moi(this);
     AnnuaireRadio::poolRequetes().start([telechargement, podcast, moi] {
         auto liste = FluxPodcasts::chargerEpisodes(podcast, telechargement);
-        versFilPrincipal([moi, podcast, liste = std::move(liste)] {
+        surFilPrincipal([moi, podcast, liste = std::move(liste)] {
             if (moi)
                 moi->episodesCharges(liste, podcast);
         });

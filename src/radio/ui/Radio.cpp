@@ -1,6 +1,7 @@
 #include "radio/ui/Radio.h"
 
 #include "app/Alertes.h"
+#include "app/FilPrincipal.h"
 #include "app/Langue.h"
 #include "app/Traduction.h"
 #include "app/widgets/MiseEnPage.h"
@@ -61,11 +62,6 @@ QString nomPays(const QString& code) {
         texte.clear();
     noms.insert(code, texte);
     return texte;
-}
-
-// Runs `fonction` on the main thread, later.
-template <class Fonction> void surFilPrincipal(Fonction&& fonction) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::forward<Fonction>(fonction), Qt::QueuedConnection);
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "tv/ui/ProgrammeTV.h"
 
 #include "app/Alertes.h"
+#include "app/FilPrincipal.h"
 #include "app/Traduction.h"
 #include "app/widgets/KeyTableView.h"
 #include "app/widgets/MiseEnPage.h"
@@ -268,13 +269,10 @@ void ProgrammeTV::lireProgramme(const QString& chemin, const ChoixTV& choix, con
     const QPointer<ProgrammeTV> moi(this);
     // Progress comes from the reading thread and is handed to the main thread without waiting.
     auto progression = [moi, numero](int pourcent) {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [moi, numero, pourcent] {
-                if (moi && moi->m_lecture == numero)
-                    moi->annoncerLecture(pourcent);
-            },
-            Qt::QueuedConnection);
+        surFilPrincipal([moi, numero, pourcent] {
+            if (moi && moi->m_lecture == numero)
+                moi->annoncerLecture(pourcent);
+        });
     };
     QtConcurrent::run([chemin, choix, liste, progression] {
         return lireGuide(chemin, choix, liste, progression);
