@@ -97,9 +97,7 @@ private slots:
     void fluxCoupeGardeLaCopie() {
         ServeurHttpTest serveur;
         const PodcastTrouve podcast{"P", "", serveur.adresse("/flux").toString()};
-        const Telechargement http = [](const QUrl& a) {
-            return a.scheme() == "https" ? std::nullopt : telecharger(a);
-        };
+        const Telechargement http = [](const QUrl& a) { return a.scheme() == "https" ? std::nullopt : telecharger(a); };
         QByteArray items;
         for (int i = 1; i <= 8; ++i)
             items += item("E" + QByteArray::number(i), "https://m/" + QByteArray::number(i) + ".mp3");
