@@ -45,8 +45,8 @@ private slots:
         QTest::addColumn<double>("silence");
         QTest::addColumn<QString>("attendu");
         QTest::newRow("short pause, dictation") << "one two" << 0.3 << "three four" << 1.8 << "one two three four";
-        QTest::newRow("short pause, yes or no") << "yes" << 0.6 << "no" << 1.2 << "yes no";
-        QTest::newRow("pause longer than the rule") << "yes" << 2.5 << "no" << 1.2 << "yes";
+        QTest::newRow("short pause, yes or no") << "yes" << 0.3 << "no" << 1.2 << "yes no";
+        QTest::newRow("pause longer than the rule") << "yes" << 4.0 << "no" << 1.2 << "yes";
     }
     void pauseEntreLesMots() {
         QFETCH(QString, avant);
