@@ -203,6 +203,8 @@ bool modeleInstalle() {
 struct Decodeur {
     cmd_ln_t* configuration = nullptr;
     ps_decoder_t* decodeur = nullptr;
+    // How long the voice detector keeps saying "speech" after the speech has ended.
+    qint64 apresParoleMs = 0;
     std::mutex verrou;
     ~Decodeur() {
         if (decodeur)
@@ -221,8 +223,12 @@ std::shared_future<std::shared_ptr<Decodeur>> decodeur() {
             auto d = std::make_shared<Decodeur>();
             d->configuration = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(),
                                            "-dict", dict.constData(), "-logfn", "/dev/null", nullptr);
-            if (d->configuration)
+            if (d->configuration) {
                 d->decodeur = ps_init(d->configuration);
+                const qint64 trames = cmd_ln_int32_r(d->configuration, "-vad_postspeech");
+                const qint64 parSeconde = cmd_ln_int32_r(d->configuration, "-frate");
+                d->apresParoleMs = parSeconde > 0 ? trames * 1000 / parSeconde : 0;
+            }
             return d;
         }).share();
     return futur;
@@ -255,20 +261,19 @@ public:
             return;
         ps_decoder_t* ps = m_decodeur->decodeur;
         ps_process_raw(ps, echantillons, size_t(nombre), FALSE, FALSE);
+        // The decoder's voice detector only says whether the user is speaking: a pause between
+        // words never ends the utterance here, the listener's own pause rule does. While the
+        // user speaks every block counts as a result, so that pause is counted from the end of
+        // the speech, which the detector reports only after its hangover.
         const bool enParole = ps_get_in_speech(ps) != 0;
-        if (m_enParole && !enParole) {
-            // Leaving speech ends the utterance with its final result.
-            ps_end_utt(ps);
-            m_ouvert = false;
-            m_boite->mettre(hypothese(), true, Horloge::courante().maintenant());
-            return;
-        }
-        m_enParole = enParole;
         const QString texte = hypothese();
-        if (texte != m_dernier) {
-            m_dernier = texte;
-            m_boite->mettre(texte, false, Horloge::courante().maintenant());
-        }
+        const QDateTime maintenant = Horloge::courante().maintenant();
+        if (enParole || texte != m_dernier)
+            m_boite->mettre(texte, false, maintenant);
+        else if (m_enParole)
+            m_boite->mettre(texte, false, maintenant.addMSecs(-m_decodeur->apresParoleMs));
+        m_dernier = texte;
+        m_enParole = enParole;
     }
 
     void finirAudio() override {

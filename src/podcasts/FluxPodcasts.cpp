@@ -295,11 +295,12 @@ std::optional<QList<EpisodePodcast>> chargerEpisodes(const PodcastTrouve& podcas
         const auto corps = telechargement(adresse);
         if (!corps)
             continue;
-        const auto episodes = lireFlux(*corps);
+        auto [episodes, entier] = lireFluxEntier(*corps);
         if (!episodes || episodes->isEmpty())
             continue;
-        // The copy only ever holds a feed that gave episodes; failures to keep it are harmless.
-        if (Dossiers::creerPrive(MemoirePodcasts::dossierCacheFlux())) {
+        // The copy only ever holds a whole feed that gave episodes: a body cut short shows what
+        // it holds but never replaces a good copy. Failures to keep it are harmless.
+        if (entier && Dossiers::creerPrive(MemoirePodcasts::dossierCacheFlux())) {
             QSaveFile fichier(copie);
             if (fichier.open(QIODevice::WriteOnly) && fichier.write(*corps) == corps->size())
                 fichier.commit();
@@ -313,6 +314,10 @@ std::optional<QList<EpisodePodcast>> chargerEpisodes(const PodcastTrouve& podcas
 }
 
 std::optional<QList<EpisodePodcast>> lireFlux(const QByteArray& octets) {
+    return lireFluxEntier(octets).episodes;
+}
+
+LectureEntiere lireFluxEntier(const QByteArray& octets) {
     const QByteArray donnees = preparer(octets);
     QXmlStreamReader xml(donnees);
     xml.setNamespaceProcessing(false);
@@ -340,13 +345,14 @@ std::optional<QList<EpisodePodcast>> lireFlux(const QByteArray& octets) {
             break;
         }
     }
-    if ((arrete || xml.hasError()) && lecture.episodes.isEmpty())
-        return std::nullopt;
+    const bool entier = !arrete && !xml.hasError();
+    if (!entier && lecture.episodes.isEmpty())
+        return {std::nullopt, false};
     QList<EpisodePodcast> episodes = std::move(lecture.episodes);
     MemoirePodcasts::ordonnerEpisodes(episodes);
     if (episodes.size() > kEpisodesMax)
         episodes.resize(kEpisodesMax);
-    return episodes;
+    return {std::move(episodes), entier};
 }
 
 std::optional<QDateTime> lireDatePublication(const QString& brut) {

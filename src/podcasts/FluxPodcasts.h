@@ -37,6 +37,12 @@ std::optional<QList<EpisodePodcast>> chargerEpisodes(const PodcastTrouve& podcas
 // At most 300 episodes in listening order; nothing when the bytes are not a readable feed. A
 // parse stopped by bad bytes keeps the items read before.
 std::optional<QList<EpisodePodcast>> lireFlux(const QByteArray& octets);
+// The same, and whether the whole feed read without error (a body cut short did not).
+struct LectureEntiere {
+    std::optional<QList<EpisodePodcast>> episodes;
+    bool entier = false;
+};
+LectureEntiere lireFluxEntier(const QByteArray& octets);
 
 std::optional<QDateTime> lireDatePublication(const QString& texte);
 // Seconds ("3600", "1:02:03"), above 0, or nothing.

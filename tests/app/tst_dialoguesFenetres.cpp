@@ -4,10 +4,12 @@
 #include "app/widgets/DialoguesFenetres.h"
 #include "platform/LecteurEcran.h"
 #include "support/AuditAccessibilite.h"
+#include "support/EnregistreurAccessibilite.h"
 #include "support/EnvironnementTest.h"
 #include "support/PiloteDialogues.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -15,6 +17,13 @@
 #include <QTimer>
 
 namespace {
+QStringList lignesDe(const QAbstractItemView* liste) {
+    QStringList textes;
+    for (int ligne = 0; ligne < liste->model()->rowCount(liste->rootIndex()); ++ligne)
+        textes << liste->model()->index(ligne, 0, liste->rootIndex()).data().toString();
+    return textes;
+}
+
 QStringList boutons(QWidget* dialogue) {
     QStringList textes;
     for (auto* bouton : dialogue->findChildren<QAbstractButton*>())
@@ -299,6 +308,85 @@ private slots:
                  std::optional<QString>(dossier + QStringLiteral("/export.json")));
         VERIFIER_PILOTE(pilote);
         QCOMPARE(pilote.titres().first(), QStringLiteral("Importer des signets"));
+    }
+
+    // The file panel under keys: its list has a current row the screen reader is told of, shows
+    // folders and the files of the type asked for, Tab goes round every control (the list
+    // included), Return opens a folder or chooses a file, Backspace goes up to the folder left,
+    // and a save over an existing file asks first.
+    void panneauAuClavier() {
+        const QString dossier = EnvironnementTest::courant().racine() + QStringLiteral("/panneau");
+        QDir().mkpath(dossier + QStringLiteral("/Contacts"));
+        for (const QString& nom :
+             {QStringLiteral("/a.vcf"), QStringLiteral("/notes.txt"), QStringLiteral("/Contacts/amis.vcf")}) {
+            QFile fichier(dossier + nom);
+            QVERIFY(fichier.open(QIODevice::WriteOnly));
+        }
+        const QStringList filtres{QStringLiteral("Contacts vCard (*.vcf *.vcard)")};
+        PiloteDialogues pilote;
+        QStringList lignes, problemes, tour, ligneDite;
+        const auto ligneAnnoncee = [](qsizetype debut) {
+            QString nom;
+            for (const EvenementAccessible& e : EnregistreurAccessibilite::depuis(debut))
+                if (e.type == QAccessible::Focus && e.enfant >= 0 && e.aLeClavier)
+                    if (QAccessibleInterface* liste = QAccessible::queryAccessibleInterface(e.objet))
+                        if (QAccessibleInterface* ligne = liste->child(e.enfant))
+                            nom = ligne->text(QAccessible::Name);
+            return nom;
+        };
+        qsizetype debut = EnregistreurAccessibilite::taille();
+        pilote.apres([&](QWidget* d) {
+            // Opening starts on the list of the folder, with a current row.
+            QTRY_VERIFY(qobject_cast<QAbstractItemView*>(PiloteDialogues::focus(d)));
+            auto* liste = qobject_cast<QAbstractItemView*>(PiloteDialogues::focus(d));
+            QTRY_VERIFY(liste->hasFocus());
+            ligneDite << ligneAnnoncee(debut);
+            lignes = lignesDe(liste);
+            problemes << AuditAccessibilite::auditer(d, liste);
+            for (int i = 0; i < 4; ++i) {
+                PiloteDialogues::touche(d, Qt::Key_Tab);
+                tour << QAccessible::queryAccessibleInterface(PiloteDialogues::focus(d))->text(QAccessible::Name);
+            }
+            debut = EnregistreurAccessibilite::taille();
+            PiloteDialogues::jouer(d, "Down Return");
+            ligneDite << ligneAnnoncee(debut);
+            lignes << lignesDe(liste);
+            PiloteDialogues::jouer(d, "Down Return");
+        });
+        QCOMPARE(Dialogues::courant().choisirFichier(QStringLiteral("Importer des contacts"), filtres, dossier),
+                 std::optional<QString>(dossier + QStringLiteral("/Contacts/amis.vcf")));
+        VERIFIER_PILOTE(pilote);
+        QVERIFY2(problemes.isEmpty(), qPrintable(problemes.join(QLatin1Char('\n'))));
+        QCOMPARE(lignes, (QStringList{"Dossier parent", "Contacts, dossier", "a.vcf", "Dossier parent", "amis.vcf"}));
+        QCOMPARE(tour, (QStringList{"Nom du fichier", "Ouvrir", "Annuler", "panneau"}));
+        QCOMPARE(ligneDite, (QStringList{"Dossier parent", "Dossier parent"}));
+        QCOMPARE(EnvironnementTest::courant().annonces().annonces(),
+                 (QStringList{"Importer des contacts", "Contacts. Dossier parent"}));
+
+        QString courante;
+        pilote.apres([&](QWidget* d) {
+            PiloteDialogues::jouer(d, "Down Return Backspace");
+            if (auto* liste = qobject_cast<QAbstractItemView*>(PiloteDialogues::focus(d)))
+                courante = liste->currentIndex().data().toString();
+            PiloteDialogues::jouer(d, "Esc");
+        });
+        QCOMPARE(Dialogues::courant().choisirFichier(QStringLiteral("Importer"), filtres, dossier), std::nullopt);
+        VERIFIER_PILOTE(pilote);
+        QCOMPARE(courante, QStringLiteral("Contacts, dossier"));
+
+        // Saving over "a.vcf": refused once, then another name.
+        QStringList questions;
+        pilote.apres([](QWidget* d) { PiloteDialogues::jouer(d, "Return"); });
+        pilote.apres([&](QWidget* d) {
+            questions << d->windowTitle();
+            PiloteDialogues::jouer(d, "Esc");
+        });
+        pilote.apres([](QWidget* d) { PiloteDialogues::jouer(d, ":b.vcf Return"); });
+        QCOMPARE(
+            Dialogues::courant().choisirEnregistrement(QStringLiteral("Exporter"), QStringLiteral("a.vcf"), dossier),
+            std::optional<QString>(dossier + QStringLiteral("/b.vcf")));
+        VERIFIER_PILOTE(pilote);
+        QCOMPARE(questions, QStringList{"Remplacer « a.vcf » ?"});
     }
 };
 

@@ -346,20 +346,52 @@ private slots:
                    QStringLiteral("La recherche n’a pas abouti. Vérifiez votre connexion à Internet."));
         QCOMPARE(m_podcasts->vue(), Podcasts::Vue::menu);
 
-        // A feed that does not answer: the episodes view stays empty, with its instruction.
+        // A feed that does not answer: the episodes view says there is none, with its instruction.
         const PodcastTrouve perdu{QStringLiteral("Perdu"), QString(), flux(QStringLiteral("perdu"))};
         m_podcasts->ouvrirPodcast(perdu, Podcasts::Vue::resultats);
         QTRY_COMPARE(annonces().derniere(), QStringLiteral("Les épisodes de Perdu n’ont pas pu être chargés. "
                                                            "Vérifiez votre connexion à Internet."));
-        QCOMPARE(table()->nombreLignes(), 0);
-        QCOMPARE(m_podcasts->ligneSelectionnee(), QString());
+        QCOMPARE(table()->lignes(), QStringList{"Aucun épisode."});
+        QCOMPARE(m_podcasts->ligneSelectionnee(), QStringLiteral("Aucun épisode."));
         QVERIFY(etat().contains(QStringLiteral("Contrôle B pour suivre ce podcast. Entrée pour écouter")));
-        // Return, Right and Delete with no row do nothing.
+        // Return, Right and Delete on that row do nothing.
         annonces().vider();
         for (Qt::Key cle : {Qt::Key_Return, Qt::Key_Right, Qt::Key_Delete})
             touche(cle);
         QCOMPARE(annonces().annonces(), QStringList());
         QCOMPARE(Dialogues::courant().reponsesRestantes(), 0);
+    }
+
+    // Return on a followed podcast whose host is slow: the list says the episodes are loading,
+    // the screen reader is told of that row, and Down says it again instead of landing on
+    // nothing; once they arrive, Down moves through them.
+    void chargementLent() {
+        m_serveur.repondre(
+            "/flux/lente",
+            {200, {}, fluxTest({{"Un", "u.mp3", "", "", ""}, {"Deux", "d.mp3", "", "", ""}}), false, 7, false, 1500});
+        MemoirePodcasts::suivrePodcast({QStringLiteral("Lente"), QString(), flux(QStringLiteral("lente"))});
+        ouvrirParClavier();
+        touche(Qt::Key_Return);
+        QCOMPARE(annonces().derniere(), QStringLiteral("Mes podcasts. Lente"));
+        const qsizetype debut = EnregistreurAccessibilite::taille();
+        touche(Qt::Key_Return);
+        QCOMPARE(annonces().derniere(), QStringLiteral("Chargement de Lente."));
+        QCOMPARE(table()->lignes(), QStringList{"Chargement des épisodes."});
+        QCOMPARE(ligneDuLecteurDEcran(debut), QStringLiteral("Chargement des épisodes."));
+        QVERIFY(table()->hasFocus());
+        for (Qt::Key cle : {Qt::Key_Down, Qt::Key_End, Qt::Key_Up}) {
+            annonces().vider();
+            touche(cle);
+            QCOMPARE(annonces().annonces(), QStringList{"Chargement des épisodes."});
+            QCOMPARE(m_podcasts->ligneSelectionnee(), QStringLiteral("Chargement des épisodes."));
+        }
+        QVERIFY(m_podcasts->chargement());
+        QTRY_COMPARE_WITH_TIMEOUT(annonces().derniere(),
+                                  QStringLiteral("Lente, 2 épisodes. Vous suivez ce podcast. Un"), 10000);
+        annonces().vider();
+        touche(Qt::Key_Down);
+        QCOMPARE(m_podcasts->ligneSelectionnee(), QStringLiteral("Deux"));
+        QCOMPARE(annonces().annonces(), QStringList());
     }
 
     // Ctrl-B as the menu shortcut in results, episodes and "Mes podcasts"; the Escape paths with

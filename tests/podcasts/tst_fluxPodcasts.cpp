@@ -92,6 +92,31 @@ private slots:
         QCOMPARE(serveur.requetes().size(), 5);
     }
 
+    // A 200 answer whose feed stops inside its sixth item shows the five items read, but the good
+    // copy stays as it was, so that offline the whole feed is still there.
+    void fluxCoupeGardeLaCopie() {
+        ServeurHttpTest serveur;
+        const PodcastTrouve podcast{"P", "", serveur.adresse("/flux").toString()};
+        const Telechargement http = [](const QUrl& a) { return a.scheme() == "https" ? std::nullopt : telecharger(a); };
+        QByteArray items;
+        for (int i = 1; i <= 8; ++i)
+            items += item("E" + QByteArray::number(i), "https://m/" + QByteArray::number(i) + ".mp3");
+        const QByteArray bon = rss(items);
+        serveur.repondre("/flux", {200, {}, bon});
+        QCOMPARE(enFond([&] { return chargerEpisodes(podcast, http); })->size(), 8);
+
+        const QByteArray coupe = bon.left(bon.indexOf("<item><title>E6") + 20);
+        serveur.repondre("/flux", {200, {}, coupe});
+        QCOMPARE(titres(enFond([&] { return chargerEpisodes(podcast, http); })),
+                 QStringList({"E1", "E2", "E3", "E4", "E5"}));
+        QFile fichier(MemoirePodcasts::fichierCacheFlux(podcast));
+        QVERIFY(fichier.open(QIODevice::ReadOnly));
+        QCOMPARE(fichier.readAll(), bon);
+
+        serveur.repondre("/flux", {503, {}, {}});
+        QCOMPARE(enFond([&] { return chargerEpisodes(podcast, http); })->size(), 8);
+    }
+
     // Only http and https feeds are fetched; the https form is tried for a lower-case "http://"
     // only; a feed that fetches nothing and has no copy gives nothing.
     void adresses_data() {

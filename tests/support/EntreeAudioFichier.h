@@ -9,14 +9,18 @@
 #include <QtEndian>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
 // A microphone that plays a recording: a 16-bit mono WAV file, resampled to 16 kHz, handed to the
-// recogniser in blocks of 2048 frames from a thread of its own, then silence until stopped.
+// recogniser in blocks of 2048 frames from a thread of its own, then silence until stopped. In
+// real time, each block comes when a microphone would give it, so pauses last as long as heard;
+// otherwise the recording comes as fast as the recogniser takes it.
 class EntreeAudioFichier : public EntreeAudio {
 public:
-    explicit EntreeAudioFichier(std::vector<qint16> echantillons) : m_echantillons(std::move(echantillons)) {}
+    explicit EntreeAudioFichier(std::vector<qint16> echantillons, bool tempsReel = false)
+        : m_echantillons(std::move(echantillons)), m_tempsReel(tempsReel) {}
     ~EntreeAudioFichier() override { arreter(); }
 
     // espeak-ng's US English voice saying the text, with `silenceAvant` seconds of silence first
@@ -78,12 +82,17 @@ public:
         m_arret = false;
         m_fil = std::thread([this, bloc = std::move(bloc)] {
             std::vector<qint16> silence(kBloc, 0);
+            const auto depart = std::chrono::steady_clock::now();
             for (size_t debut = 0; !m_arret.load(); debut += kBloc) {
+                if (m_tempsReel)
+                    std::this_thread::sleep_until(depart +
+                                                  std::chrono::microseconds(qint64(debut + kBloc) * 1000000 / kTaux));
                 if (debut + kBloc <= m_echantillons.size())
                     bloc(m_echantillons.data() + debut, kBloc);
                 else {
                     bloc(silence.data(), kBloc);
-                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    if (!m_tempsReel)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(20));
                 }
             }
         });
@@ -97,6 +106,7 @@ public:
 
 private:
     std::vector<qint16> m_echantillons;
+    bool m_tempsReel = false;
     std::atomic<bool> m_arret{false};
     std::thread m_fil;
 };

@@ -35,6 +35,42 @@ private slots:
         QVERIFY(dictation.lastPeak > 0.05f);
     }
 
+    // Words with a pause between them, as a microphone gives them: a pause shorter than the
+    // listen's own (1.8 s for a dictation, 1.2 s for a yes or no) keeps what follows it; a longer
+    // one ends the listen with the first words.
+    void pauseEntreLesMots_data() {
+        QTest::addColumn<QString>("avant");
+        QTest::addColumn<double>("pause");
+        QTest::addColumn<QString>("apres");
+        QTest::addColumn<double>("silence");
+        QTest::addColumn<QString>("attendu");
+        QTest::newRow("short pause, dictation") << "one two" << 0.3 << "three four" << 1.8 << "one two three four";
+        QTest::newRow("short pause, yes or no") << "yes" << 0.3 << "no" << 1.2 << "yes no";
+        QTest::newRow("pause longer than the rule") << "yes" << 4.0 << "no" << 1.2 << "yes";
+    }
+    void pauseEntreLesMots() {
+        QFETCH(QString, avant);
+        QFETCH(double, pause);
+        QFETCH(QString, apres);
+        QFETCH(double, silence);
+        QFETCH(QString, attendu);
+        QTemporaryDir dossier;
+        std::vector<qint16> audio = EntreeAudioFichier::parole(avant, dossier.path());
+        const std::vector<qint16> suite = EntreeAudioFichier::parole(apres, dossier.path(), pause);
+        if (audio.empty() || suite.empty())
+            QSKIP("espeak-ng is not installed");
+        // The second words follow the first after the pause, not after the second of silence
+        // that ends each recording.
+        audio.resize(audio.size() - EntreeAudio::kTaux);
+        audio.insert(audio.end(), suite.begin(), suite.end());
+        EntreeAudio::installerFabrique([audio] { return std::make_unique<EntreeAudioFichier>(audio, true); });
+        Dictation dictation;
+        const auto issue = dictation.ecouter(15, silence);
+        const auto* entendu = std::get_if<Dictation::Heard>(&issue);
+        QVERIFY2(entendu, qPrintable(dictation.lastNote));
+        QCOMPARE(entendu->texte, attendu);
+    }
+
     void autreLangue_sansReconnaisseur() {
         EnvironnementTest::stockerLangue(QStringLiteral("fr"));
         Dictation dictation;

@@ -7,12 +7,11 @@
 #include "app/widgets/ChoiceDialog.h"
 #include "app/widgets/EntreeValide.h"
 #include "app/widgets/PageInterne.h"
-#include "app/widgets/Superposition.h"
+#include "app/widgets/PanneauFichiers.h"
 #include "platform/Dossiers.h"
 #include "platform/LecteurEcran.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QLineEdit>
 
 namespace {
@@ -24,18 +23,6 @@ void annoncerDialogue(const QString& titre) {
 
 QString dossierOuDocuments(const QString& dossier) {
     return dossier.isEmpty() || !QDir(dossier).exists() ? Dossiers::documents() : dossier;
-}
-
-// Qt's own file dialog: keyboard complete everywhere and the same on every desktop.
-std::optional<QString> panneauFichier(QFileDialog& panneau, const QString& titre) {
-    panneau.setOption(QFileDialog::DontUseNativeDialog, true);
-    panneau.setWindowTitle(titre);
-    panneau.setModal(true);
-    superposerALaFenetreActive(&panneau);
-    annoncerDialogue(titre);
-    if (panneau.exec() != QDialog::Accepted || panneau.selectedFiles().isEmpty())
-        return std::nullopt;
-    return panneau.selectedFiles().constFirst();
 }
 
 // The one-line field of a text question; a secret one shows dots.
@@ -124,25 +111,15 @@ ResultatPage DialoguesFenetres::montrerAlerteAvecChamp(const QString& titre, con
 
 std::optional<QString> DialoguesFenetres::montrerOuverture(const QString& titre, const QStringList& filtres,
                                                            const QString& dossier, const QString& libelleAccepter) {
-    QFileDialog panneau;
-    if (!libelleAccepter.isEmpty())
-        panneau.setLabelText(QFileDialog::Accept, libelleAccepter);
-    panneau.setFileMode(QFileDialog::ExistingFile);
-    panneau.setAcceptMode(QFileDialog::AcceptOpen);
-    panneau.setDirectory(dossierOuDocuments(dossier));
-    if (!filtres.isEmpty())
-        panneau.setNameFilters(filtres);
-    return panneauFichier(panneau, titre);
+    PanneauFichiers panneau(titre, PanneauFichiers::Mode::ouvrir, dossierOuDocuments(dossier), filtres, QString(),
+                            libelleAccepter);
+    return panneau.executer();
 }
 
 std::optional<QString> DialoguesFenetres::montrerEnregistrement(const QString& titre, const QString& nom,
                                                                 const QString& dossier) {
-    QFileDialog panneau;
-    panneau.setFileMode(QFileDialog::AnyFile);
-    panneau.setAcceptMode(QFileDialog::AcceptSave);
-    panneau.setDirectory(dossierOuDocuments(dossier));
-    panneau.selectFile(nom);
-    return panneauFichier(panneau, titre);
+    PanneauFichiers panneau(titre, PanneauFichiers::Mode::enregistrer, dossierOuDocuments(dossier), {}, nom);
+    return panneau.executer();
 }
 
 ResultatPage DialoguesFenetres::montrerPage(const DemandePage& page) {

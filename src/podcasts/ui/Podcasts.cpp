@@ -100,6 +100,12 @@ void Podcasts::construireFenetre() {
     m_table->onCancel = appelGarde(&Podcasts::revenir);
     m_table->onDelete = appelGarde(&Podcasts::retirerAbonnement);
     m_table->surResume = appelGarde(&Podcasts::afficherResume);
+    m_table->surAttente = [moi = QPointer<Podcasts>(this)] {
+        if (!moi || moi->m_vue != Vue::episodes || !moi->m_chargement)
+            return false;
+        annoncer(traduire("Chargement des épisodes."));
+        return true;
+    };
     LecteurPodcast* lecteur = &m_lecteur;
     m_table->surEspace = [lecteur] { lecteur->pauseOuReprise(); };
     m_table->surDeplacer = [lecteur](double secondes) { lecteur->deplacerLecture(secondes); };
@@ -181,8 +187,12 @@ QStringList Podcasts::lignes() const {
                                                 : podcast.titre + QStringLiteral(", ") + podcast.auteur);
         return lignes;
     case Vue::episodes: {
+        // The list never holds nothing: while the feed loads, and when it gave nothing, one row
+        // says so.
+        if (m_chargement)
+            return {traduire("Chargement des épisodes.")};
         if (m_episodes.isEmpty())
-            return lignes;
+            return {traduire("Aucun épisode.")};
         const Marques marques = marquesCourantes();
         lignes.reserve(m_episodes.size());
         for (const EpisodePodcast& episode : m_episodes)

@@ -17,6 +17,19 @@ bool estFleche(const QKeyEvent* touche) {
         return false;
     }
 }
+bool estDeplacement(const QKeyEvent* touche) {
+    switch (touche->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return true;
+    default:
+        return false;
+    }
+}
 bool avecControle(const QKeyEvent* touche) {
     return touche->modifiers() & Qt::ControlModifier;
 }
@@ -71,6 +84,10 @@ void TablePodcasts::keyPressEvent(QKeyEvent* evenement) {
     if (evenement->key() == Qt::Key_Space) {
         if (surEspace)
             surEspace();
+        evenement->accept();
+        return;
+    }
+    if (estDeplacement(evenement) && surAttente && surAttente()) {
         evenement->accept();
         return;
     }

@@ -19,6 +19,9 @@ public:
     std::function<void(float pas)> surVolume;
     std::function<void()> surEspace;
     std::function<void()> surResume;
+    // Up, Down, Home, End and the page keys call it first; when it answers true the key is taken
+    // (the rows are still coming) and the list does not move.
+    std::function<bool()> surAttente;
 
 protected:
     bool event(QEvent* evenement) override;
