@@ -3,6 +3,7 @@
 #include "app/InterruptionParole.h"
 #include "app/Langue.h"
 #include "app/Traduction.h"
+#include "app/VersionProgramme.h"
 #include "app/ui/Application.h"
 #include "app/widgets/DialoguesFenetres.h"
 #include "app/widgets/FiltreAccessibilite.h"
@@ -16,6 +17,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -50,6 +52,12 @@ void quitterSurSignal(Application& application) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // The updater's proof that a new copy starts on this machine (its libraries load, its
+    // architecture runs): answered before any window, lock or speech.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("corvelune %s\n", versionProgramme().toUtf8().constData());
+        return 0;
+    }
     QApplication application(argc, argv);
     // Only the program's own quit path ends it (it stops the players first).
     QApplication::setQuitOnLastWindowClosed(false);

@@ -7,6 +7,9 @@
 #include <clocale>
 
 namespace {
+// More nested playlists than any station publishes: a playlist that names itself stops here.
+constexpr int kRedirectionsMax = 8;
+
 void reveiller(void* contexte) {
     // Called on one of mpv's threads: the events are read on the main thread.
     QMetaObject::invokeMethod(static_cast<LecteurMpv*>(contexte), "traiterEvenements", Qt::QueuedConnection);
@@ -44,6 +47,8 @@ LecteurMpv::LecteurMpv(QObject* parent) : LecteurFlux(parent) {
         return;
     }
     mpv_observe_property(m_mpv, 0, "time-pos", MPV_FORMAT_DOUBLE);
+    // mpv waits for our word before it opens each entry, those of playlists included.
+    mpv_hook_add(m_mpv, 0, "on_load", 0);
     mpv_set_wakeup_callback(m_mpv, reveiller, this);
 }
 
@@ -62,12 +67,14 @@ bool LecteurMpv::charger(const QUrl& adresse) {
     mpv_node resultat{};
     if (mpv_command_ret(m_mpv, commande, &resultat) < 0)
         return false;
-    m_entree = -1;
+    m_entrees.clear();
+    m_refusees.clear();
+    m_redirections = 0;
     if (resultat.format == MPV_FORMAT_NODE_MAP)
         for (int i = 0; i < resultat.u.list->num; ++i)
             if (qstrcmp(resultat.u.list->keys[i], "playlist_entry_id") == 0 &&
                 resultat.u.list->values[i].format == MPV_FORMAT_INT64)
-                m_entree = resultat.u.list->values[i].u.int64;
+                m_entrees.insert(resultat.u.list->values[i].u.int64);
     mpv_free_node_contents(&resultat);
     int non = 0;
     mpv_set_property(m_mpv, "pause", MPV_FORMAT_FLAG, &non);
@@ -140,12 +147,12 @@ void LecteurMpv::traiterEvenements() {
             break;
         case MPV_EVENT_FILE_LOADED:
             // Sent for the entry started last.
-            if (m_entree >= 0 && m_entreeDemarree == m_entree)
+            if (entreeDemarreeNotre())
                 emit pret();
             break;
         case MPV_EVENT_PROPERTY_CHANGE: {
             const auto* propriete = static_cast<const mpv_event_property*>(evenement->data);
-            if (m_entree >= 0 && m_entreeDemarree == m_entree && propriete->format == MPV_FORMAT_DOUBLE &&
+            if (entreeDemarreeNotre() && propriete->format == MPV_FORMAT_DOUBLE &&
                 qstrcmp(propriete->name, "time-pos") == 0)
                 emit temps(*static_cast<const double*>(propriete->data));
             break;
@@ -153,25 +160,73 @@ void LecteurMpv::traiterEvenements() {
         case MPV_EVENT_END_FILE:
             terminerEntree(*static_cast<const mpv_event_end_file*>(evenement->data));
             break;
+        case MPV_EVENT_HOOK:
+            verifierAvantOuverture(static_cast<const mpv_event_hook*>(evenement->data)->id);
+            break;
         default:
             break;
         }
     }
 }
 
+void LecteurMpv::verifierAvantOuverture(quint64 crochet) {
+    // Sent after the entry's start: it is the entry started last. A playlist may name local
+    // files or other protocols; none of them is opened.
+    char* nom = mpv_get_property_string(m_mpv, "stream-open-filename");
+    const bool lisible = nom && adresseLisible(QUrl(QString::fromUtf8(nom)));
+    mpv_free(nom);
+    if (!lisible) {
+        if (entreeDemarreeNotre())
+            m_refusees.insert(m_entreeDemarree);
+        const char* commande[] = {"playlist-remove", "current", nullptr};
+        mpv_command(m_mpv, commande);
+    }
+    mpv_hook_continue(m_mpv, crochet);
+}
+
+void LecteurMpv::abandonner() {
+    m_entrees.clear();
+    m_refusees.clear();
+    const char* commande[] = {"stop", nullptr};
+    mpv_command(m_mpv, commande);
+    emit fin(Fin::erreur);
+}
+
 void LecteurMpv::terminerEntree(const mpv_event_end_file& finFichier) {
-    if (finFichier.playlist_entry_id != m_entree || m_entree < 0)
+    const qint64 entree = finFichier.playlist_entry_id;
+    if (!m_entrees.remove(entree))
         return;
-    m_entree = -1;
+    const bool refusee = m_refusees.remove(entree);
+    Fin raison = Fin::arrete;
     switch (finFichier.reason) {
+    case MPV_END_FILE_REASON_REDIRECT:
+        // A playlist: the entries it put in its place are the stream now.
+        if (++m_redirections > kRedirectionsMax) {
+            abandonner();
+            return;
+        }
+        for (int i = 0; i < finFichier.playlist_insert_num_entries; ++i)
+            m_entrees.insert(finFichier.playlist_insert_id + i);
+        raison = Fin::erreur; // when it named nothing
+        break;
     case MPV_END_FILE_REASON_EOF:
-        emit fin(Fin::finDuFlux);
+        raison = Fin::finDuFlux;
         break;
     case MPV_END_FILE_REASON_ERROR:
-        emit fin(Fin::erreur);
+        raison = Fin::erreur;
         break;
     default:
+        if (refusee) {
+            raison = Fin::erreur;
+            break;
+        }
+        // Stopped or replaced: the rest of the playlist goes with it.
+        m_entrees.clear();
+        m_refusees.clear();
         emit fin(Fin::arrete);
-        break;
+        return;
     }
+    // mpv goes on with the next entry of the playlist; the stream ends with the last of ours.
+    if (m_entrees.isEmpty())
+        emit fin(raison);
 }

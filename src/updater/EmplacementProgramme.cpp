@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 
 #include <sys/stat.h>
 
@@ -12,7 +13,8 @@ namespace EmplacementProgramme {
 
 namespace {
 constexpr qint64 kTailleManifesteMax = 64 * 1024;
-}
+constexpr qint64 kReponseVersionMax = 256;
+} // namespace
 
 std::optional<Manifeste> lireManifeste(const QString& dossier) {
     QFile fichier(dossier + QStringLiteral("/manifest.json"));
@@ -49,6 +51,27 @@ bool contenuConforme(const QString& dossier, const QString& version, const QStri
     if (::lstat(QFile::encodeName(dossier + QStringLiteral("/bin/corvelune")).constData(), &etat) != 0)
         return false;
     return S_ISREG(etat.st_mode) && (etat.st_mode & S_IXUSR);
+}
+
+bool demarreIci(const QString& dossier, const QString& version, int delaiMs) {
+    QProcess programme;
+    programme.setProgram(dossier + QStringLiteral("/bin/corvelune"));
+    programme.setArguments({QStringLiteral("--version")});
+    programme.setWorkingDirectory(dossier);
+    programme.setStandardInputFile(QProcess::nullDevice());
+    programme.setProcessChannelMode(QProcess::SeparateChannels);
+    programme.setStandardErrorFile(QProcess::nullDevice());
+    programme.start(QIODevice::ReadOnly);
+    if (!programme.waitForStarted(delaiMs))
+        return false;
+    if (!programme.waitForFinished(delaiMs)) {
+        programme.kill();
+        programme.waitForFinished(1000);
+        return false;
+    }
+    const QByteArray reponse = programme.read(kReponseVersionMax);
+    return programme.exitStatus() == QProcess::NormalExit && programme.exitCode() == 0 &&
+           QString::fromUtf8(reponse).trimmed() == QStringLiteral("corvelune ") + version;
 }
 
 } // namespace EmplacementProgramme

@@ -23,4 +23,8 @@ std::optional<QString> dossierInstallation(const QString& executable, const QStr
 // True when `dossier` holds what an update must: a manifest with this version and identifier
 // and "bin/corvelune" as an executable regular file.
 bool contenuConforme(const QString& dossier, const QString& version, const QString& identifiant);
+
+// True when "<dossier>/bin/corvelune --version" runs here within `delaiMs` and answers
+// "corvelune <version>": a program built for another machine, or missing a library, does not.
+bool demarreIci(const QString& dossier, const QString& version, int delaiMs);
 } // namespace EmplacementProgramme

@@ -14,7 +14,7 @@
 #include <sys/stat.h>
 
 namespace {
-enum class Verification { Conforme, Impossible, Incomplete };
+enum class Verification { Conforme, Impossible, Incomplete, NeDemarrePas };
 
 QString messageTelechargement(TelechargementArchive::Resultat resultat) {
     switch (resultat) {
@@ -65,7 +65,8 @@ void InstallationMiseAJour::demarrer(const AnnonceMiseAJour& annonce, const QStr
 void InstallationMiseAJour::verifierPuisDeballer(const AnnonceMiseAJour& annonce, const QString& temporaire,
                                                  const QString& identifiant) {
     const DeballageArchive::Limites bornes = limites;
-    auto travail = [annonce, temporaire, identifiant, bornes] {
+    const int delaiEssai = delaiEssaiMs;
+    auto travail = [annonce, temporaire, identifiant, bornes, delaiEssai] {
         const QString archive = temporaire + QStringLiteral("/mise-a-jour.zip");
         const QString contenu = temporaire + QStringLiteral("/contenu");
         if (::mkdir(QFile::encodeName(contenu).constData(), 0700) != 0)
@@ -78,6 +79,10 @@ void InstallationMiseAJour::verifierPuisDeballer(const AnnonceMiseAJour& annonce
             !EmplacementProgramme::contenuConforme(contenu + QStringLiteral("/corvelune"), annonce.version,
                                                    identifiant))
             return Verification::Incomplete;
+        // Nothing else proves that it runs on this machine: the script would swap in a program
+        // that cannot start.
+        if (!EmplacementProgramme::demarreIci(contenu + QStringLiteral("/corvelune"), annonce.version, delaiEssai))
+            return Verification::NeDemarrePas;
         return Verification::Conforme;
     };
     auto* observateur = new QFutureWatcher<Verification>(this);
@@ -92,6 +97,11 @@ void InstallationMiseAJour::verifierPuisDeballer(const AnnonceMiseAJour& annonce
             return;
         case Verification::Incomplete:
             conclure(traduire("La mise à jour est incomplète. Elle n’a pas été installée."), temporaire);
+            return;
+        case Verification::NeDemarrePas:
+            conclure(traduire("La nouvelle version ne peut pas démarrer sur cet ordinateur. Votre version actuelle a "
+                              "été gardée."),
+                     temporaire);
             return;
         }
     });

@@ -14,8 +14,8 @@ class TelechargementArchive;
 // Fetches and proves a new version before anything is replaced: a working folder beside the
 // install folder, the archive streamed into it and checked against the signed notice's size
 // and digest (always, before unpacking), unpacked safely on the thread pool, then its manifest
-// and program checked. Whatever fails, the working folder is removed and the install folder
-// was never touched.
+// checked and its program run once with "--version". Whatever fails, the working folder is
+// removed and the install folder was never touched.
 class InstallationMiseAJour : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(InstallationMiseAJour)
@@ -36,6 +36,8 @@ public:
                   int delaiInactiviteMs, std::function<void(Issue)> fin);
 
     DeballageArchive::Limites limites;
+    // How long the unpacked program may take to tell its version.
+    int delaiEssaiMs = 15000;
 
 private:
     void verifierPuisDeballer(const AnnonceMiseAJour& annonce, const QString& temporaire, const QString& identifiant);

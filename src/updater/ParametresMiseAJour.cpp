@@ -1,6 +1,7 @@
 #include "updater/ParametresMiseAJour.h"
 
 #include "platform/AdresseReseau.h"
+#include "updater/ScriptInstallation.h"
 
 #include <QCoreApplication>
 #include <QUrl>
@@ -27,5 +28,7 @@ ParametresMiseAJour ParametresMiseAJour::parDefaut() {
     parametres.cleAnnonce = QStringLiteral(CORVELUNE_CLE_ANNONCE);
     parametres.identifiant = QStringLiteral(CORVELUNE_IDENTIFIANT);
     parametres.executable = QCoreApplication::applicationFilePath();
+    parametres.nouvelleNonDemarree =
+        QCoreApplication::arguments().contains(QLatin1String(ScriptInstallation::kArgumentNonDemarree));
     return parametres;
 }

@@ -13,6 +13,9 @@ struct ParametresMiseAJour {
     int delaiTransfertMs = 12000;  // the notice request: no byte for this long
     int delaiMaxMs = 15000;        // the notice request: given up after this long
     int delaiInactiviteMs = 60000; // the archive download: no byte for this long
+    int delaiEssaiMs = 15000;      // the unpacked program: its version told within this long
+    // This copy was put back by the install script because the new one did not start.
+    bool nouvelleNonDemarree = false;
 
     // The build settings: CORVELUNE_ADRESSE_SERVEUR, CORVELUNE_CLE_ANNONCE, CORVELUNE_IDENTIFIANT.
     static ParametresMiseAJour parDefaut();

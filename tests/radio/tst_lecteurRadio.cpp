@@ -12,8 +12,10 @@
 #include "support/Tonalite.h"
 #include <QThreadPool>
 
+#include <QElapsedTimer>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 #include <QtEndian>
 
@@ -46,6 +48,19 @@ private slots:
     void initTestCase() {
         m_serveur.repondre("/flux", {200, {{"Content-Type", "audio/wav"}}, tonaliteWav(30)});
         m_serveur.repondre("/court", {200, {{"Content-Type", "audio/wav"}}, tonaliteWav(2)});
+        // Playlists as stations publish them, naming their streams by address.
+        auto liste = [this](const QByteArray& type, const QByteArray& corps) {
+            return ServeurHttpTest::Reponse{200, {{"Content-Type", type}}, corps};
+        };
+        const QByteArray serveur = m_serveur.adresse(QString()).toEncoded();
+        m_serveur.repondre("/mort.m3u", liste("audio/x-mpegurl", "#EXTM3U\n" + serveur + "/absent\n"));
+        m_serveur.repondre("/vif.pls", liste("audio/x-scpls",
+                                             "[playlist]\nFile1=" + serveur + "/flux\nNumberOfEntries=1\nVersion=2\n"));
+        m_serveur.repondre("/court.m3u", liste("audio/x-mpegurl", serveur + "/court\n"));
+        m_serveur.repondre("/imbriquee.m3u", liste("audio/x-mpegurl", serveur + "/vif.pls\n"));
+        m_serveur.repondre("/deux.m3u", liste("audio/x-mpegurl", serveur + "/absent\n" + serveur + "/flux\n"));
+        m_serveur.repondre("/boucle.m3u", liste("audio/x-mpegurl", serveur + "/boucle.m3u\n"));
+        m_serveur.repondre("/vide.m3u", liste("audio/x-mpegurl", "#EXTM3U\n"));
         m_serveur.repondre("/json/url/a", {200, {}, "{}"});
         m_serveur.repondre("/json/url/b", {200, {}, "{}"});
     }
@@ -145,6 +160,70 @@ private slots:
             Dossiers::reglages()->setValue(QStringLiteral("radio.volume"), stocke);
         m_lecteur->changerVolume(pas);
         QCOMPARE(annonces().derniere(), dit);
+    }
+
+    // An address that is a playlist plays what it names as the same stream: ready, times and
+    // its end are reported for it; a dead stream behind it fails as quickly as a dead address;
+    // entries that are not http or https are never opened.
+    void listeDeLecture_data() {
+        QTest::addColumn<QString>("chemin");
+        QTest::addColumn<bool>("joue");                    // opens, and its times come
+        QTest::addColumn<LecteurFlux::Fin>("finAttendue"); // by itself, or after `arreter`
+        QTest::newRow("flux mort") << "/mort.m3u" << false << LecteurFlux::Fin::erreur;
+        QTest::newRow("flux vivant") << "/vif.pls" << true << LecteurFlux::Fin::arrete;
+        QTest::newRow("flux court") << "/court.m3u" << true << LecteurFlux::Fin::finDuFlux;
+        QTest::newRow("liste dans une liste") << "/imbriquee.m3u" << true << LecteurFlux::Fin::arrete;
+        QTest::newRow("le second répond") << "/deux.m3u" << true << LecteurFlux::Fin::arrete;
+        QTest::newRow("liste qui se nomme") << "/boucle.m3u" << false << LecteurFlux::Fin::erreur;
+        QTest::newRow("liste vide") << "/vide.m3u" << false << LecteurFlux::Fin::erreur;
+        QTest::newRow("autres protocoles") << "/protocoles.m3u" << false << LecteurFlux::Fin::erreur;
+    }
+    void listeDeLecture() {
+        QFETCH(QString, chemin);
+        QFETCH(bool, joue);
+        QFETCH(LecteurFlux::Fin, finAttendue);
+        // Something listens where the other protocols point: nothing may connect to it.
+        QTcpServer piege;
+        QVERIFY(piege.listen(QHostAddress::LocalHost));
+        const QByteArray ailleurs = "127.0.0.1:" + QByteArray::number(piege.serverPort());
+        m_serveur.repondre("/protocoles.m3u", {200,
+                                               {{"Content-Type", "audio/x-mpegurl"}},
+                                               "file:///etc/hostname\n/etc/hostname\ntcp://" + ailleurs + "\nrtsp://" +
+                                                   ailleurs + "/x\nftp://" + ailleurs + "/x.mp3\n"});
+
+        auto flux = LecteurFlux::creer();
+        QSignalSpy fins(flux.get(), &LecteurFlux::fin);
+        QSignalSpy prets(flux.get(), &LecteurFlux::pret);
+        QSignalSpy temps(flux.get(), &LecteurFlux::temps);
+        QElapsedTimer chrono;
+        chrono.start();
+        QVERIFY(flux->charger(m_serveur.adresse(chemin)));
+        if (joue) {
+            QTRY_COMPARE_WITH_TIMEOUT(prets.size(), 1, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(temps.size() >= 2, 10000);
+            if (finAttendue == LecteurFlux::Fin::arrete) {
+                QVERIFY(fins.isEmpty());
+                flux->arreter();
+            }
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(fins.size(), 1, 10000);
+        QCOMPARE(fins.first().first().value<LecteurFlux::Fin>(), finAttendue);
+        if (!joue) {
+            QVERIFY2(chrono.elapsed() < 5000, qPrintable(QString::number(chrono.elapsed())));
+            QVERIFY(prets.isEmpty());
+            QVERIFY(temps.isEmpty());
+        }
+        QTest::qWait(300);
+        QCOMPARE(fins.size(), 1);
+        QVERIFY(!piege.hasPendingConnections());
+        QVERIFY(!piege.waitForNewConnection(0));
+    }
+
+    // The station behind a dead playlist is said not to answer, and is no longer current.
+    void stationMorteDerriereUneListe() {
+        QVERIFY(m_lecteur->lire(station("a", "/mort.m3u")));
+        QTRY_COMPARE(annonces().derniere(), QStringLiteral("Radio a ne répond pas. Choisissez une autre radio."));
+        QVERIFY(!m_lecteur->enCours());
     }
 
     // The engine itself: position, seek, duration, speed, and how a stream ends.

@@ -117,11 +117,15 @@ static QByteArray manifeste(const QString& version, const QString& identifiant) 
         .toJson();
 }
 
+QByteArray programmeQuiDemarre(const QString& version) {
+    return "#!/bin/sh\nif [ \"$1\" = --version ]; then echo 'corvelune " + version.toUtf8() + "'; fi\nexit 0\n";
+}
+
 QList<EntreeZip> entreesProgramme(const QString& version, const QString& identifiant, const QByteArray& corps) {
     return {
         {"corvelune/", {}, 040755},
         {"corvelune/bin/", {}, 040755},
-        {"corvelune/bin/corvelune", corps, 0100755},
+        {"corvelune/bin/corvelune", corps.isEmpty() ? programmeQuiDemarre(version) : corps, 0100755},
         {"corvelune/manifest.json", manifeste(version, identifiant), 0100644},
     };
 }

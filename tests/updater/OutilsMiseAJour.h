@@ -34,10 +34,13 @@ struct EntreeZip {
 };
 QByteArray archiveZip(const QList<EntreeZip>& entrees);
 
-// The archive of a proper new version: "corvelune/bin/corvelune" (an executable sh script
-// whose body is `corps`) and "corvelune/manifest.json".
-QList<EntreeZip> entreesProgramme(const QString& version, const QString& identifiant,
-                                  const QByteArray& corps = "#!/bin/sh\nexit 0\n");
+// A stub program that starts here: with "--version" it answers "corvelune <version>", and it
+// always exits 0.
+QByteArray programmeQuiDemarre(const QString& version);
+
+// The archive of a proper new version: "corvelune/bin/corvelune" (an executable whose content
+// is `corps`, by default `programmeQuiDemarre(version)`) and "corvelune/manifest.json".
+QList<EntreeZip> entreesProgramme(const QString& version, const QString& identifiant, const QByteArray& corps = {});
 
 QString sha256Hexa(const QByteArray& donnees);
 

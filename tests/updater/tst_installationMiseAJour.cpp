@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
 
 #include <unistd.h>
 
@@ -58,8 +59,10 @@ class TestInstallationMiseAJour : public QObject {
         m_serveur->repondre(QStringLiteral("/telechargement/corvelune-1.1.zip"), reponse);
     }
 
-    std::unique_ptr<MiseAJour> creer(const QString& executable) {
-        auto maj = std::make_unique<MiseAJour>(parametres(executable));
+    std::unique_ptr<MiseAJour> creer(const QString& executable, int delaiEssaiMs = 15000) {
+        ParametresMiseAJour p = parametres(executable);
+        p.delaiEssaiMs = delaiEssaiMs;
+        auto maj = std::make_unique<MiseAJour>(p);
         maj->lancerScript = [this](const QString& script) {
             m_scripts << script;
             return m_scriptDemarre;
@@ -224,6 +227,70 @@ private slots:
         QCOMPARE(arborescence(m_bac), m_avant);
         QVERIFY(!QFileInfo::exists(m_bac + QStringLiteral("/../evade")));
         QVERIFY(m_scripts.isEmpty());
+    }
+
+    // Genuine and complete, but its program cannot start on this machine (built for another
+    // processor, missing a library, another build): refused before anything is swapped, said
+    // in the program's own words; the old version stays in place and keeps running.
+    void neDemarrePas_data() {
+        QTest::addColumn<QByteArray>("programme");
+        QTest::addColumn<int>("delaiEssaiMs");
+        // The 64-byte header of an executable for the other processor family.
+        QByteArray elf(64, '\0');
+        const char ident[] = {0x7f, 'E', 'L', 'F', 2 /* 64-bit */, 1 /* little-endian */, 1 /* version */};
+        elf.replace(0, sizeof ident, QByteArray(ident, sizeof ident));
+        const quint16 machine = QSysInfo::buildCpuArchitecture() == QLatin1String("arm64") ? 62 : 183;
+        elf[16] = 2; // executable
+        elf[18] = char(machine & 0xff);
+        elf[19] = char(machine >> 8);
+        elf[20] = 1;
+        elf[52] = 64; // header size
+        QTest::newRow("autre processeur") << elf << 15000;
+        QTest::newRow("bibliothèque absente")
+            << QByteArray("#!/bin/sh\necho 'error while loading shared libraries' >&2\nexit 127\n") << 15000;
+        QTest::newRow("sortie en erreur") << QByteArray("#!/bin/sh\nexit 1\n") << 15000;
+        QTest::newRow("autre version") << programmeQuiDemarre(QStringLiteral("1.2")) << 15000;
+        QTest::newRow("muet") << QByteArray("#!/bin/sh\nexit 0\n") << 15000;
+        QTest::newRow("ne répond pas") << QByteArray("#!/bin/sh\nexec sleep 30\n") << 500;
+    }
+    void neDemarrePas() {
+        QFETCH(QByteArray, programme);
+        QFETCH(int, delaiEssaiMs);
+        const QByteArray archive = archiveZip(entreesProgramme(QStringLiteral("1.1"), kIdentifiant, programme));
+        servir(archive);
+        auto maj = creer(m_installation + QStringLiteral("/bin/corvelune"), delaiEssaiMs);
+        maj->installerMiseAJour(annoncePour(archive));
+        QVERIFY(maj->enCours());
+        QTRY_VERIFY_WITH_TIMEOUT(!maj->enCours(), 20000);
+        QCOMPARE(EnvironnementTest::questionsPosees(), QStringList{"informer:Mise à jour non installée"});
+        QCOMPARE(texteAlerte(), QStringLiteral("La nouvelle version ne peut pas démarrer sur cet ordinateur. Votre "
+                                               "version actuelle a été gardée."));
+        QCOMPARE(arborescence(m_bac), m_avant);
+        QFile ancien(m_installation + QStringLiteral("/bin/corvelune"));
+        QVERIFY(ancien.open(QIODevice::ReadOnly));
+        QCOMPARE(ancien.readAll(), QByteArray("#!/bin/sh\necho ancienne\n"));
+        QVERIFY(m_scripts.isEmpty());
+        QCOMPARE(m_quitter, 0);
+    }
+
+    // Put back by the install script after the new version failed to start, the old one says why
+    // at the launch check instead of offering the same version again; later checks are as usual.
+    void remiseEnPlace() {
+        servir(archiveZip(entreesProgramme(QStringLiteral("1.1"), kIdentifiant)));
+        ParametresMiseAJour p = parametres(m_installation + QStringLiteral("/bin/corvelune"));
+        p.nouvelleNonDemarree = true;
+        MiseAJour maj(p);
+        const qsizetype requetes = m_serveur->requetes().size();
+        maj.rechercherEnSilence();
+        QCOMPARE(EnvironnementTest::questionsPosees(), QStringList{"informer:Mise à jour non installée"});
+        QCOMPARE(texteAlerte(), QStringLiteral("La nouvelle version ne peut pas démarrer sur cet ordinateur. Votre "
+                                               "version actuelle a été gardée."));
+        QVERIFY(!maj.enCours());
+        QCOMPARE(m_serveur->requetes().size(), requetes);
+        maj.rechercherEnSilence();
+        QVERIFY(maj.enCours());
+        QTRY_VERIFY_WITH_TIMEOUT(!maj.enCours(), 20000);
+        QCOMPARE(m_serveur->requetes().size(), requetes + 1);
     }
 
     // A copy that is not an install (a build tree, another identifier) asks for no archive.

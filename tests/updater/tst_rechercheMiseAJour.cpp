@@ -264,7 +264,8 @@ private slots:
         QCOMPARE(requetes(), 0);
     }
 
-    // Once a version was announced, a genuine notice of an older one is no notice at all.
+    // Once a version was announced, a genuine notice of an older one offers nothing, and the
+    // manual check says so without blaming the connection; the launch check stays silent.
     void rejeu() {
         MiseAJour maj(parametres());
         servir(annonce(QStringLiteral("1.3")).toUtf8());
@@ -276,8 +277,14 @@ private slots:
         for (const QString& ancienne : {QStringLiteral("1.2"), QStringLiteral("1.0.0")}) {
             EnvironnementTest::courant().reinitialiser();
             servir(annonce(ancienne).toUtf8());
-            QCOMPARE(verifier(maj, false), QStringList{"informer:" + kImpossible});
+            QCOMPARE(verifier(maj, false), QStringList{"informer:Pas de nouvelle version"});
+            QCOMPARE(
+                Dialogues::courant().questions().first().texte,
+                QStringLiteral("Aucune nouvelle version n’est proposée pour le moment. Vous avez la version 1.0.0."));
+            EnvironnementTest::courant().reinitialiser();
+            QCOMPARE(verifier(maj, true), QStringList());
         }
+        QCOMPARE(reglage(QStringLiteral("maj.versionAnnoncee")).toString(), QStringLiteral("1.3"));
         QCOMPARE(reglage(QStringLiteral("maj.derniereVerification")).toDateTime(),
                  QDateTime(QDate(2026, 3, 1), QTime(9, 30), Qt::UTC));
 
@@ -287,6 +294,17 @@ private slots:
         QCOMPARE(verifier(maj, true), QStringList{"alerte:corvelune 1.3 est disponible"});
         QCOMPARE(reglage(QStringLiteral("maj.derniereVerification")).toDateTime(),
                  QDateTime(QDate(2026, 3, 1), QTime(10, 30), Qt::UTC));
+    }
+
+    // The version announced last is the one running: an older notice played back finds it up to date.
+    void rejeuAJour() {
+        Dossiers::reglages()->setValue(QStringLiteral("maj.versionAnnoncee"), QStringLiteral("1.0.0"));
+        servir(annonce(QStringLiteral("0.9")).toUtf8());
+        MiseAJour maj(parametres());
+        QCOMPARE(verifier(maj, false), QStringList{"informer:corvelune est à jour"});
+        QCOMPARE(Dialogues::courant().questions().first().texte,
+                 QStringLiteral("Vous avez la dernière version : 1.0.0."));
+        QCOMPARE(reglage(QStringLiteral("maj.versionAnnoncee")).toString(), QStringLiteral("1.0.0"));
     }
 };
 

@@ -16,10 +16,12 @@ class TestScriptInstallation : public QObject {
 
     QString m_bac;
 
-    // A stub program that writes which version it is into the marker file.
-    QByteArray programme(const QString& version) const {
-        return "#!/bin/sh\necho " + version.toUtf8() + " > " +
-               ScriptInstallation::citer(m_bac + QStringLiteral("/marqueur")).toUtf8() + "\n";
+    // A stub program that adds which version it is, and its arguments, to the marker file, then
+    // exits with `statut`.
+    QByteArray programme(const QString& version, int statut = 0) const {
+        return "#!/bin/sh\necho " + version.toUtf8() + " \"$@\" >> " +
+               ScriptInstallation::citer(m_bac + QStringLiteral("/marqueur")).toUtf8() + "\nexit " +
+               QByteArray::number(statut) + "\n";
     }
 
     static QByteArray lire(const QString& chemin) {
@@ -52,13 +54,23 @@ private slots:
         QCOMPARE(ScriptInstallation::citer(chemin), cite);
     }
 
+    // The new folder starts; it is missing; it is there but its program ends at once in error,
+    // so the old one goes back in place and is started with word of it.
     void echange_data() {
         QTest::addColumn<bool>("nouvellePresente");
-        QTest::newRow("nouvelle version") << true;
-        QTest::newRow("nouvelle absente") << false;
+        QTest::addColumn<int>("statutNouvelle");
+        QTest::addColumn<QByteArray>("marques");
+        QTest::addColumn<QByteArray>("versionFinale");
+        QTest::newRow("nouvelle version") << true << 0 << QByteArray("nouvelle\n") << QByteArray("1.1");
+        QTest::newRow("nouvelle absente") << false << 0 << QByteArray("ancienne\n") << QByteArray("1.0");
+        QTest::newRow("nouvelle ne démarre pas")
+            << true << 1 << QByteArray("nouvelle\nancienne --mise-a-jour-non-demarree\n") << QByteArray("1.0");
     }
     void echange() {
         QFETCH(bool, nouvellePresente);
+        QFETCH(int, statutNouvelle);
+        QFETCH(QByteArray, marques);
+        QFETCH(QByteArray, versionFinale);
         const QString ancienne = m_bac + QStringLiteral("/corvelune 'programme'");
         const QString temporaire = m_bac + QStringLiteral("/.corvelune-mise-a-jour-abc123");
         const QString nouvelle = temporaire + QStringLiteral("/contenu/corvelune");
@@ -66,7 +78,7 @@ private slots:
                            programme(QStringLiteral("ancienne")));
         if (nouvellePresente)
             installerProgramme(nouvelle, QStringLiteral("1.1"), QStringLiteral("id"),
-                               programme(QStringLiteral("nouvelle")));
+                               programme(QStringLiteral("nouvelle"), statutNouvelle));
         else
             QDir().mkpath(temporaire);
         // Siblings, one of them sharing the install folder's name as a prefix.
@@ -97,11 +109,13 @@ private slots:
         QCOMPARE(shell.exitCode(), 0);
         QVERIFY(chrono.elapsed() >= 700);
 
-        QTRY_COMPARE(lire(m_bac + QStringLiteral("/marqueur")),
-                     nouvellePresente ? QByteArray("nouvelle\n") : QByteArray("ancienne\n"));
+        QTRY_COMPARE(lire(m_bac + QStringLiteral("/marqueur")), marques);
         QVERIFY(!QFileInfo::exists(temporaire));
         QVERIFY(!QFileInfo::exists(ancienne + QStringLiteral(".ancienne-version")));
-        QCOMPARE(versionInstallee(ancienne), nouvellePresente ? QByteArray("1.1") : QByteArray("1.0"));
+        QCOMPARE(versionInstallee(ancienne), versionFinale);
+        QCOMPARE(lire(ancienne + QStringLiteral("/bin/corvelune")),
+                 programme(versionFinale == "1.1" ? QStringLiteral("nouvelle") : QStringLiteral("ancienne"),
+                           versionFinale == "1.1" ? statutNouvelle : 0));
         QCOMPARE(arborescence(ancienne + QStringLiteral("-copie")), voisins);
         QVERIFY(QFileInfo(m_bac + QStringLiteral("/autre")).isDir());
         QVERIFY(QFileInfo::exists(ancienne + QStringLiteral(".ancienne-version-non")));

@@ -86,31 +86,50 @@ void MiseAJour::rechercher(bool silencieux) {
         });
 }
 
-std::optional<AnnonceMiseAJour> MiseAJour::retenir(std::optional<AnnonceMiseAJour> annonce) {
-    if (!annonce)
-        return std::nullopt;
-    auto reglages = Dossiers::reglages();
-    // A genuine but older notice played back by someone on the way is no notice at all.
-    const QString vue = reglages->value(kCleVersionAnnoncee).toString();
-    if (!vue.isEmpty() && estPlusRecente(vue, annonce->version))
-        return std::nullopt;
-    reglages->setValue(kCleVersionAnnoncee, annonce->version);
-    reglages->setValue(kCleDerniereVerification, Horloge::courante().maintenant());
-    return annonce;
+void MiseAJour::rechercherEnSilence() {
+    if (std::exchange(m_parametres.nouvelleNonDemarree, false)) {
+        informer(traduire("Mise à jour non installée"),
+                 traduire("La nouvelle version ne peut pas démarrer sur cet ordinateur. Votre version actuelle a été "
+                          "gardée."));
+        return;
+    }
+    rechercher(true);
 }
 
-void MiseAJour::presenterResultat(std::optional<AnnonceMiseAJour> annonce, bool silencieux) {
-    if (!annonce) {
+MiseAJour::Reponse MiseAJour::retenir(std::optional<AnnonceMiseAJour> annonce) {
+    if (!annonce)
+        return {};
+    auto reglages = Dossiers::reglages();
+    // A genuine but older notice played back by someone on the way offers nothing: it is never
+    // installed, and never lowers the version seen.
+    const QString vue = reglages->value(kCleVersionAnnoncee).toString();
+    if (!vue.isEmpty() && estPlusRecente(vue, annonce->version))
+        return {std::nullopt, vue};
+    reglages->setValue(kCleVersionAnnoncee, annonce->version);
+    reglages->setValue(kCleDerniereVerification, Horloge::courante().maintenant());
+    return {std::move(annonce), QString()};
+}
+
+void MiseAJour::presenterResultat(Reponse reponse, bool silencieux) {
+    const QString actuelle = versionActuelle();
+    if (!reponse.depassee.isEmpty()) {
+        // The server answered, with nothing newer than a version offered before: the connection
+        // works, so it is not blamed. Up to date when that version is the running one or older.
+        if (!silencieux && estPlusRecente(reponse.depassee, actuelle)) {
+            informer(traduire("Pas de nouvelle version"),
+                     traduire("Aucune nouvelle version n’est proposée pour le moment. Vous avez la version %@.",
+                              {actuelle}));
+            return;
+        }
+    } else if (!reponse.annonce) {
         if (!silencieux)
             informer(traduire("Recherche impossible"),
                      traduire("Les mises à jour n’ont pas pu être vérifiées. Vérifiez votre connexion à Internet, "
                               "puis réessayez."));
         return;
-    }
-    const QString actuelle = versionActuelle();
-    if (estPlusRecente(annonce->version, actuelle)) {
+    } else if (estPlusRecente(reponse.annonce->version, actuelle)) {
         venirDevant();
-        proposer(*annonce);
+        proposer(*reponse.annonce);
         return;
     }
     if (!silencieux)
@@ -153,6 +172,7 @@ void MiseAJour::installerMiseAJour(const AnnonceMiseAJour& annonce) {
     m_enCours = true;
     annoncer(traduire("Téléchargement de la mise à jour. Veuillez patienter, corvelune vous préviendra."));
     m_installation = new InstallationMiseAJour(this);
+    m_installation->delaiEssaiMs = m_parametres.delaiEssaiMs;
     const QString ancienne = *dossier;
     const QString version = annonce.version;
     m_installation->demarrer(annonce, ancienne, m_parametres.identifiant, m_parametres.delaiInactiviteMs,

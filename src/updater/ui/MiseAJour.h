@@ -30,6 +30,8 @@ public:
     ~MiseAJour() override;
 
     void rechercher(bool silencieux) override;
+    // After an update that did not start, says so instead: that notice would only offer it again.
+    void rechercherEnSilence() override;
     // The download, proof and installation of an accepted notice.
     void installerMiseAJour(const AnnonceMiseAJour& annonce);
 
@@ -45,8 +47,14 @@ public:
     qint64 pid;
 
 private:
-    void presenterResultat(std::optional<AnnonceMiseAJour> annonce, bool silencieux);
-    std::optional<AnnonceMiseAJour> retenir(std::optional<AnnonceMiseAJour> annonce);
+    // What a check brought: a notice to act on, or, when the server played back a notice older
+    // than one already offered, the version offered then.
+    struct Reponse {
+        std::optional<AnnonceMiseAJour> annonce;
+        QString depassee;
+    };
+    void presenterResultat(Reponse reponse, bool silencieux);
+    Reponse retenir(std::optional<AnnonceMiseAJour> annonce);
     void proposer(const AnnonceMiseAJour& annonce);
     void installerEtRelancer(const QString& ancienne, const QString& nouvelle, const QString& temporaire,
                              const QString& version);
