@@ -1,0 +1,7 @@
+#include "documents/TexteDocument.h"
+
+#include "app/Traduction.h"
+
+QString ligneNote(const QString& note) {
+    return traduire("Note : %@", {note.simplified()}) + u'\n';
+}
