@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
 
     QElapsedTimer chrono;
     chrono.start();
-    const std::optional<QString> texte = ReconnaissanceTexte::lireTexteDocument(QString::fromLocal8Bit(chemin));
+    const TexteDocument texte = ReconnaissanceTexte::lireTexteDocument(QString::fromLocal8Bit(chemin));
     const double secondes = chrono.elapsed() / 1000.0;
     const bool ok = texte && secondes < 1.0;
     std::printf("DOCX of %.1f MB of XML: %.2f s, %lld characters: %s\n", xml.size() / 1e6, secondes,

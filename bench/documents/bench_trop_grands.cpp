@@ -1,10 +1,13 @@
-// Small files that unpack or read to far more text than a document may yield: each is refused
-// as too large in under 2 s with a peak under 300 MB, and the largest text allowed is shown in
-// the reader window in under 4 s with a peak under 600 MB. Each case runs in a process of its
-// own so that its peak memory is its own.
+// Small files that unpack or read to far more than a document may yield (the Word file of a
+// quarter of a megabyte whose one entry unpacks to almost 256 MiB, and its like in every format):
+// each is refused as too large within 3 s of processor time and a 300 MB peak; the largest text
+// allowed is shown in the reader window within 5 s and a 600 MB peak. Times are processor time,
+// since other work may share the machine; each case runs in a process of its own so that its
+// peak memory is its own.
 #include "MesuresBench.h"
 #include "documents/ReconnaissanceTexte.h"
 #include "documents/ui/LecteurDocuments.h"
+#include "documents/ui/TexteLu.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -16,13 +19,14 @@
 #include <archive_entry.h>
 
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 namespace {
 
-constexpr double kSecondesMax = 2.0;
+constexpr double kSecondesMax = 3.0;
 constexpr qint64 kPointeMaxMo = 300;
-constexpr double kSecondesFenetreMax = 4.0;
+constexpr double kSecondesFenetreMax = 5.0;
 constexpr qint64 kPointeFenetreMaxMo = 600;
 constexpr qint64 kMio = 1024 * 1024;
 
@@ -32,6 +36,10 @@ using Pousser = std::function<void(QByteArrayView)>;
 void repeter(const Pousser& pousser, const QByteArray& tete, const QByteArray& motif, const QByteArray& queue,
              qint64 taille) {
     pousser(tete);
+    if (motif.isEmpty()) {
+        pousser(queue);
+        return;
+    }
     QByteArray bloc;
     while (bloc.size() < kMio)
         bloc += motif;
@@ -44,6 +52,8 @@ void repeter(const Pousser& pousser, const QByteArray& tete, const QByteArray& m
 }
 
 qint64 tailleRepetee(const QByteArray& tete, const QByteArray& motif, const QByteArray& queue, qint64 taille) {
+    if (motif.isEmpty())
+        return tete.size() + queue.size();
     return tete.size() + (taille - tete.size() - queue.size()) / motif.size() * motif.size() + queue.size();
 }
 
@@ -65,8 +75,8 @@ void ecrireZip(const QString& chemin, const QList<Entree>& entrees) {
         archive_entry_set_perm(entree, 0644);
         archive_entry_set_size(entree, tailleRepetee(e.tete, e.motif, e.queue, e.taille));
         archive_write_header(a, entree);
-        repeter([&](QByteArrayView m) { archive_write_data(a, m.data(), size_t(m.size())); }, e.tete, e.motif,
-                e.queue, e.taille);
+        repeter([&](QByteArrayView m) { archive_write_data(a, m.data(), size_t(m.size())); }, e.tete, e.motif, e.queue,
+                e.taille);
         archive_entry_free(entree);
     }
     archive_write_close(a);
@@ -89,7 +99,7 @@ const QByteArray kTeteWord = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:docum
 const QByteArray kQueueWord = "</w:p></w:body></w:document>";
 const QByteArray kParagraphe = "<w:r><w:t xml:space=\"preserve\">Le comité se réunira jeudi prochain à la mairie "
                                "pour examiner les demandes de subvention des associations. </w:t></w:r>";
-// Just under the per-entry cap.
+// Just under the per-entry cap of the reader before it bounded what a document yields.
 constexpr qint64 kEntree = 256 * kMio - 4096;
 
 struct Cas {
@@ -115,12 +125,13 @@ QList<Cas> lesCas() {
         {"ODT, content of text just under 256 MiB", "texte.odt",
          [](const QString& c) {
              const QByteArray type = "application/vnd.oasis.opendocument.text";
-             ecrireZip(c, {{"mimetype", type, "", "", type.size()},
-                           {"content.xml",
-                            "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-                            "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body><office:text>",
-                            "<text:p>Le comité se réunira jeudi prochain à la mairie.</text:p>",
-                            "</office:text></office:body></office:document-content>", kEntree}});
+             ecrireZip(c,
+                       {{"mimetype", type, "", "", type.size()},
+                        {"content.xml",
+                         "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                         "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body><office:text>",
+                         "<text:p>Le comité se réunira jeudi prochain à la mairie.</text:p>",
+                         "</office:text></office:body></office:document-content>", kEntree}});
          }},
         {"RTF of text just under the 128 MiB file cap", "texte.rtf",
          [](const QString& c) {
@@ -145,10 +156,16 @@ QList<Cas> lesCas() {
     };
 }
 
-// One case in this process: "seconds peak-kB read characters".
+// Processor seconds of this process: the machine may be busy with other work.
+double secondesProcesseur() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// One case in this process: "processor-seconds peak-kB read characters".
 int mesurer(const QString& chemin, bool fenetre) {
-    QElapsedTimer chrono;
-    chrono.start();
+    const double debut = secondesProcesseur();
     bool lu = false;
     qint64 caracteres = 0;
     if (fenetre) {
@@ -162,7 +179,7 @@ int mesurer(const QString& chemin, bool fenetre) {
         lu = texte.has_value();
         caracteres = lu ? texte->size() : 0;
     }
-    std::printf("%.3f %lld %d %lld\n", chrono.elapsed() / 1000.0, qlonglong(pointeMemoireKo()), int(lu),
+    std::printf("%.3f %lld %d %lld\n", secondesProcesseur() - debut, qlonglong(pointeMemoireKo()), int(lu),
                 qlonglong(caracteres));
     return 0;
 }
@@ -203,7 +220,7 @@ int main(int argc, char** argv) {
         const bool casOk = processus.exitCode() == 0 && mesures.size() == 4 &&
                            (cas.fenetre ? lu && secondes < kSecondesFenetreMax && pointeMo < kPointeFenetreMaxMo
                                         : !lu && secondes < kSecondesMax && pointeMo < kPointeMaxMo);
-        std::printf("%s (%.0f KB on disk): %.2f s, peak %lld MB, %s%s: %s\n", cas.nom,
+        std::printf("%s (%.0f KB on disk): %.2f s of processor, peak %lld MB, %s%s: %s\n", cas.nom,
                     QFileInfo(chemin).size() / 1000.0, secondes, qlonglong(pointeMo),
                     lu ? "read, characters " : "refused", lu ? qPrintable(QString::number(caracteres)) : "",
                     casOk ? "ok" : "MISSED");

@@ -204,14 +204,7 @@ private:
         return QString();
     }
 
-    void ecrireNotes() {
-        for (const QString& note : std::as_const(m_notesEnAttente)) {
-            m_texte += ligneNote(note);
-            if (m_texte.size() > m_max)
-                break;
-        }
-        m_notesEnAttente.clear();
-    }
+    void ecrireNotes() { ::ecrireNotes(m_texte, m_notesEnAttente, m_max); }
 
     QString m_texte;
     qsizetype m_max;
@@ -333,14 +326,7 @@ private:
             sortie() += u' ';
     }
 
-    void ecrireNotes() {
-        for (const QString& note : std::as_const(m_notesEnAttente)) {
-            m_texte += ligneNote(note);
-            if (m_texte.size() > m_max)
-                break;
-        }
-        m_notesEnAttente.clear();
-    }
+    void ecrireNotes() { ::ecrireNotes(m_texte, m_notesEnAttente, m_max); }
 
     QString m_texte;
     QString m_note;

@@ -12,10 +12,10 @@
 // is the one its relationships (or else its content types) name. Nothing for any other zip, a
 // broken one or an XML part with a DTD; too large past the limits.
 struct LimitesOffice {
-    qint64 octetsParEntree = 256LL * 1024 * 1024;
+    qint64 octetsParEntree = 64LL * 1024 * 1024;
     int entrees = 10000;
     // Bytes unpacked from all the entries read, and characters of text produced.
-    qint64 octetsTotal = 256LL * 1024 * 1024;
+    qint64 octetsTotal = 64LL * 1024 * 1024;
     qsizetype caracteres = kCaracteresMaxDocument;
 };
 

@@ -289,14 +289,7 @@ private:
             m_notesEnAttente.append(note);
     }
 
-    void ecrireNotes() {
-        for (const QString& note : std::as_const(m_notesEnAttente)) {
-            m_texte += ligneNote(note);
-            if (m_texte.size() > m_max)
-                break;
-        }
-        m_notesEnAttente.clear();
-    }
+    void ecrireNotes() { ::ecrireNotes(m_texte, m_notesEnAttente, m_max); }
 
     void finirLigneTableau() {
         vider();

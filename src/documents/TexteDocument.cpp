@@ -2,6 +2,11 @@
 
 #include "app/Traduction.h"
 
-QString ligneNote(const QString& note) {
-    return traduire("Note : %@", {note.simplified()}) + u'\n';
+void ecrireNotes(QString& texte, QStringList& notes, qsizetype max) {
+    for (const QString& note : std::as_const(notes)) {
+        texte += traduire("Note : %@", {note.simplified()}) + u'\n';
+        if (texte.size() > max)
+            break;
+    }
+    notes.clear();
 }

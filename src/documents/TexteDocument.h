@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <utility>
@@ -38,5 +39,6 @@ private:
     bool m_tropGrand = false;
 };
 
-// A foot or end note as it is read after the paragraph that calls it: one line, marked.
-QString ligneNote(const QString& note);
+// Writes the notes that wait for the end of the paragraph calling them, each on a line of its
+// own, marked as a note, and forgets them; stops once `texte` is past `max` characters.
+void ecrireNotes(QString& texte, QStringList& notes, qsizetype max);

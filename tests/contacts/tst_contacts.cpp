@@ -283,7 +283,7 @@ private slots:
 
     // A vCard 4 number with an extension: dialled and copied with ";ext=", never as more digits.
     void numeroAvecPoste() {
-        const QList<Contact> lus = LecteurVCard::lireVCard(
+        const QList<Contact> lus = lireVCard(
             "BEGIN:VCARD\r\nVERSION:4.0\r\nN:Tremblay;Louis;;;\r\nTEL;VALUE=uri;TYPE=\"work,voice\":"
             "tel:+1-514-555-0142;ext=31\r\nEND:VCARD\r\n");
         QCOMPARE(lus.size(), 1);
