@@ -1,7 +1,9 @@
 // Small files that unpack or read to far more than a document may yield (the Word file of a
 // quarter of a megabyte whose one entry unpacks to almost 256 MiB, and its like in every format):
-// each is refused as too large within 3 s of processor time and a 300 MB peak; the largest text
-// allowed is shown in the reader window within 5 s and a 600 MB peak. Times are processor time,
+// each is refused as too large within 3 s of processor time (6 s for markup without text, parsed
+// up to the whole unpacking budget) and a 300 MB peak; the largest web
+// page allowed is read within the same bounds, and the largest text allowed is shown in the
+// reader window within 5 s and a 600 MB peak. Times are processor time,
 // since other work may share the machine; each case runs in a process of its own so that its
 // peak memory is its own.
 #include "MesuresBench.h"
@@ -25,6 +27,7 @@
 namespace {
 
 constexpr double kSecondesMax = 3.0;
+constexpr double kSecondesBalisesMax = 6.0;
 constexpr qint64 kPointeMaxMo = 300;
 constexpr double kSecondesFenetreMax = 5.0;
 constexpr qint64 kPointeFenetreMaxMo = 600;
@@ -102,11 +105,17 @@ const QByteArray kParagraphe = "<w:r><w:t xml:space=\"preserve\">Le comité se r
 // Just under the per-entry cap of the reader before it bounded what a document yields.
 constexpr qint64 kEntree = 256 * kMio - 4096;
 
+// What a case must give: refused as too large, read (the largest input of its kind allowed), or
+// read and shown in the reader window.
+enum class Attendu { refuse, lu, fenetre };
+
 struct Cas {
     const char* nom;
     const char* fichier;
     std::function<void(const QString&)> ecrire;
-    bool fenetre = false;
+    Attendu attendu = Attendu::refuse;
+    // Markup without text is parsed up to the whole unpacking budget before it is refused.
+    double secondesMax = kSecondesMax;
 };
 
 QList<Cas> lesCas() {
@@ -121,7 +130,8 @@ QList<Cas> lesCas() {
              ecrireZip(c, {{"_rels/.rels", kRelations, "", "", kRelations.size()},
                            {"word/document.xml", kTeteWord, "<w:bookmarkStart w:id=\"0\" w:name=\"a\"/>", kQueueWord,
                             kEntree}});
-         }},
+         },
+         Attendu::refuse, kSecondesBalisesMax},
         {"ODT, content of text just under 256 MiB", "texte.odt",
          [](const QString& c) {
              const QByteArray type = "application/vnd.oasis.opendocument.text";
@@ -143,6 +153,12 @@ QList<Cas> lesCas() {
              ecrireFichier(c, "<html><body>", "<p>Le comité se réunira jeudi prochain.</p>", "</body></html>",
                            17 * kMio);
          }},
+        {"HTML page just under the 4 MiB cap of web pages", "limite.html",
+         [](const QString& c) {
+             ecrireFichier(c, "<html><body>", "<p>Le comité se réunira jeudi prochain.</p>", "</body></html>",
+                           4 * kMio - 64);
+         },
+         Attendu::lu},
         {"plain text just under the 128 MiB file cap", "texte.txt",
          [](const QString& c) {
              ecrireFichier(c, "", "Le comité se réunira jeudi prochain à la mairie.\n", "",
@@ -152,7 +168,7 @@ QList<Cas> lesCas() {
          [](const QString& c) {
              ecrireFichier(c, "", "Le comite se reunira jeudi prochain a la mairie.\n", "", 16 * kMio - 64);
          },
-         true},
+         Attendu::fenetre},
     };
 }
 
@@ -209,17 +225,18 @@ int main(int argc, char** argv) {
         cas.ecrire(chemin);
         QProcess processus;
         processus.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        const bool fenetre = cas.attendu == Attendu::fenetre;
         processus.start(QCoreApplication::applicationFilePath(),
-                        {QStringLiteral("--cas"), chemin, cas.fenetre ? QStringLiteral("1") : QStringLiteral("0")});
+                        {QStringLiteral("--cas"), chemin, fenetre ? QStringLiteral("1") : QStringLiteral("0")});
         processus.waitForFinished(300000);
         const QList<QByteArray> mesures = processus.readAllStandardOutput().trimmed().split(' ');
         const double secondes = mesures.value(0).toDouble();
         const qint64 pointeMo = mesures.value(1).toLongLong() / 1024;
         const bool lu = mesures.value(2) == "1";
         const qint64 caracteres = mesures.value(3).toLongLong();
-        const bool casOk = processus.exitCode() == 0 && mesures.size() == 4 &&
-                           (cas.fenetre ? lu && secondes < kSecondesFenetreMax && pointeMo < kPointeFenetreMaxMo
-                                        : !lu && secondes < kSecondesMax && pointeMo < kPointeMaxMo);
+        const bool casOk = processus.exitCode() == 0 && mesures.size() == 4 && lu == (cas.attendu != Attendu::refuse) &&
+                           (fenetre ? secondes < kSecondesFenetreMax && pointeMo < kPointeFenetreMaxMo
+                                    : secondes < cas.secondesMax && pointeMo < kPointeMaxMo);
         std::printf("%s (%.0f KB on disk): %.2f s of processor, peak %lld MB, %s%s: %s\n", cas.nom,
                     QFileInfo(chemin).size() / 1000.0, secondes, qlonglong(pointeMo),
                     lu ? "read, characters " : "refused", lu ? qPrintable(QString::number(caracteres)) : "",

@@ -150,7 +150,7 @@ public:
                 const Notes* notes = nom == u"footnoteReference" ? m_notesBasPage : m_notesFin;
                 if (notes)
                     if (const auto note = notes->constFind(identifiant(xml)); note != notes->constEnd())
-                        m_notesEnAttente.append(*note);
+                        m_notesEnAttente.ajouter(*note);
             }
         } else if (xml.isEndElement()) {
             if (m_ignorer > 0) {
@@ -189,7 +189,7 @@ public:
         } else if (xml.tokenType() == QXmlStreamReader::EndDocument) {
             ecrireNotes();
         }
-        return m_texte.size() + m_tailleNotes <= m_max;
+        return m_texte.size() + m_tailleNotes + m_notesEnAttente.taille() <= m_max;
     }
 
     bool estWord() const { return m_racineWord; }
@@ -204,13 +204,13 @@ private:
         return QString();
     }
 
-    void ecrireNotes() { ::ecrireNotes(m_texte, m_notesEnAttente, m_max); }
+    void ecrireNotes() { m_notesEnAttente.ecrire(m_texte, m_max); }
 
     QString m_texte;
     qsizetype m_max;
     const Notes* m_notesBasPage;
     const Notes* m_notesFin;
-    QStringList m_notesEnAttente;
+    NotesEnAttente m_notesEnAttente;
     bool m_modeNotes = false;
     Notes m_notes;
     qsizetype m_tailleNotes = 0;
@@ -292,7 +292,7 @@ public:
                     const QString note = m_note.simplified();
                     m_note.clear();
                     if (!note.isEmpty())
-                        m_notesEnAttente.append(note);
+                        m_notesEnAttente.ajouter(note);
                 }
             } else if (table && nom == u"table-cell")
                 m_texte += u'\t';
@@ -313,7 +313,7 @@ public:
                     sortie() += c;
             }
         }
-        return m_texte.size() + m_note.size() <= m_max;
+        return m_texte.size() + m_note.size() + m_notesEnAttente.taille() <= m_max;
     }
     QString texte() const { return m_texte; }
 
@@ -326,11 +326,11 @@ private:
             sortie() += u' ';
     }
 
-    void ecrireNotes() { ::ecrireNotes(m_texte, m_notesEnAttente, m_max); }
+    void ecrireNotes() { m_notesEnAttente.ecrire(m_texte, m_max); }
 
     QString m_texte;
     QString m_note;
-    QStringList m_notesEnAttente;
+    NotesEnAttente m_notesEnAttente;
     qsizetype m_max;
     int m_ignorer = 0;
     int m_profondeurTable = 0;

@@ -58,7 +58,7 @@ public:
         const qsizetype n = m_octets.size();
         qsizetype i = 0;
         while (i < n) {
-            if (m_texte.size() + m_note.size() > m_max)
+            if (m_texte.size() + m_note.size() + m_notesEnAttente.taille() > m_max)
                 return TexteDocument::tropGrand();
             const char c = m_octets[i];
             if (c == '{') {
@@ -286,10 +286,10 @@ private:
         const QString note = m_note.simplified();
         m_note.clear();
         if (!note.isEmpty())
-            m_notesEnAttente.append(note);
+            m_notesEnAttente.ajouter(note);
     }
 
-    void ecrireNotes() { ::ecrireNotes(m_texte, m_notesEnAttente, m_max); }
+    void ecrireNotes() { m_notesEnAttente.ecrire(m_texte, m_max); }
 
     void finirLigneTableau() {
         vider();
@@ -320,7 +320,7 @@ private:
     qsizetype m_max;
     Etat m_etat;
     QString m_note;
-    QStringList m_notesEnAttente;
+    NotesEnAttente m_notesEnAttente;
     QByteArray m_octetsEnAttente;
     QString m_texte;
     int m_pageDeCode = 1252;

@@ -21,8 +21,9 @@ namespace {
 
 constexpr int kDelaiAntiwordMs = 10000;
 constexpr qint64 kSortieAntiwordMax = 64LL * 1024 * 1024;
-// Past this, a web page costs the layout engine far more memory than its text is worth.
-constexpr qint64 kTailleMaxHtml = 16LL * 1024 * 1024;
+// Past this, a web page costs the rich-text engine seconds and hundreds of megabytes (it keeps
+// every block of the page), far more than its text is worth.
+constexpr qint64 kTailleMaxHtml = 4LL * 1024 * 1024;
 
 QString programmeAntiword() {
     return QStandardPaths::findExecutable(QStringLiteral("antiword"));

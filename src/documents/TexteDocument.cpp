@@ -2,11 +2,12 @@
 
 #include "app/Traduction.h"
 
-void ecrireNotes(QString& texte, QStringList& notes, qsizetype max) {
-    for (const QString& note : std::as_const(notes)) {
+void NotesEnAttente::ecrire(QString& texte, qsizetype max) {
+    for (const QString& note : std::as_const(m_notes)) {
         texte += traduire("Note : %@", {note.simplified()}) + u'\n';
         if (texte.size() > max)
             break;
     }
-    notes.clear();
+    m_notes.clear();
+    m_taille = 0;
 }

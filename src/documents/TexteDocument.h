@@ -39,6 +39,20 @@ private:
     bool m_tropGrand = false;
 };
 
-// Writes the notes that wait for the end of the paragraph calling them, each on a line of its
-// own, marked as a note, and forgets them; stops once `texte` is past `max` characters.
-void ecrireNotes(QString& texte, QStringList& notes, qsizetype max);
+// The foot and end notes that wait for the end of the paragraph calling them.
+class NotesEnAttente {
+public:
+    void ajouter(const QString& note) {
+        m_notes.append(note);
+        m_taille += note.size();
+    }
+    // Characters they hold, counted in what the document yields.
+    qsizetype taille() const { return m_taille; }
+    // Writes each on a line of its own, marked as a note, and forgets them; stops once `texte`
+    // is past `max` characters.
+    void ecrire(QString& texte, qsizetype max);
+
+private:
+    QStringList m_notes;
+    qsizetype m_taille = 0;
+};
