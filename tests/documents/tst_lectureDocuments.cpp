@@ -222,7 +222,7 @@ private slots:
     }
 
     // A small file that unpacks or reads to more text than one document may yield is said to be
-    // too large, quickly, whatever its kind.
+    // too large, whatever its kind (what that costs is measured by bench_trop_grands).
     void tropGrands_data() {
         QTest::addColumn<QString>("nom");
         QTest::addColumn<QByteArray>("contenu");
@@ -268,12 +268,9 @@ private slots:
     void tropGrands() {
         QFETCH(QString, nom);
         QFETCH(QByteArray, contenu);
-        QElapsedTimer chrono;
-        chrono.start();
         const TexteDocument texte = lireTexteDocument(ecrire(nom, contenu));
         QVERIFY(!texte);
         QVERIFY(texte.estTropGrand());
-        QVERIFY2(chrono.elapsed() < 20000, qPrintable(QString::number(chrono.elapsed())));
     }
 
     // Every entry stays within its own cap, but together they unpack too much.
