@@ -29,7 +29,19 @@ int main(int argc, char** argv) {
     archive* a = archive_write_new();
     archive_write_set_format_zip(a);
     archive_write_open_filename(a, chemin.constData());
+    const QByteArray relations =
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+        "Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+        "Target=\"word/document.xml\"/></Relationships>";
     archive_entry* entree = archive_entry_new();
+    archive_entry_set_pathname(entree, "_rels/.rels");
+    archive_entry_set_filetype(entree, AE_IFREG);
+    archive_entry_set_perm(entree, 0644);
+    archive_entry_set_size(entree, relations.size());
+    archive_write_header(a, entree);
+    archive_write_data(a, relations.constData(), size_t(relations.size()));
+    archive_entry_free(entree);
+    entree = archive_entry_new();
     archive_entry_set_pathname(entree, "word/document.xml");
     archive_entry_set_filetype(entree, AE_IFREG);
     archive_entry_set_perm(entree, 0644);
@@ -42,7 +54,7 @@ int main(int argc, char** argv) {
 
     QElapsedTimer chrono;
     chrono.start();
-    const std::optional<QString> texte = ReconnaissanceTexte::lireTexteDocument(QString::fromLocal8Bit(chemin));
+    const TexteDocument texte = ReconnaissanceTexte::lireTexteDocument(QString::fromLocal8Bit(chemin));
     const double secondes = chrono.elapsed() / 1000.0;
     const bool ok = texte && secondes < 1.0;
     std::printf("DOCX of %.1f MB of XML: %.2f s, %lld characters: %s\n", xml.size() / 1e6, secondes,

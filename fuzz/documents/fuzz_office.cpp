@@ -8,7 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille) {
     const QByteArray octets(reinterpret_cast<const char*>(donnees), qsizetype(taille));
     // Small limits keep each run fast; the limits themselves are what is exercised.
-    const std::optional<QString> texte = lireOfficeMemoire(octets, LimitesOffice{1 << 20, 200});
+    const TexteDocument texte = lireOfficeMemoire(octets, LimitesOffice{1 << 20, 200, 4 << 20, 1 << 20});
     if (texte && texte->size() > (1 << 20))
         __builtin_trap();
     return 0;

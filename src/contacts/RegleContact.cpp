@@ -88,15 +88,39 @@ QString ficheContact(const Contact& contact) {
         .join(QLatin1Char('\n'));
 }
 
-QString chiffresTelephone(const QString& texte) {
-    const QString nettoye = texte.trimmed();
+namespace {
+
+QString chiffresSeuls(QStringView texte) {
     QString resultat;
-    if (nettoye.startsWith(QLatin1Char('+')))
-        resultat += QLatin1Char('+');
-    for (const QChar c : nettoye)
+    for (const QChar c : texte)
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
             resultat += c;
     return resultat;
+}
+
+} // namespace
+
+QString chiffresTelephone(const QString& texte) {
+    // What follows a ";" is a parameter of a tel: number (";ext=102"), not digits of it.
+    const QString nettoye = texte.section(QLatin1Char(';'), 0, 0).trimmed();
+    const QString chiffres = chiffresSeuls(nettoye);
+    return nettoye.startsWith(QLatin1Char('+')) ? QLatin1Char('+') + chiffres : chiffres;
+}
+
+QString extensionTelephone(const QString& texte) {
+    const QStringList parametres = texte.split(QLatin1Char(';'));
+    for (qsizetype i = 1; i < parametres.size(); ++i) {
+        const QString parametre = parametres.at(i).trimmed();
+        if (parametre.startsWith(QLatin1String("ext="), Qt::CaseInsensitive))
+            return chiffresSeuls(QStringView(parametre).sliced(4));
+    }
+    return QString();
+}
+
+QString numeroComplet(const QString& texte) {
+    const QString extension = extensionTelephone(texte);
+    return extension.isEmpty() ? chiffresTelephone(texte)
+                               : chiffresTelephone(texte) + QLatin1String(";ext=") + extension;
 }
 
 QString telephoneLisible(const QString& texte) {

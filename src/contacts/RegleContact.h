@@ -20,8 +20,14 @@ QList<Contact> trierContacts(const QList<Contact>& contacts);
 QList<Contact> contactsNouveaux(const QList<Contact>& carnet, const QList<Contact>& importes);
 // The five translated lines of "Lire la fiche".
 QString ficheContact(const Contact& contact);
-// An optional leading "+" and the ASCII digits of the trimmed text.
+// An optional leading "+" and the ASCII digits of the trimmed text, up to its first ";" (the
+// parameters of a tel: number are not digits of it).
 QString chiffresTelephone(const QString& texte);
+// The digits of the number's extension (";ext=102"), or "".
+QString extensionTelephone(const QString& texte);
+// The number as it is dialled and copied: its digits, then ";ext=" and the extension's digits
+// when it has one (the form of a tel: address).
+QString numeroComplet(const QString& texte);
 // Ten national digits in pairs ("06 12 34 56 78"); any other number as given.
 QString telephoneLisible(const QString& texte);
 // Three digits or more.

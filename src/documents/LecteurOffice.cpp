@@ -1,6 +1,8 @@
 #include "documents/LecteurOffice.h"
 
 #include <QFile>
+#include <QHash>
+#include <QStringList>
 #include <QXmlStreamReader>
 
 #include <archive.h>
@@ -15,61 +17,116 @@ constexpr QLatin1StringView kTypeOdt("application/vnd.oasis.opendocument.text");
 constexpr qsizetype kTailleMorceau = 64 * 1024;
 
 using Archive = std::unique_ptr<archive, decltype(&archive_read_free)>;
+using Ouvreur = std::function<int(archive*)>;
 
-// Walks the XML of one entry as it is decompressed. The handler gets each token; false from
-// it, a DTD, broken XML or too many bytes ends the walk with failure.
-bool parcourirEntree(archive* a, const LimitesOffice& limites,
-                     const std::function<void(const QXmlStreamReader&)>& surJeton) {
+enum class Issue { ok, illisible, tropGrand };
+
+// What every entry read from one document shares: the limits and the bytes unpacked so far.
+struct Budget {
+    const LimitesOffice& limites;
+    qint64 octets = 0;
+};
+
+// Walks the XML of the current entry as it is decompressed. The handler gets each token and
+// answers false once the text it builds is too large; a DTD or broken XML is unreadable.
+Issue parcourirEntree(archive* a, Budget& budget, const std::function<bool(const QXmlStreamReader&)>& surJeton) {
     QXmlStreamReader xml;
     QByteArray morceau(kTailleMorceau, Qt::Uninitialized);
     qint64 total = 0;
     for (;;) {
         const la_ssize_t lus = archive_read_data(a, morceau.data(), size_t(morceau.size()));
         if (lus < 0)
-            return false;
+            return Issue::illisible;
         const bool fini = lus == 0;
         if (!fini) {
             total += lus;
-            if (total > limites.octetsParEntree)
-                return false;
+            budget.octets += lus;
+            if (total > budget.limites.octetsParEntree || budget.octets > budget.limites.octetsTotal)
+                return Issue::tropGrand;
             xml.addData(QByteArray(morceau.constData(), lus));
         }
         for (;;) {
             xml.readNext();
             if (xml.tokenType() == QXmlStreamReader::DTD)
-                return false;
+                return Issue::illisible;
             if (xml.hasError())
                 break;
-            surJeton(xml);
+            if (!surJeton(xml))
+                return Issue::tropGrand;
             if (xml.tokenType() == QXmlStreamReader::EndDocument)
-                return true;
+                return Issue::ok;
         }
         // Out of data in the middle of the document: the next piece follows.
         if (xml.error() != QXmlStreamReader::PrematureEndOfDocumentError || fini)
-            return false;
+            return Issue::illisible;
     }
 }
 
-// Text of word/document.xml.
+// One walk over the archive's entries, each handed by name to `surEntree`, which may read its
+// data and set `fini` once it has all it needs.
+Issue parcourirArchive(const Ouvreur& ouvrir, const LimitesOffice& limites,
+                       const std::function<Issue(const QString& nom, archive* a, bool& fini)>& surEntree) {
+    Archive a(archive_read_new(), &archive_read_free);
+    archive_read_support_format_zip(a.get());
+    archive_read_support_filter_none(a.get());
+    if (ouvrir(a.get()) != ARCHIVE_OK)
+        return Issue::illisible;
+    archive_entry* entree = nullptr;
+    for (int compte = 0;; ++compte) {
+        const int statut = archive_read_next_header(a.get(), &entree);
+        if (statut == ARCHIVE_EOF)
+            return Issue::ok;
+        if (statut != ARCHIVE_OK && statut != ARCHIVE_WARN)
+            return Issue::illisible;
+        if (compte >= limites.entrees)
+            return Issue::tropGrand;
+        const char* nomBrut = archive_entry_pathname(entree);
+        if (!nomBrut)
+            continue;
+        bool fini = false;
+        const Issue issue = surEntree(QString::fromUtf8(nomBrut), a.get(), fini);
+        if (issue != Issue::ok || fini)
+            return issue;
+    }
+}
+
+bool espaceWord(QStringView espace) {
+    return espace.endsWith(u"wordprocessingml/2006/main") || espace == u"http://purl.oclc.org/ooxml/wordprocessingml/main";
+}
+
+// Text of a Word part: the main document, or the foot and end notes (`notes` set), each note
+// kept by its identifier.
 class TexteWord {
 public:
-    void jeton(const QXmlStreamReader& xml) {
+    using Notes = QHash<QString, QString>;
+
+    TexteWord(qsizetype caracteresMax, const Notes* notesBasPage, const Notes* notesFin)
+        : m_max(caracteresMax), m_notesBasPage(notesBasPage), m_notesFin(notesFin) {}
+
+    // Reading the notes part instead of the document.
+    void lireNotes() { m_modeNotes = true; }
+
+    bool jeton(const QXmlStreamReader& xml) {
         const QStringView nom = xml.name();
-        const bool w = xml.namespaceUri().endsWith(u"wordprocessingml/2006/main");
+        const bool w = espaceWord(xml.namespaceUri());
         if (xml.isStartElement()) {
+            if (!m_racineVue) {
+                m_racineVue = true;
+                m_racineWord = w && (m_modeNotes ? nom == u"footnotes" || nom == u"endnotes" : nom == u"document");
+            }
             if (m_ignorer > 0) {
                 ++m_ignorer;
-                return;
+                return true;
             }
             // Deleted runs, field codes, comment marks and the fallback copy of drawings.
             if ((w && (nom == u"del" || nom == u"instrText" || nom == u"delText" || nom == u"commentReference" ||
                        nom == u"moveFrom")) ||
                 nom == u"Fallback") {
                 m_ignorer = 1;
-                return;
+                return true;
             }
             if (!w)
-                return;
+                return true;
             if (nom == u"t")
                 m_dansTexte = true;
             else if (nom == u"tab" && m_dansRun)
@@ -86,46 +143,94 @@ public:
                 m_texte += u' ';
             else if (nom == u"tbl")
                 ++m_profondeurTable;
+            else if (m_modeNotes && (nom == u"footnote" || nom == u"endnote")) {
+                m_idNote = identifiant(xml);
+                m_debutNote = m_texte.size();
+            } else if (!m_modeNotes && (nom == u"footnoteReference" || nom == u"endnoteReference")) {
+                const Notes* notes = nom == u"footnoteReference" ? m_notesBasPage : m_notesFin;
+                if (notes)
+                    if (const auto note = notes->constFind(identifiant(xml)); note != notes->constEnd())
+                        m_notesEnAttente.ajouter(*note);
+            }
         } else if (xml.isEndElement()) {
             if (m_ignorer > 0) {
                 --m_ignorer;
-                return;
+                return true;
             }
             if (!w)
-                return;
+                return true;
             if (nom == u"t")
                 m_dansTexte = false;
             else if (nom == u"r")
                 m_dansRun = false;
-            else if (nom == u"p" && m_profondeurTable == 0)
+            else if (nom == u"p" && m_profondeurTable == 0) {
                 m_texte += u'\n';
-            else if (nom == u"tc")
+                ecrireNotes();
+            } else if (nom == u"tc")
                 m_texte += u'\t';
             else if (nom == u"tr") {
                 if (m_texte.endsWith(u'\t'))
                     m_texte.chop(1);
                 m_texte += u'\n';
+                if (m_profondeurTable == 1)
+                    ecrireNotes();
             } else if (nom == u"tbl")
                 --m_profondeurTable;
+            else if (m_modeNotes && (nom == u"footnote" || nom == u"endnote")) {
+                const QString note = m_texte.sliced(m_debutNote).simplified();
+                m_texte.truncate(m_debutNote);
+                if (!note.isEmpty()) {
+                    m_tailleNotes += note.size();
+                    m_notes.insert(m_idNote, note);
+                }
+            }
         } else if (xml.isCharacters() && m_dansTexte && m_ignorer == 0) {
             m_texte += xml.text();
+        } else if (xml.tokenType() == QXmlStreamReader::EndDocument) {
+            ecrireNotes();
         }
+        return m_texte.size() + m_tailleNotes + m_notesEnAttente.taille() <= m_max;
     }
+
+    bool estWord() const { return m_racineWord; }
     QString texte() const { return m_texte; }
+    const Notes& notes() const { return m_notes; }
 
 private:
+    static QString identifiant(const QXmlStreamReader& xml) {
+        for (const QXmlStreamAttribute& attribut : xml.attributes())
+            if (attribut.name() == u"id" && espaceWord(attribut.namespaceUri()))
+                return attribut.value().toString();
+        return QString();
+    }
+
+    void ecrireNotes() { m_notesEnAttente.ecrire(m_texte, m_max); }
+
     QString m_texte;
+    qsizetype m_max;
+    const Notes* m_notesBasPage;
+    const Notes* m_notesFin;
+    NotesEnAttente m_notesEnAttente;
+    bool m_modeNotes = false;
+    Notes m_notes;
+    qsizetype m_tailleNotes = 0;
+    QString m_idNote;
+    qsizetype m_debutNote = 0;
     int m_ignorer = 0;
     int m_profondeurTable = 0;
     int m_paragraphesCellule = 0;
     bool m_dansTexte = false;
     bool m_dansRun = false;
+    bool m_racineVue = false;
+    bool m_racineWord = false;
 };
 
 // Text of an OpenDocument content.xml.
 class TexteOdt {
 public:
-    void jeton(const QXmlStreamReader& xml) {
+    explicit TexteOdt(qsizetype caracteresMax) : m_max(caracteresMax) {}
+
+    bool jeton(const QXmlStreamReader& xml) {
         const QStringView nom = xml.name();
         const QStringView espace = xml.namespaceUri();
         const bool texte = espace == u"urn:oasis:names:tc:opendocument:xmlns:text:1.0";
@@ -134,30 +239,35 @@ public:
         if (xml.isStartElement()) {
             if (m_ignorer > 0) {
                 ++m_ignorer;
-                return;
+                return true;
             }
             if ((office && (nom == u"annotation" || nom == u"annotation-end")) ||
                 (texte && (nom == u"tracked-changes" || nom == u"note-citation" || nom == u"sequence-decls"))) {
                 m_ignorer = 1;
-                return;
+                return true;
             }
             if (office && nom == u"text")
                 m_dansCorps = true;
             if (!m_dansCorps)
-                return;
+                return true;
             if (texte && (nom == u"p" || nom == u"h")) {
-                if (m_profondeurParagraphe++ == 0 && m_profondeurTable > 0 && m_paragraphesCellule++ > 0)
+                if (m_profondeurNote > 0)
+                    ajouterEspace();
+                else if (m_profondeurParagraphe == 0 && m_profondeurTable > 0 && m_paragraphesCellule++ > 0)
                     m_texte += u' ';
-            } else if (texte && nom == u"s") {
+                ++m_profondeurParagraphe;
+            } else if (texte && nom == u"note")
+                ++m_profondeurNote;
+            else if (texte && nom == u"s") {
                 const int nombre =
                     xml.attributes()
                         .value(QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:text:1.0"), QStringLiteral("c"))
                         .toInt();
-                m_texte += QString(std::clamp(nombre, 1, 1000), u' ');
+                sortie() += QString(std::clamp(nombre, 1, 1000), u' ');
             } else if (texte && nom == u"tab")
-                m_texte += u'\t';
+                sortie() += u'\t';
             else if (texte && nom == u"line-break")
-                m_texte += u'\n';
+                sortie() += u'\n';
             else if (table && nom == u"table")
                 ++m_profondeurTable;
             else if (table && nom == u"table-cell")
@@ -165,102 +275,265 @@ public:
         } else if (xml.isEndElement()) {
             if (m_ignorer > 0) {
                 --m_ignorer;
-                return;
+                return true;
             }
             if (!m_dansCorps)
-                return;
-            if (office && nom == u"text")
+                return true;
+            if (office && nom == u"text") {
                 m_dansCorps = false;
-            else if (texte && (nom == u"p" || nom == u"h")) {
-                if (--m_profondeurParagraphe == 0 && m_profondeurTable == 0)
+                ecrireNotes();
+            } else if (texte && (nom == u"p" || nom == u"h")) {
+                if (--m_profondeurParagraphe == 0 && m_profondeurTable == 0) {
                     m_texte += u'\n';
+                    ecrireNotes();
+                }
+            } else if (texte && nom == u"note") {
+                if (--m_profondeurNote == 0) {
+                    const QString note = m_note.simplified();
+                    m_note.clear();
+                    if (!note.isEmpty())
+                        m_notesEnAttente.ajouter(note);
+                }
             } else if (table && nom == u"table-cell")
                 m_texte += u'\t';
             else if (table && nom == u"table-row") {
                 if (m_texte.endsWith(u'\t'))
                     m_texte.chop(1);
                 m_texte += u'\n';
+                if (m_profondeurTable == 1)
+                    ecrireNotes();
             } else if (table && nom == u"table")
                 --m_profondeurTable;
         } else if (xml.isCharacters() && m_dansCorps && m_ignorer == 0 && m_profondeurParagraphe > 0) {
             // White space in OpenDocument text collapses to one space, line breaks included.
             for (QChar c : xml.text()) {
-                if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r') {
-                    if (!m_texte.endsWith(u' '))
-                        m_texte += u' ';
-                } else
-                    m_texte += c;
+                if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r')
+                    ajouterEspace();
+                else
+                    sortie() += c;
             }
         }
+        return m_texte.size() + m_note.size() + m_notesEnAttente.taille() <= m_max;
     }
     QString texte() const { return m_texte; }
 
 private:
+    // A note's text is kept apart until its paragraph ends.
+    QString& sortie() { return m_profondeurNote > 0 ? m_note : m_texte; }
+
+    void ajouterEspace() {
+        if (!sortie().endsWith(u' '))
+            sortie() += u' ';
+    }
+
+    void ecrireNotes() { m_notesEnAttente.ecrire(m_texte, m_max); }
+
     QString m_texte;
+    QString m_note;
+    NotesEnAttente m_notesEnAttente;
+    qsizetype m_max;
     int m_ignorer = 0;
     int m_profondeurTable = 0;
     int m_profondeurParagraphe = 0;
+    int m_profondeurNote = 0;
     int m_paragraphesCellule = 0;
     bool m_dansCorps = false;
 };
 
-std::optional<QString> lireArchive(const std::function<int(archive*)>& ouvrir, const LimitesOffice& limites) {
-    Archive a(archive_read_new(), &archive_read_free);
-    archive_read_support_format_zip(a.get());
-    archive_read_support_filter_none(a.get());
-    if (ouvrir(a.get()) != ARCHIVE_OK)
-        return std::nullopt;
+// One relationship of a package part.
+struct Relation {
+    QString type;
+    QString cible;
+};
 
-    std::optional<QString> word;
-    std::optional<QString> contenuOdt;
-    bool estOdt = false;
-    archive_entry* entree = nullptr;
-    for (int compte = 0; compte < limites.entrees; ++compte) {
-        const int statut = archive_read_next_header(a.get(), &entree);
-        if (statut == ARCHIVE_EOF)
-            break;
-        if (statut != ARCHIVE_OK && statut != ARCHIVE_WARN)
-            return std::nullopt;
-        const char* nomBrut = archive_entry_pathname(entree);
-        if (!nomBrut)
+// The relationships (`Relationship`) or the content types (`Override`, by part name) of a
+// package, read from a small XML part.
+class ListePaquet {
+public:
+    bool jeton(const QXmlStreamReader& xml) {
+        if (!xml.isStartElement())
+            return true;
+        const QXmlStreamAttributes attributs = xml.attributes();
+        const auto valeur = [&](const char* nom) { return attributs.value(QLatin1String(nom)).toString(); };
+        if (xml.name() == u"Relationship") {
+            if (valeur("TargetMode").compare(u"External", Qt::CaseInsensitive) != 0)
+                relations.append(Relation{valeur("Type"), valeur("Target")});
+        } else if (xml.name() == u"Override") {
+            types.append(Relation{valeur("ContentType"), valeur("PartName")});
+        }
+        return relations.size() + types.size() < 100000;
+    }
+
+    // The first target whose relationship type ends with "/" and `suffixe`.
+    QString cible(QStringView suffixe) const {
+        for (const Relation& r : relations)
+            if (r.type.endsWith(suffixe) && r.type.sliced(0, r.type.size() - suffixe.size()).endsWith(u'/'))
+                return r.cible;
+        return QString();
+    }
+
+    QList<Relation> relations;
+    QList<Relation> types; // content type, part name
+};
+
+// A part's name in the archive from a relationship target, relative to the folder of the part
+// that holds the relationship ("" for the package itself); "" when it leaves the package.
+QString nomPartie(const QString& dossier, const QString& cible) {
+    if (cible.isEmpty())
+        return QString();
+    const QString chemin = cible.startsWith(u'/') ? cible : dossier + u'/' + cible;
+    QStringList parties;
+    for (const QString& partie : chemin.split(u'/', Qt::SkipEmptyParts)) {
+        if (partie == u".")
             continue;
-        const QByteArrayView nom(nomBrut);
-        if (nom == "mimetype") {
+        if (partie == u"..") {
+            if (parties.isEmpty())
+                return QString();
+            parties.removeLast();
+        } else
+            parties.append(partie);
+    }
+    return parties.join(u'/');
+}
+
+QString dossierDe(const QString& partie) {
+    const qsizetype barre = partie.lastIndexOf(u'/');
+    return barre < 0 ? QString() : partie.first(barre);
+}
+
+// Part names are compared without regard to ASCII case.
+bool memePartie(const QString& a, const QString& b) {
+    return !b.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+Issue lireListe(archive* a, Budget& budget, ListePaquet& liste) {
+    return parcourirEntree(a, budget, [&](const QXmlStreamReader& x) { return liste.jeton(x); });
+}
+
+TexteDocument resultat(Issue issue, const QString& texte) {
+    switch (issue) {
+    case Issue::ok:
+        return texte;
+    case Issue::tropGrand:
+        return TexteDocument::tropGrand();
+    case Issue::illisible:
+        break;
+    }
+    return std::nullopt;
+}
+
+TexteDocument lireArchive(const Ouvreur& ouvrir, const LimitesOffice& limites) {
+    Budget budget{limites};
+
+    // First walk: an OpenDocument text whole, or what a Word package says of its parts.
+    bool estOdt = false;
+    std::optional<QString> contenuOdt;
+    ListePaquet relationsPaquet;
+    ListePaquet typesContenu;
+    Issue issue = parcourirArchive(ouvrir, limites, [&](const QString& nom, archive* a, bool& fini) {
+        if (nom == u"mimetype") {
             char tampon[128];
-            const la_ssize_t lus = archive_read_data(a.get(), tampon, sizeof tampon);
+            const la_ssize_t lus = archive_read_data(a, tampon, sizeof tampon);
             estOdt =
                 lus > 0 && QByteArrayView(tampon, lus).trimmed() == QByteArrayView(kTypeOdt.data(), kTypeOdt.size());
-        } else if (nom == "word/document.xml") {
-            TexteWord texte;
-            if (!parcourirEntree(a.get(), limites, [&](const QXmlStreamReader& x) { texte.jeton(x); }))
-                return std::nullopt;
-            word = texte.texte();
-            break;
-        } else if (nom == "content.xml") {
-            TexteOdt texte;
-            if (!parcourirEntree(a.get(), limites, [&](const QXmlStreamReader& x) { texte.jeton(x); }))
-                return std::nullopt;
+        } else if (nom == u"content.xml") {
+            TexteOdt texte(limites.caracteres);
+            if (const Issue i = parcourirEntree(a, budget, [&](const QXmlStreamReader& x) { return texte.jeton(x); });
+                i != Issue::ok)
+                return i;
             contenuOdt = texte.texte();
+        } else if (memePartie(nom, QStringLiteral("_rels/.rels"))) {
+            return lireListe(a, budget, relationsPaquet);
+        } else if (memePartie(nom, QStringLiteral("[Content_Types].xml"))) {
+            return lireListe(a, budget, typesContenu);
         }
-        if (estOdt && contenuOdt)
-            break;
-    }
-    if (word)
-        return word;
+        fini = estOdt && contenuOdt;
+        return Issue::ok;
+    });
+    if (issue != Issue::ok)
+        return resultat(issue, QString());
     if (estOdt && contenuOdt)
-        return contenuOdt;
-    return std::nullopt;
+        return *contenuOdt;
+
+    // The main part of a Word package: the target of its office-document relationship, or
+    // else the part whose content type is a Word document's.
+    QString principale = nomPartie(QString(), relationsPaquet.cible(u"officeDocument"));
+    if (principale.isEmpty())
+        for (const Relation& type : std::as_const(typesContenu.types))
+            if (type.type.endsWith(u"main+xml") && type.type.contains(u"word", Qt::CaseInsensitive)) {
+                principale = nomPartie(QString(), type.cible);
+                break;
+            }
+    if (principale.isEmpty())
+        return std::nullopt;
+
+    // Its own relationships name the notes.
+    const QString dossier = dossierDe(principale);
+    const QString nomRelations =
+        nomPartie(dossier, QStringLiteral("_rels/") + principale.sliced(principale.lastIndexOf(u'/') + 1) +
+                                     QStringLiteral(".rels"));
+    ListePaquet relations;
+    issue = parcourirArchive(ouvrir, limites, [&](const QString& nom, archive* a, bool& fini) {
+        if (!memePartie(nom, nomRelations))
+            return Issue::ok;
+        fini = true;
+        return lireListe(a, budget, relations);
+    });
+    if (issue != Issue::ok)
+        return resultat(issue, QString());
+
+    const QString partieNotesBasPage = nomPartie(dossier, relations.cible(u"footnotes"));
+    const QString partieNotesFin = nomPartie(dossier, relations.cible(u"endnotes"));
+    TexteWord::Notes notesBasPage;
+    TexteWord::Notes notesFin;
+    qsizetype tailleNotes = 0;
+    if (!partieNotesBasPage.isEmpty() || !partieNotesFin.isEmpty()) {
+        issue = parcourirArchive(ouvrir, limites, [&](const QString& nom, archive* a, bool&) {
+            const bool basPage = memePartie(nom, partieNotesBasPage);
+            if (!basPage && !memePartie(nom, partieNotesFin))
+                return Issue::ok;
+            TexteWord notes(limites.caracteres - tailleNotes, nullptr, nullptr);
+            notes.lireNotes();
+            const Issue i = parcourirEntree(a, budget, [&](const QXmlStreamReader& x) { return notes.jeton(x); });
+            // Notes that cannot be read leave the document readable.
+            if (i == Issue::tropGrand)
+                return i;
+            if (i == Issue::ok && notes.estWord()) {
+                (basPage ? notesBasPage : notesFin) = notes.notes();
+                for (const QString& note : notes.notes())
+                    tailleNotes += note.size();
+            }
+            return Issue::ok;
+        });
+        if (issue != Issue::ok)
+            return resultat(issue, QString());
+    }
+
+    std::optional<QString> texte;
+    issue = parcourirArchive(ouvrir, limites, [&](const QString& nom, archive* a, bool& fini) {
+        if (!memePartie(nom, principale))
+            return Issue::ok;
+        fini = true;
+        TexteWord word(limites.caracteres, &notesBasPage, &notesFin);
+        const Issue i = parcourirEntree(a, budget, [&](const QXmlStreamReader& x) { return word.jeton(x); });
+        if (i == Issue::ok && word.estWord())
+            texte = word.texte();
+        return i;
+    });
+    if (issue != Issue::ok)
+        return resultat(issue, QString());
+    return texte;
 }
 
 } // namespace
 
-std::optional<QString> lireOfficeFichier(const QString& chemin, const LimitesOffice& limites) {
+TexteDocument lireOfficeFichier(const QString& chemin, const LimitesOffice& limites) {
     const QByteArray nom = QFile::encodeName(chemin);
     return lireArchive([&](archive* a) { return archive_read_open_filename(a, nom.constData(), kTailleMorceau); },
                        limites);
 }
 
-std::optional<QString> lireOfficeMemoire(const QByteArray& octets, const LimitesOffice& limites) {
+TexteDocument lireOfficeMemoire(const QByteArray& octets, const LimitesOffice& limites) {
     return lireArchive(
         [&](archive* a) { return archive_read_open_memory(a, octets.constData(), size_t(octets.size())); }, limites);
 }

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QSet>
 #include <QStringDecoder>
+#include <QStringList>
 
 #include <memory>
 
@@ -32,30 +33,38 @@ const QSet<QByteArray>& destinationsIgnorees() {
                                               "tc",           "bkmkstart",
                                               "bkmkend",      "template",
                                               "userprops",    "docvar",
-                                              "mmathPr"};
+                                              "mmathPr",      "nonesttables"};
     return ensemble;
 }
 
+// Pending text bytes are decoded in pieces of this size at most.
+constexpr qsizetype kOctetsEnAttenteMax = 64 * 1024;
+
 struct Etat {
     bool ignorer = false;
+    bool note = false;   // inside a foot or end note
+    bool tableau = false; // \intbl: the paragraph is in a table cell
     int sautUnicode = 1; // \ucN: fallback characters that follow each \uN
 };
 
 class Lecteur {
 public:
-    explicit Lecteur(const QByteArray& octets) : m_octets(octets) {}
+    Lecteur(const QByteArray& octets, qsizetype caracteresMax) : m_octets(octets), m_max(caracteresMax) {}
 
-    std::optional<QString> lire() {
+    TexteDocument lire() {
         QList<Etat> pile;
-        Etat etat;
+        Etat& etat = m_etat;
         int aSauter = 0; // fallback characters still to skip after a \uN
         const qsizetype n = m_octets.size();
         qsizetype i = 0;
         while (i < n) {
+            if (m_texte.size() + m_note.size() + m_notesEnAttente.taille() > m_max)
+                return TexteDocument::tropGrand();
             const char c = m_octets[i];
             if (c == '{') {
                 if (pile.size() >= kProfondeurMax)
                     return std::nullopt;
+                vider();
                 pile.append(etat);
                 aSauter = 0;
                 ++i;
@@ -68,7 +77,10 @@ public:
                 if (pile.isEmpty())
                     break; // end of the document (anything after is ignored)
                 vider();
+                const bool etaitNote = etat.note;
                 etat = pile.takeLast();
+                if (etaitNote && !etat.note)
+                    finirNote();
                 aSauter = 0;
                 ++i;
                 continue;
@@ -80,8 +92,11 @@ public:
             if (c != '\\') {
                 if (aSauter > 0)
                     --aSauter;
-                else if (!etat.ignorer)
+                else if (!etat.ignorer) {
                     m_octetsEnAttente.append(c);
+                    if (m_octetsEnAttente.size() >= kOctetsEnAttenteMax)
+                        vider();
+                }
                 ++i;
                 continue;
             }
@@ -159,6 +174,11 @@ public:
                 --aSauter;
                 continue;
             }
+            // The end of a nested table's row sits inside its (skipped) properties.
+            if (mot == "nestrow") {
+                finirLigneTableau();
+                continue;
+            }
             if (destinationsIgnorees().contains(mot)) {
                 etat.ignorer = true;
                 continue;
@@ -181,9 +201,32 @@ public:
             }
             if (etat.ignorer)
                 continue;
-            if (mot == "par" || mot == "line" || mot == "row" || mot == "sect" || mot == "page")
+            if (mot == "footnote") {
+                vider();
+                etat.note = true;
+            } else if (mot == "intbl")
+                etat.tableau = true;
+            else if (mot == "pard")
+                etat.tableau = false;
+            else if (mot == "par" && etat.tableau && !etat.note) {
+                // Paragraphs of one cell share its line, as in the other table readers.
+                vider();
+                if (!m_texte.isEmpty() && !m_texte.back().isSpace())
+                    ajouter(u' ');
+            } else if (mot == "par" || mot == "sect" || mot == "page") {
                 ajouter(u'\n');
-            else if (mot == "tab" || mot == "cell")
+                if (!etat.note)
+                    ecrireNotes();
+            } else if (mot == "row") {
+                finirLigneTableau();
+            } else if (mot == "line")
+                ajouter(u'\n');
+            else if (mot == "cell" || mot == "nestcell") {
+                vider();
+                while (m_texte.endsWith(u' '))
+                    m_texte.chop(1);
+                ajouter(u'\t');
+            } else if (mot == "tab")
                 ajouter(u'\t');
             else if (mot == "emdash")
                 ajouter(QChar(0x2014));
@@ -203,6 +246,11 @@ public:
                 ajouter(u' ');
         }
         vider();
+        if (etat.note)
+            finirNote();
+        ecrireNotes();
+        if (m_texte.size() > m_max)
+            return TexteDocument::tropGrand();
         // \uN pairs make surrogates; a lone half is not text.
         QString texte = m_texte;
         for (qsizetype k = 0; k < texte.size(); ++k) {
@@ -218,33 +266,61 @@ public:
     }
 
 private:
+    // A note's text is kept apart until the paragraph that calls it ends.
+    QString& sortie() { return m_etat.note ? m_note : m_texte; }
+
     void ajouter(QChar c) {
         vider();
-        m_texte.append(c);
+        sortie().append(c);
     }
 
     // Bytes of text are decoded together, so that code pages of two bytes a character work.
     void vider() {
         if (m_octetsEnAttente.isEmpty())
             return;
-        m_texte += decoder(m_octetsEnAttente);
+        sortie() += decoder(m_octetsEnAttente);
         m_octetsEnAttente.clear();
     }
 
+    void finirNote() {
+        const QString note = m_note.simplified();
+        m_note.clear();
+        if (!note.isEmpty())
+            m_notesEnAttente.ajouter(note);
+    }
+
+    void ecrireNotes() { m_notesEnAttente.ecrire(m_texte, m_max); }
+
+    void finirLigneTableau() {
+        vider();
+        if (m_etat.note)
+            return;
+        while (m_texte.endsWith(u' ') || m_texte.endsWith(u'\t'))
+            m_texte.chop(1);
+        m_texte += u'\n';
+        ecrireNotes();
+    }
+
     QString decoder(const QByteArray& octets) {
-        if (m_pageDeCode == 65001)
-            return QString::fromUtf8(octets);
         if (!m_decodeur || m_pageDecodeur != m_pageDeCode) {
             m_pageDecodeur = m_pageDeCode;
-            const QByteArray nom = "windows-" + QByteArray::number(m_pageDeCode);
-            m_decodeur = std::make_unique<QStringDecoder>(nom.constData());
-            if (!m_decodeur->isValid())
-                m_decodeur = std::make_unique<QStringDecoder>(QStringConverter::Latin1);
+            if (m_pageDeCode == 65001) {
+                m_decodeur = std::make_unique<QStringDecoder>(QStringConverter::Utf8);
+            } else {
+                const QByteArray nom = "windows-" + QByteArray::number(m_pageDeCode);
+                m_decodeur = std::make_unique<QStringDecoder>(nom.constData());
+                if (!m_decodeur->isValid())
+                    m_decodeur = std::make_unique<QStringDecoder>(QStringConverter::Latin1);
+            }
         }
         return m_decodeur->decode(octets);
     }
 
     const QByteArray& m_octets;
+    qsizetype m_max;
+    Etat m_etat;
+    QString m_note;
+    NotesEnAttente m_notesEnAttente;
     QByteArray m_octetsEnAttente;
     QString m_texte;
     int m_pageDeCode = 1252;
@@ -254,8 +330,8 @@ private:
 
 } // namespace
 
-std::optional<QString> lireRtf(const QByteArray& octets) {
+TexteDocument lireRtf(const QByteArray& octets, qsizetype caracteresMax) {
     if (!octets.startsWith("{\\rtf"))
         return std::nullopt;
-    return Lecteur(octets).lire();
+    return Lecteur(octets, caracteresMax).lire();
 }

@@ -13,12 +13,17 @@
 #include <QStringDecoder>
 #include <QTextDocument>
 
+#include <algorithm>
+
 namespace ReconnaissanceTexte {
 
 namespace {
 
 constexpr int kDelaiAntiwordMs = 10000;
 constexpr qint64 kSortieAntiwordMax = 64LL * 1024 * 1024;
+// Past this, a web page costs the rich-text engine seconds and hundreds of megabytes (it keeps
+// every block of the page), far more than its text is worth.
+constexpr qint64 kTailleMaxHtml = 4LL * 1024 * 1024;
 
 QString programmeAntiword() {
     return QStandardPaths::findExecutable(QStringLiteral("antiword"));
@@ -39,7 +44,25 @@ bool ressembleAHtml(const QString& chemin, const QByteArray& octets) {
     return debut.startsWith("<!doctype html") || debut.startsWith("<html");
 }
 
-QString lireHtml(const QByteArray& octets) {
+// Text of any kind, within the bounds of what one document may yield.
+TexteDocument borne(TexteDocument texte) {
+    if (texte && texte->size() > kCaracteresMaxDocument)
+        return TexteDocument::tropGrand();
+    return texte;
+}
+
+// Characters that decoding these bytes gives at the least, counted without decoding them: one
+// per four bytes after a UTF-16 or UTF-32 mark; otherwise one per byte that does not
+// continue a UTF-8 sequence (Latin-1 gives one per byte).
+qsizetype caracteresAuMoins(const QByteArray& octets) {
+    if (octets.startsWith("\xFF\xFE") || octets.startsWith("\xFE\xFF"))
+        return octets.size() / 4;
+    return std::count_if(octets.cbegin(), octets.cend(), [](char c) { return (uchar(c) & 0xC0) != 0x80; });
+}
+
+TexteDocument lireHtml(const QByteArray& octets) {
+    if (octets.size() > kTailleMaxHtml)
+        return TexteDocument::tropGrand();
     QStringDecoder decodeur = QStringDecoder::decoderForHtml(octets);
     if (!decodeur.isValid())
         decodeur = QStringDecoder(QStringConverter::Utf8);
@@ -49,10 +72,10 @@ QString lireHtml(const QByteArray& octets) {
     QString texte = document.toPlainText();
     // Images leave an object replacement character behind.
     texte.remove(QChar::ObjectReplacementCharacter);
-    return texte;
+    return borne(texte);
 }
 
-std::optional<QString> lireAvecAntiword(const QString& chemin) {
+TexteDocument lireAvecAntiword(const QString& chemin) {
     const QString programme = programmeAntiword();
     if (programme.isEmpty())
         return std::nullopt;
@@ -73,16 +96,19 @@ std::optional<QString> lireAvecAntiword(const QString& chemin) {
         if (reste <= 0 || sortie.size() > kSortieAntiwordMax) {
             processus.kill();
             processus.waitForFinished(1000);
+            if (sortie.size() > kSortieAntiwordMax)
+                return TexteDocument::tropGrand();
             return std::nullopt;
         }
         processus.waitForReadyRead(int(std::min<qint64>(reste, 200)));
         sortie += processus.readAllStandardOutput();
     }
     sortie += processus.readAllStandardOutput();
-    if (processus.exitStatus() != QProcess::NormalExit || processus.exitCode() != 0 ||
-        sortie.size() > kSortieAntiwordMax)
+    if (sortie.size() > kSortieAntiwordMax)
+        return TexteDocument::tropGrand();
+    if (processus.exitStatus() != QProcess::NormalExit || processus.exitCode() != 0)
         return std::nullopt;
-    return QString::fromUtf8(sortie);
+    return borne(QString::fromUtf8(sortie));
 }
 
 } // namespace
@@ -91,7 +117,7 @@ bool docLisible() {
     return !programmeAntiword().isEmpty();
 }
 
-std::optional<QString> lireTexteDocument(const QString& chemin) {
+TexteDocument lireTexteDocument(const QString& chemin) {
     const QFileInfo info(chemin);
     if (info.isDir()) {
         // A text package: its text is one RTF file inside.
@@ -99,15 +125,17 @@ std::optional<QString> lireTexteDocument(const QString& chemin) {
             return std::nullopt;
         return lireTexteDocument(QDir(chemin).filePath(QStringLiteral("TXT.rtf")));
     }
-    if (!info.isFile() || info.size() > kTailleMaxDocument)
+    if (!info.isFile())
         return std::nullopt;
+    if (info.size() > kTailleMaxDocument)
+        return TexteDocument::tropGrand();
     QFile fichier(chemin);
     if (!fichier.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QByteArray octets = fichier.read(kTailleMaxDocument + 1);
     fichier.close();
     if (octets.size() > kTailleMaxDocument)
-        return std::nullopt;
+        return TexteDocument::tropGrand();
 
     if (commencePar(octets, "{\\rtf"))
         return lireRtf(octets);
@@ -117,7 +145,10 @@ std::optional<QString> lireTexteDocument(const QString& chemin) {
         return lireAvecAntiword(chemin);
     if (!estBinaire(octets) && ressembleAHtml(chemin, octets))
         return lireHtml(octets);
-    return decoderTexte(octets);
+    // Too large is told before the text is decoded (twice its size in memory).
+    if (caracteresAuMoins(octets) > kCaracteresMaxDocument)
+        return TexteDocument::tropGrand();
+    return borne(decoderTexte(octets));
 }
 
 } // namespace ReconnaissanceTexte

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "documents/TexteDocument.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QList>
@@ -118,8 +120,9 @@ void lirePDFEnArrierePlan(const QString& chemin, const std::optional<QString>& m
 void reconnaitreEnArrierePlan(const QImage& image, QObject* contexte, std::function<void(const QString&)> fin);
 
 // The plain text of a document (RTF, RTFD, Word, OpenDocument, HTML, text); nothing when no
-// way of reading it works or when it is binary data.
-std::optional<QString> lireTexteDocument(const QString& chemin);
+// way of reading it works or when it is binary data; too large when the file or its text is
+// past the bounds of one document.
+TexteDocument lireTexteDocument(const QString& chemin);
 
 // Word 97 files are read by antiword (found on PATH); without it they are neither read nor
 // listed.

@@ -4,6 +4,7 @@
 // the window runs it, and the audit.
 #include "app/Traduction.h"
 #include "contacts/ImportGoogle.h"
+#include "contacts/LecteurVCard.h"
 #include "contacts/RegleContact.h"
 #include "contacts/ui/Contacts.h"
 #include "contacts/ui/TableContacts.h"
@@ -278,6 +279,23 @@ private slots:
         QVERIFY(courriel.fragment().isEmpty());
         QCOMPARE(courriel.path(QUrl::FullyDecoded), QStringLiteral("a@b.c?bcc=x@y.z&body=%41#f"));
         QCOMPARE(annonces().derniere(), QStringLiteral("Nouveau message pour Durand Luc."));
+    }
+
+    // A vCard 4 number with an extension: dialled and copied with ";ext=", never as more digits.
+    void numeroAvecPoste() {
+        const QList<Contact> lus = lireVCard(
+            "BEGIN:VCARD\r\nVERSION:4.0\r\nN:Tremblay;Louis;;;\r\nTEL;VALUE=uri;TYPE=\"work,voice\":"
+            "tel:+1-514-555-0142;ext=31\r\nEND:VCARD\r\n");
+        QCOMPARE(lus.size(), 1);
+        ouvrir(lus);
+        Dialogues::courant().repondre({1});
+        touche(Qt::Key_Return);
+        QCOMPARE(espace().m_adresses, QStringList{"tel:+15145550142;ext=31"});
+        QCOMPARE(annonces().derniere(), QStringLiteral("Appel de Tremblay Louis."));
+        Dialogues::courant().repondre({2});
+        touche(Qt::Key_Return);
+        QCOMPARE(PressePapiers::courant().texte(), QStringLiteral("+15145550142;ext=31"));
+        QCOMPARE(annonces().derniere(), QStringLiteral("Fixe copié."));
     }
 
     // No telephone application: this platform's alert. A mail address with a space, or no mail

@@ -53,6 +53,13 @@ private slots:
         QTest::newRow("international") << " +33 (0)6 12 34 56 78 "
                                        << "+330612345678"
                                        << " +33 (0)6 12 34 56 78 " << true;
+        // The parameters of a tel: number (a vCard 4 value) are not digits of it.
+        QTest::newRow("poste") << "+1-514-555-0142;ext=31"
+                               << "+15145550142"
+                               << "+1-514-555-0142;ext=31" << true;
+        QTest::newRow("autre paramètre") << "7042;phone-context=example.com"
+                                         << "7042"
+                                         << "7042;phone-context=example.com" << true;
         QTest::newRow("points") << "06.12.34.56.78"
                                 << "0612345678"
                                 << "06 12 34 56 78" << true;
@@ -92,6 +99,25 @@ private slots:
         QCOMPARE(chiffresTelephone(texte), chiffres);
         QCOMPARE(telephoneLisible(texte), lisible);
         QCOMPARE(telephoneValide(texte), valide);
+    }
+
+    // Dialled and copied: the extension kept apart, as a tel: address writes it.
+    void numeroComplet_data() {
+        QTest::addColumn<QString>("texte");
+        QTest::addColumn<QString>("complet");
+        QTest::newRow("poste") << "+1-514-555-0142;ext=31"
+                               << "+15145550142;ext=31";
+        QTest::newRow("poste en capitales et séparé") << "01 23 45 67 89 ; EXT=1-02"
+                                                      << "0123456789;ext=102";
+        QTest::newRow("autre paramètre") << "7042;phone-context=example.com"
+                                         << "7042";
+        QTest::newRow("sans poste") << "06 12 34 56 78"
+                                    << "0612345678";
+    }
+    void numeroComplet() {
+        QFETCH(QString, texte);
+        QFETCH(QString, complet);
+        QCOMPARE(::numeroComplet(texte), complet);
     }
 
     void portable_data() {

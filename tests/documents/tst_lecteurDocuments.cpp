@@ -3,6 +3,7 @@
 // readings, saving without replacing, copying, the clipboard, and the keyboard audit.
 #include "ImagesTest.h"
 #include "documents/ListeDocuments.h"
+#include "documents/TexteDocument.h"
 #include "documents/ui/LecteurDocuments.h"
 #include "documents/ui/TexteLu.h"
 #include "support/AuditAccessibilite.h"
@@ -359,11 +360,17 @@ private slots:
                                                           "ELF\0\0",
                                                           6));
         creer(dossier.filePath("vide.txt"), " \n ");
-        Dialogues::courant().repondre({0, 0});
+        // More text than one document may yield.
+        creer(dossier.filePath("long.txt"), QByteArray(kCaracteresMaxDocument + 1, 'a'));
+        Dialogues::courant().repondre({0, 0, 0});
         m_lecteur->ouvrirDocument(dossier.filePath("casse.png"));
         m_lecteur->ouvrirDocument(dossier.filePath("binaire.dat"));
+        m_lecteur->ouvrirDocument(dossier.filePath("long.txt"));
         QCOMPARE(questions("alerte"), (QStringList{"Lecteur de documents|Cette image n’a pas pu être ouverte.",
-                                                   "Lecteur de documents|Ce document n’a pas pu être lu."}));
+                                                   "Lecteur de documents|Ce document n’a pas pu être lu.",
+                                                   "Lecteur de documents|Ce document est trop volumineux pour être "
+                                                   "lu."}));
+        QVERIFY(!m_lecteur->nomDocument());
         annonces().vider();
         m_lecteur->ouvrirDocument(dossier.filePath("vide.txt"));
         QCOMPARE(m_lecteur->consigne()->text(), QStringLiteral("Pas de texte dans ce document."));

@@ -19,7 +19,39 @@ using ReconnaissanceTexte::lireTexteDocument;
 namespace {
 
 QByteArray docx(const QByteArray& document = kDocx) {
-    return zipEnMemoire({entreeZip("[Content_Types].xml", "<Types/>"), entreeZip("word/document.xml", document)});
+    return zipEnMemoire({entreeZip("[Content_Types].xml", "<Types/>"), entreeZip("_rels/.rels", kRelationsWord),
+                         entreeZip("word/document.xml", document)});
+}
+
+// Its main part and notes come before the relationships that name them.
+QByteArray docxNotes() {
+    return zipEnMemoire({entreeZip("word/document.xml", "<w:document xmlns:w=\"http://schemas.openxmlformats.org/"
+                                                        "wordprocessingml/2006/main\"><w:body><w:p><w:r><w:t>Ancien"
+                                                        "</w:t></w:r></w:p></w:body></w:document>"),
+                         entreeZip("word/document2.xml", kDocumentNotes), entreeZip("word/endnotes.xml", kNotesFin),
+                         entreeZip("word/footnotes.xml", kNotesBasPage),
+                         entreeZip("word/_rels/document2.xml.rels", kRelationsDocument2),
+                         entreeZip("_rels/.rels", kRelationsPaquet)});
+}
+
+// One entry of `taille` bytes: an XML head, `motif` repeated, an XML tail.
+EntreeZip entreeRepetee(const QByteArray& nom, const QByteArray& tete, const QByteArray& motif,
+                        const QByteArray& queue, qint64 taille) {
+    const qint64 repetitions = (taille - tete.size() - queue.size()) / motif.size();
+    return {nom,
+            [=](const auto& pousser) {
+                pousser(tete);
+                QByteArray bloc;
+                for (int i = 0; i < 1024; ++i)
+                    bloc += motif;
+                qint64 reste = repetitions;
+                for (; reste >= 1024; reste -= 1024)
+                    pousser(bloc);
+                for (; reste > 0; --reste)
+                    pousser(motif);
+                pousser(queue);
+            },
+            tete.size() + repetitions * motif.size() + queue.size()};
 }
 
 QByteArray odt() {
@@ -50,13 +82,32 @@ private slots:
         QTest::addColumn<QByteArray>("contenu");
         QTest::addColumn<QString>("attendu");
         QTest::newRow("docx") << "lettre.docx" << docx() << kTexteDocx;
+        QTest::newRow("docx document2 et notes") << "notes.docx" << docxNotes() << kTexteDocumentNotes;
+        QTest::newRow("docx par ses types de contenu")
+            << "types.docx"
+            << zipEnMemoire({entreeZip("[Content_Types].xml", kTypesContenu), entreeZip("word/principal.xml", kDocx)})
+            << kTexteDocx;
         QTest::newRow("odt") << "note.odt" << odt() << kTexteOdt;
+        QTest::newRow("odt notes") << "notes.odt"
+                                   << zipEnMemoire({entreeZip("mimetype", "application/vnd.oasis.opendocument.text"),
+                                                    entreeZip("content.xml", kOdtNotes)})
+                                   << QStringLiteral("Some text goes on.\nNote : Footnote text with a footnote.\nLast\n"
+                                                     "Note : First part second part.\n");
+        QTest::newRow("rtf notes") << "notes.rtf" << kRtfNotes
+                                   << QStringLiteral("Some text goes on.\nNote : Footnote text.\nAmply annotated.\n"
+                                                     "Note : See Sahlins.\n");
+        QTest::newRow("rtf tables imbriquées")
+            << "tables.rtf" << kRtfTablesImbriquees
+            << QStringLiteral("Outer A\tDeep A\tDeep B\n\tOuter C more\nAfter\n");
         QTest::newRow("rtf") << "r.rtf" << kRtf << QStringLiteral("Café été\nA\tB\nC fin€\u00a0!");
         QTest::newRow("html charset") << "page.html"
                                       << QByteArray(
                                              "<html><head><meta charset=\"iso-8859-1\"><title>T</title></head>"
                                              "<body><p>R\xe9sum\xe9</p><img src=\"a.png\"><p>Fin</p></body></html>")
                                       << QStringLiteral("Résumé\nFin");
+        QTest::newRow("rtf table") << "t.rtf"
+                                   << QByteArray("{\\rtf1 \\trowd\\pard\\intbl A\\par B\\cell C\\cell\\row\\pard D\\par}")
+                                   << QStringLiteral("A B\tC\nD\n");
         QTest::newRow("html sans extension")
             << "page" << QByteArray("<!DOCTYPE html><p>Bonjour</p>") << QStringLiteral("Bonjour");
         QTest::newRow("utf-8") << "a.txt" << QByteArray("Déjà vu\n") << QStringLiteral("Déjà vu\n");
@@ -77,7 +128,7 @@ private slots:
         QFETCH(QString, nom);
         QFETCH(QByteArray, contenu);
         QFETCH(QString, attendu);
-        const std::optional<QString> texte = lireTexteDocument(ecrire(nom, contenu));
+        const TexteDocument texte = lireTexteDocument(ecrire(nom, contenu));
         QVERIFY(texte);
         QCOMPARE(*texte, attendu);
     }
@@ -112,6 +163,20 @@ private slots:
         QTest::newRow("xml cassé") << docx("<w:document><w:body>");
         QTest::newRow("rtf trop imbriqué") << QByteArray("{\\rtf1 ") + QByteArray(100000, '{');
         QTest::newRow("odt sans type") << zipEnMemoire({entreeZip("content.xml", kOdt)});
+        // A Word name on a package whose relationships lead to a workbook, or to nothing.
+        QTest::newRow("classeur renommé") << zipEnMemoire(
+            {entreeZip("_rels/.rels",
+                       "<Relationships><Relationship Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                       "relationships/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"),
+             entreeZip("xl/workbook.xml", "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/"
+                                          "main\"><sheets/></workbook>")});
+        QTest::newRow("partie principale absente")
+            << zipEnMemoire({entreeZip("_rels/.rels", kRelationsPaquet), entreeZip("word/document.xml", kDocx)});
+        QTest::newRow("cible hors du paquet") << zipEnMemoire(
+            {entreeZip("_rels/.rels",
+                       "<Relationships><Relationship Type=\"x/officeDocument\" Target=\"../../document.xml\"/>"
+                       "</Relationships>"),
+             entreeZip("document.xml", kDocx)});
     }
     void donneesIlisibles() {
         QFETCH(QByteArray, contenu);
@@ -121,7 +186,8 @@ private slots:
     void bombeEtLimites() {
         // 300 MiB of zeros compress to almost nothing; reading stops at the first bytes.
         const qint64 taille = 300LL * 1024 * 1024;
-        const QByteArray bombe = zipEnMemoire({{"word/document.xml",
+        const QByteArray bombe = zipEnMemoire({entreeZip("_rels/.rels", kRelationsWord),
+                                               {"word/document.xml",
                                                 [&](const auto& pousser) {
                                                     const QByteArray zeros(1024 * 1024, '\0');
                                                     for (qint64 i = 0; i < taille; i += zeros.size())
@@ -143,6 +209,7 @@ private slots:
         QList<EntreeZip> entrees;
         for (int i = 0; i < 20; ++i)
             entrees.append(entreeZip("media/" + QByteArray::number(i), "x"));
+        entrees.append(entreeZip("_rels/.rels", kRelationsWord));
         entrees.append(entreeZip("word/document.xml", kDocx));
         QCOMPARE(lireOfficeMemoire(zipEnMemoire(entrees)).value_or(QString()), kTexteDocx);
         QVERIFY(!lireOfficeMemoire(zipEnMemoire(entrees), LimitesOffice{1 << 20, 20}));
@@ -151,7 +218,80 @@ private slots:
         const QString enorme = ecrire("enorme.rtf", "{\\rtf1 gros}");
         QFile fichier(enorme);
         QVERIFY(fichier.resize(ReconnaissanceTexte::kTailleMaxDocument + 1));
-        QVERIFY(!lireTexteDocument(enorme));
+        QVERIFY(lireTexteDocument(enorme).estTropGrand());
+    }
+
+    // A small file that unpacks or reads to more text than one document may yield is said to be
+    // too large, whatever its kind (what that costs is measured by bench_trop_grands).
+    void tropGrands_data() {
+        QTest::addColumn<QString>("nom");
+        QTest::addColumn<QByteArray>("contenu");
+        const QByteArray w = "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+                             "<w:body><w:p><w:r><w:t>";
+        const QByteArray finW = "</w:t></w:r></w:p></w:body></w:document>";
+        // 17 Mi characters of text in one entry (the whole zip is a few tens of KiB).
+        const qint64 dixSeptMio = 17LL * 1024 * 1024;
+        const QByteArray bombe = zipEnMemoire({entreeZip("_rels/.rels", kRelationsWord),
+                                               entreeRepetee("word/document.xml", w, "lorem ipsum ", finW,
+                                                             dixSeptMio)});
+        QVERIFY(bombe.size() < 200 * 1024);
+        QTest::newRow("docx") << "bombe.docx" << bombe;
+        // The same document called 40 times from 1 MiB of markup: the notes multiply the text.
+        QByteArray appels;
+        for (int i = 0; i < 40; ++i)
+            appels += "<w:r><w:footnoteReference w:id=\"1\"/></w:r>";
+        QTest::newRow("notes répétées")
+            << "appels.docx"
+            << zipEnMemoire({entreeZip("_rels/.rels", kRelationsPaquet),
+                             entreeZip("word/_rels/document2.xml.rels", kRelationsDocument2),
+                             entreeRepetee("word/footnotes.xml",
+                                           "<w:footnotes xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/"
+                                           "2006/main\"><w:footnote w:id=\"1\"><w:p><w:r><w:t>",
+                                           "note ", "</w:t></w:r></w:p></w:footnote></w:footnotes>", 1024 * 1024),
+                             entreeRepetee("word/document2.xml", w + "x</w:t></w:r>", appels, "</w:p></w:body></w:document>",
+                                           40 * 1024)});
+        QTest::newRow("odt") << "bombe.odt"
+                             << zipEnMemoire({entreeZip("mimetype", "application/vnd.oasis.opendocument.text"),
+                                              entreeRepetee("content.xml",
+                                                            "<office:document-content xmlns:office=\"urn:oasis:names:"
+                                                            "tc:opendocument:xmlns:office:1.0\" xmlns:text=\"urn:oasis:"
+                                                            "names:tc:opendocument:xmlns:text:1.0\"><office:body>"
+                                                            "<office:text><text:p>",
+                                                            "lorem ipsum ",
+                                                            "</text:p></office:text></office:body>"
+                                                            "</office:document-content>",
+                                                            dixSeptMio)});
+        QTest::newRow("rtf") << "long.rtf" << QByteArray("{\\rtf1 ") + QByteArray(dixSeptMio, 'a') + "}";
+        QTest::newRow("html") << "page.html" << QByteArray("<html><body><p>") + QByteArray(dixSeptMio, 'a');
+        QTest::newRow("texte") << "long.txt" << QByteArray(dixSeptMio, 'a');
+    }
+    void tropGrands() {
+        QFETCH(QString, nom);
+        QFETCH(QByteArray, contenu);
+        const TexteDocument texte = lireTexteDocument(ecrire(nom, contenu));
+        QVERIFY(!texte);
+        QVERIFY(texte.estTropGrand());
+    }
+
+    // Every entry stays within its own cap, but together they unpack too much.
+    void totalDesEntrees() {
+        const QByteArray w = "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+                             "<w:body>";
+        const QByteArray archive = zipEnMemoire(
+            {entreeZip("_rels/.rels", kRelationsPaquet),
+             entreeZip("word/_rels/document2.xml.rels", kRelationsDocument2),
+             entreeRepetee("word/footnotes.xml",
+                           "<w:footnotes xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">",
+                           "<w:footnote/>", "</w:footnotes>", 900 * 1024),
+             entreeRepetee("word/document2.xml", w, "<w:p/>", "</w:body></w:document>", 900 * 1024)});
+        const LimitesOffice parEntree{.octetsParEntree = 1024 * 1024, .octetsTotal = 1024 * 1024 * 2};
+        QVERIFY(lireOfficeMemoire(archive, parEntree));
+        const TexteDocument texte = lireOfficeMemoire(archive, {.octetsParEntree = 1024 * 1024,
+                                                                .octetsTotal = 1024 * 1024 * 3 / 2});
+        QVERIFY(!texte);
+        QVERIFY(texte.estTropGrand());
+        QVERIFY(lireOfficeMemoire(docxNotes(), {.caracteres = 40}).estTropGrand());
+        QVERIFY(lireRtf(kRtfNotes, 20).estTropGrand());
     }
 
     // Word 97 files go to antiword as an argument list ending with the absolute path; without

@@ -483,11 +483,11 @@ void Contacts::ouvrirFiche() {
             ecrireContact(contact);
             break;
         case Action::copierPortable:
-            PressePapiers::courant().copier(chiffresTelephone(contact.portable));
+            PressePapiers::courant().copier(numeroComplet(contact.portable));
             annoncer(traduire("Portable copié."));
             break;
         case Action::copierFixe:
-            PressePapiers::courant().copier(chiffresTelephone(contact.fixe));
+            PressePapiers::courant().copier(numeroComplet(contact.fixe));
             annoncer(traduire("Fixe copié."));
             break;
         case Action::copierEmail:
@@ -508,7 +508,7 @@ void Contacts::ouvrirFiche() {
 
 void Contacts::appelerContact(const QString& numero, const Contact& contact) {
     const QString chiffres = chiffresTelephone(numero);
-    const QUrl adresse(QStringLiteral("tel:") + chiffres, QUrl::StrictMode);
+    const QUrl adresse(QStringLiteral("tel:") + numeroComplet(numero), QUrl::StrictMode);
     Espace& espace = Espace::courant();
     if (chiffres.isEmpty() || !adresse.isValid() || !espace.gestionnaireDisponible(QStringLiteral("tel")) ||
         !espace.ouvrirUrl(adresse)) {

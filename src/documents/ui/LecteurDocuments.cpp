@@ -432,9 +432,10 @@ void LecteurDocuments::ouvrirDocument(const QString& chemin) {
     case Genre::texte:
         break;
     }
-    const std::optional<QString> texte = ReconnaissanceTexte::lireTexteDocument(chemin);
+    const TexteDocument texte = ReconnaissanceTexte::lireTexteDocument(chemin);
     if (!texte) {
-        echec(traduire("Ce document n’a pas pu être lu."));
+        echec(texte.estTropGrand() ? traduire("Ce document est trop volumineux pour être lu.")
+                                   : traduire("Ce document n’a pas pu être lu."));
         return;
     }
     montrerTexte(*texte, nom, QString(), traduire("Pas de texte dans ce document."));
