@@ -5,16 +5,40 @@
 
 #include <QHostAddress>
 #include <QJsonDocument>
+#include <QMutex>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QWaitCondition>
 #include <QWebSocket>
+
+#include <deque>
+
+// What waits for the main thread, shared by both sides. A frame or a loss, with the generation
+// of the connection it belongs to.
+struct FileDirect {
+    struct Entree {
+        qint64 generation = 0;
+        std::optional<QJsonObject> objet; // none: the connection was lost
+        int statut = 0;
+        qint64 octets = 0;
+    };
+    QMutex verrou;
+    QWaitCondition place;
+    std::deque<Entree> entrees;
+    qsizetype trames = 0;
+    qint64 octets = 0;
+    bool appelPrevu = false; // a call of DirectChat::vider is queued
+    qint64 generation = 0;   // the main thread's current one
+    bool abandon = false;    // the DirectChat is going
+};
 
 // The socket's side, on the network thread. One per DirectChat; it holds at most one socket.
 class LienDirect : public QObject {
 public:
-    explicit LienDirect(DirectChat* proprietaire) : m_proprietaire(proprietaire) {}
+    LienDirect(DirectChat* proprietaire, std::shared_ptr<FileDirect> file)
+        : m_proprietaire(proprietaire), m_file(std::move(file)) {}
 
     void ouvrir(qint64 generation, const QNetworkRequest& demande, int delaiMs) {
         abandonner();
@@ -35,12 +59,14 @@ public:
             m_enAttente.clear();
         });
         connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString& texte) {
-            if (socket == m_socket)
-                livrer(DirectChat::decoderTrame(texte.toUtf8()));
+            if (socket == m_socket) {
+                const QByteArray octets = texte.toUtf8();
+                livrer(DirectChat::decoderTrame(octets), octets.size());
+            }
         });
         connect(socket, &QWebSocket::binaryMessageReceived, this, [this, socket](const QByteArray& octets) {
             if (socket == m_socket)
-                livrer(DirectChat::decoderTrame(octets));
+                livrer(DirectChat::decoderTrame(octets), octets.size());
         });
         connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
                 [this, socket](QAbstractSocket::SocketError) {
@@ -85,14 +111,32 @@ public:
 private:
     void abandonner() { fermer(); }
 
-    void livrer(const std::optional<QJsonObject>& objet) {
+    // Runs inside the socket's own reading: while this waits for room, nothing more is read
+    // from the server, whose sending then stops on TCP's flow control.
+    void livrer(const std::optional<QJsonObject>& objet, qint64 octets) {
         if (!objet)
             return;
-        const qint64 generation = m_generation;
+        QMutexLocker verrou(&m_file->verrou);
+        while (!m_file->abandon && m_file->generation == m_generation && !FilReseauChat::enArret() &&
+               (m_file->trames >= DirectChat::kTramesEnAttente || m_file->octets >= DirectChat::kOctetsEnAttente))
+            m_file->place.wait(&m_file->verrou, 100);
+        if (m_file->abandon || m_file->generation != m_generation)
+            return; // closed or replaced meanwhile: the frame is of no use
+        m_file->entrees.push_back({m_generation, *objet, 0, octets});
+        ++m_file->trames;
+        m_file->octets += octets;
+        appeler(verrou);
+    }
+
+    // One call of DirectChat::vider at a time is queued; it takes what came meanwhile.
+    void appeler(QMutexLocker<QMutex>& verrou) {
+        if (m_file->appelPrevu)
+            return;
+        m_file->appelPrevu = true;
+        verrou.unlock();
         DirectChat* proprietaire = m_proprietaire;
         QMetaObject::invokeMethod(
-            proprietaire, [proprietaire, generation, o = *objet] { proprietaire->recevoir(generation, o); },
-            Qt::QueuedConnection);
+            proprietaire, [proprietaire] { proprietaire->vider(); }, Qt::QueuedConnection);
     }
 
     // Reported once per socket; the socket is dropped (frames not yet sent go with it).
@@ -109,14 +153,14 @@ private:
             socket->abort();
             socket->deleteLater();
         }
-        const qint64 generation = m_generation;
-        DirectChat* proprietaire = m_proprietaire;
-        QMetaObject::invokeMethod(
-            proprietaire, [proprietaire, generation, statut] { proprietaire->perdre(generation, statut); },
-            Qt::QueuedConnection);
+        // After the frames already waiting, never held back.
+        QMutexLocker verrou(&m_file->verrou);
+        m_file->entrees.push_back({m_generation, std::nullopt, statut, 0});
+        appeler(verrou);
     }
 
     DirectChat* m_proprietaire;
+    std::shared_ptr<FileDirect> m_file;
     QPointer<QWebSocket> m_socket;
     QTimer m_minuteur{this};
     QStringList m_enAttente;
@@ -126,24 +170,30 @@ private:
 };
 
 DirectChat::DirectChat(QString adresseServeur, QObject* parent)
-    : QObject(parent), m_adresse(std::move(adresseServeur)) {
-    QObject* contexte = FilReseauChat::contexte();
+    : QObject(parent), m_adresse(std::move(adresseServeur)), m_file(std::make_shared<FileDirect>()) {
+    QObject* contexte = FilReseauChat::contexteDirect();
     QMetaObject::invokeMethod(
         contexte,
         [this, contexte] {
-            m_lien = new LienDirect(this);
+            m_lien = new LienDirect(this, m_file);
             m_lien->setParent(contexte);
         },
         Qt::BlockingQueuedConnection);
 }
 
 DirectChat::~DirectChat() {
-    // Once this returns the network thread holds nothing that could call back into this object.
+    {
+        // A frame waiting for room gives up at once.
+        QMutexLocker verrou(&m_file->verrou);
+        m_file->abandon = true;
+        m_file->place.wakeAll();
+    }
+    // Once this returns the live thread holds nothing that could call back into this object.
     if (FilReseauChat::arrete())
         return; // the thread's objects went with it
     LienDirect* lien = m_lien;
     QMetaObject::invokeMethod(
-        FilReseauChat::contexte(),
+        FilReseauChat::contexteDirect(),
         [lien] {
             lien->fermer();
             delete lien;
@@ -189,6 +239,7 @@ int DirectChat::statutRefus(const QString& texteErreur) {
 void DirectChat::connecter(const QString& jeton, const QString& salon, bool invisible) {
     fermer();
     const qint64 generation = ++m_generation;
+    changerGeneration(generation);
     const auto adresse = adresseDirect(m_adresse, salon, invisible);
     if (!adresse)
         return;
@@ -213,7 +264,7 @@ void DirectChat::envoyer(const QJsonObject& objet) {
 }
 
 void DirectChat::fermer() {
-    ++m_generation;
+    changerGeneration(++m_generation);
     if (!m_tache)
         return;
     m_tache = false;
@@ -222,17 +273,53 @@ void DirectChat::fermer() {
         lien, [lien] { lien->fermer(); }, Qt::QueuedConnection);
 }
 
-void DirectChat::recevoir(qint64 generation, const QJsonObject& objet) {
-    if (generation != m_generation)
-        return;
-    if (surDonnees)
-        surDonnees(objet);
+void DirectChat::changerGeneration(qint64 generation) {
+    QMutexLocker verrou(&m_file->verrou);
+    m_file->generation = generation;
+    // What waited belongs to the old connection: dropped now, and its reader stops waiting.
+    std::erase_if(m_file->entrees, [generation](const FileDirect::Entree& e) { return e.generation != generation; });
+    m_file->trames = 0;
+    m_file->octets = 0;
+    for (const FileDirect::Entree& e : m_file->entrees)
+        if (e.objet) {
+            ++m_file->trames;
+            m_file->octets += e.octets;
+        }
+    m_file->place.wakeAll();
 }
 
-void DirectChat::perdre(qint64 generation, int statut) {
-    if (generation != m_generation)
-        return;
-    m_tache = false;
-    if (surCoupure)
-        surCoupure(statut == 101 ? 0 : statut);
+void DirectChat::vider() {
+    // A few per turn: timers, keys and painting get their turn between them.
+    constexpr int kParTour = 32;
+    QPointer<DirectChat> garde(this);
+    for (int n = 0; n < kParTour; ++n) {
+        FileDirect::Entree entree;
+        {
+            QMutexLocker verrou(&m_file->verrou);
+            if (m_file->entrees.empty()) {
+                m_file->appelPrevu = false;
+                return;
+            }
+            entree = std::move(m_file->entrees.front());
+            m_file->entrees.pop_front();
+            if (entree.objet) {
+                --m_file->trames;
+                m_file->octets -= entree.octets;
+                m_file->place.wakeAll();
+            }
+        }
+        if (entree.generation != m_generation)
+            continue;
+        if (entree.objet) {
+            if (surDonnees)
+                surDonnees(*entree.objet);
+        } else {
+            m_tache = false;
+            if (surCoupure)
+                surCoupure(entree.statut == 101 ? 0 : entree.statut);
+        }
+        if (!garde)
+            return;
+    }
+    QMetaObject::invokeMethod(this, &DirectChat::vider, Qt::QueuedConnection);
 }

@@ -6,15 +6,22 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class LienDirect;
+struct FileDirect;
 
-// The chat's live channel: one WebSocket to "/api/direct". Its socket lives on the chat's network
-// thread, where frames are decoded (JSON objects only); they reach `surDonnees` here, on the
-// main thread, one at a time and in order, tagged with the connection's generation so that
+// The chat's live channel: one WebSocket to "/api/direct". Its socket lives on the chat's live
+// channel thread, where frames are decoded (JSON objects only); they reach `surDonnees` here, on
+// the main thread, one at a time and in order, tagged with the connection's generation so that
 // nothing of an older connection ever arrives after `connecter` or `fermer`. A loss calls
 // `surCoupure` with the HTTP status of a refused handshake, 0 for anything else.
+//
+// Flow control: at most kTramesEnAttente frames (kOctetsEnAttente bytes) wait for the main
+// thread; past that the socket is not read until the main thread has handled some, so that a
+// server sending faster than the window can follow is held back by TCP instead of filling the
+// memory. The main thread takes the waiting frames a few at a time, its timers and keys between.
 class DirectChat : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DirectChat)
@@ -22,6 +29,8 @@ class DirectChat : public QObject {
 public:
     static constexpr qint64 kTailleMax = 1024 * 1024;
     static constexpr int kDelaiConnexionMs = 60000;
+    static constexpr qsizetype kTramesEnAttente = 256;
+    static constexpr qint64 kOctetsEnAttente = 4 * kTailleMax;
 
     explicit DirectChat(QString adresseServeur, QObject* parent = nullptr);
     ~DirectChat() override;
@@ -51,10 +60,12 @@ public:
 
 private:
     friend class LienDirect;
-    void recevoir(qint64 generation, const QJsonObject& objet);
-    void perdre(qint64 generation, int statut);
+    // Hands the waiting frames and losses to the closures, a few per turn of the event loop.
+    void vider();
+    void changerGeneration(qint64 generation);
 
     QString m_adresse;
+    std::shared_ptr<FileDirect> m_file;
     LienDirect* m_lien = nullptr;
     qint64 m_generation = 0;
     bool m_tache = false;

@@ -5,49 +5,72 @@
 #include <QNetworkAccessManager>
 #include <QThread>
 
+#include <atomic>
+
 namespace {
 QMutex g_verrou;
-QThread* g_fil = nullptr;
-QObject* g_contexte = nullptr;
+struct Fil {
+    QThread* fil = nullptr;
+    QObject* contexte = nullptr;
+};
+Fil g_requetes;
+Fil g_direct;
 QNetworkAccessManager* g_reseau = nullptr;
 bool g_arrete = false;
+std::atomic<bool> g_enArret{false};
 
-void arreter() {
-    QMutexLocker verrou(&g_verrou);
-    if (!g_fil)
+void arreterFil(Fil& fil) {
+    if (!fil.fil)
         return;
-    QObject* contexte = g_contexte;
+    QObject* contexte = fil.contexte;
     // The sockets and replies are children of the context: they go on their own thread.
     QMetaObject::invokeMethod(
         contexte,
         [contexte] {
             qDeleteAll(contexte->children());
-            g_reseau = nullptr;
+            if (QThread::currentThread() == g_requetes.fil)
+                g_reseau = nullptr;
         },
         Qt::BlockingQueuedConnection);
-    g_fil->quit();
-    g_fil->wait();
-    delete g_contexte;
-    delete g_fil;
-    g_contexte = nullptr;
-    g_fil = nullptr;
+    fil.fil->quit();
+    fil.fil->wait();
+    delete fil.contexte;
+    delete fil.fil;
+    fil = {};
+}
+
+void arreter() {
+    g_enArret = true;
+    QMutexLocker verrou(&g_verrou);
+    arreterFil(g_direct);
+    arreterFil(g_requetes);
     g_arrete = true;
+}
+
+QObject* demarrer(Fil& fil, const QString& nom) {
+    QMutexLocker verrou(&g_verrou);
+    if (!fil.fil) {
+        const bool premier = !g_requetes.fil && !g_direct.fil;
+        fil.fil = new QThread;
+        fil.fil->setObjectName(nom);
+        fil.contexte = new QObject;
+        fil.contexte->moveToThread(fil.fil);
+        fil.fil->start();
+        if (premier && !g_arrete)
+            qAddPostRoutine(arreter);
+    }
+    return fil.contexte;
 }
 } // namespace
 
 namespace FilReseauChat {
 
 QObject* contexte() {
-    QMutexLocker verrou(&g_verrou);
-    if (!g_fil) {
-        g_fil = new QThread;
-        g_fil->setObjectName(QStringLiteral("reseau-chat"));
-        g_contexte = new QObject;
-        g_contexte->moveToThread(g_fil);
-        g_fil->start();
-        qAddPostRoutine(arreter);
-    }
-    return g_contexte;
+    return demarrer(g_requetes, QStringLiteral("reseau-chat"));
+}
+
+QObject* contexteDirect() {
+    return demarrer(g_direct, QStringLiteral("direct-chat"));
 }
 
 bool arrete() {
@@ -55,10 +78,14 @@ bool arrete() {
     return g_arrete;
 }
 
+bool enArret() {
+    return g_enArret;
+}
+
 QNetworkAccessManager* reseau() {
-    Q_ASSERT(QThread::currentThread() == g_fil);
+    Q_ASSERT(QThread::currentThread() == g_requetes.fil);
     if (!g_reseau) {
-        g_reseau = new QNetworkAccessManager(g_contexte);
+        g_reseau = new QNetworkAccessManager(g_requetes.contexte);
     }
     return g_reseau;
 }

@@ -1,6 +1,7 @@
 #include "chat/MenusChat.h"
 
 #include "app/Alertes.h"
+#include "app/ErreurSysteme.h"
 #include "app/Traduction.h"
 #include "chat/CompteCorvelune.h"
 #include "chat/DatesChat.h"
@@ -380,7 +381,8 @@ bool MenusChat::agirReglage(Reglage reglage) {
 
 void MenusChat::basculer(const QString& cle, bool actuel, const char* oui, const char* non) {
     const bool nouveau = !actuel;
-    Dossiers::reglages()->setValue(cle, nouveau);
+    if (!enregistrerReglage(*Dossiers::reglages(), cle, nouveau))
+        return; // the setting stays as it was, and the reason was said
     annoncer(traduire(nouveau ? oui : non));
 }
 

@@ -9,12 +9,13 @@
 
 namespace {
 std::optional<MessageChat> decoder(const QJsonObject& objet, QLatin1String champAuteur, bool salon) {
-    const QJsonValue id = objet.value(QLatin1String("id"));
+    // The identifier goes back to the server as received: never cleaned or cut.
+    const auto id = TexteServeur::identifiant(objet.value(QLatin1String("id")));
     const QJsonValue texte = objet.value(QLatin1String("texte"));
-    if (!id.isString() || !texte.isString())
+    if (!id || !texte.isString())
         return std::nullopt;
     MessageChat message;
-    message.id = TexteServeur::nettoyer(id.toString(), TexteServeur::kPseudo);
+    message.id = *id;
     message.texte = TexteServeur::nettoyer(texte.toString(), TexteServeur::kMessage);
     message.pseudo = TexteServeur::nettoyer(objet.value(champAuteur).toString(), TexteServeur::kPseudo);
     const auto date = ServeurChat::dateServeur(objet.value(QLatin1String("date")));

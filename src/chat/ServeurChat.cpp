@@ -3,6 +3,7 @@
 #include "app/Traduction.h"
 #include "chat/DatesChat.h"
 #include "chat/FilReseauChat.h"
+#include "chat/TexteServeur.h"
 #include "platform/AdresseReseau.h"
 
 #include <QJsonDocument>
@@ -236,7 +237,8 @@ QString ServeurChat::texteErreur(const ReponseChat& reponse) {
     if (code == QLatin1String("code_faux")) {
         const QJsonValue essais = detailErreur(reponse).value(QLatin1String("essaisRestants"));
         const double nombre = essais.toDouble();
-        if (essais.isDouble() && nombre == double(qint64(nombre)) && nombre > 1 && nombre < 1e15)
+        // In range before the conversion: a huge number has no integer value to compare with.
+        if (essais.isDouble() && nombre > 1 && nombre < 1e15 && nombre == double(qint64(nombre)))
             return traduire("Code incorrect. Encore %@ essais.", {QString::number(qint64(nombre))});
         return traduire("Code incorrect. Encore 1 essai.");
     }
@@ -255,7 +257,7 @@ QString ServeurChat::texteExclusion(const QJsonObject& detail, const QString& co
         phrases << traduire("Jusqu’au %@.", {texteDateLongue(*jusqua)});
     else
         phrases << traduire("Exclusion définitive.");
-    const QString motif = detail.value(QLatin1String("motif")).toString();
+    const QString motif = TexteServeur::nettoyer(detail.value(QLatin1String("motif")).toString());
     if (!motif.isEmpty())
         phrases << traduire("Motif : %@", {motif});
     return phrases.join(QLatin1Char(' '));

@@ -328,7 +328,7 @@ void SessionChat::traiterDirect(const QJsonObject& objet) {
     }
 
     if (genre == QLatin1String("supprime")) {
-        const auto id = texte(objet, "id", TexteServeur::kPseudo);
+        const auto id = TexteServeur::identifiant(objet.value(QLatin1String("id")));
         if (!id)
             return;
         if (m_conversation)
@@ -368,7 +368,7 @@ void SessionChat::traiterDirect(const QJsonObject& objet) {
     }
 
     if (genre == QLatin1String("prive_supprime")) {
-        if (const auto id = texte(objet, "id", TexteServeur::kPseudo); id && m_conversation)
+        if (const auto id = TexteServeur::identifiant(objet.value(QLatin1String("id"))); id && m_conversation)
             retirerMessage(*id);
         return;
     }

@@ -2,6 +2,13 @@
 
 namespace TexteServeur {
 
+namespace {
+// U+202A to U+202E (embeddings, overrides, their end) and U+2066 to U+2069 (isolates).
+bool directionnel(char16_t u) {
+    return (u >= 0x202a && u <= 0x202e) || (u >= 0x2066 && u <= 0x2069);
+}
+} // namespace
+
 QString nettoyer(const QString& texte, qsizetype longueurMax) {
     QString propre;
     propre.reserve(qMin(texte.size(), longueurMax + 1));
@@ -10,6 +17,8 @@ QString nettoyer(const QString& texte, qsizetype longueurMax) {
         const char16_t u = c.unicode();
         const bool saut = u == u'\n' || u == u'\r' || u == u'\t' || u == 0x85 || u == 0x2028 || u == 0x2029;
         if (!saut && (u < 0x20 || (u >= 0x7f && u < 0xa0)))
+            continue;
+        if (directionnel(u))
             continue;
         if (propre.size() >= longueurMax) {
             // Never leave half of a surrogate pair before the ellipsis.
@@ -21,6 +30,15 @@ QString nettoyer(const QString& texte, qsizetype longueurMax) {
         propre += c;
     }
     return propre;
+}
+
+std::optional<QString> identifiant(const QJsonValue& valeur) {
+    if (!valeur.isString())
+        return std::nullopt;
+    QString texte = valeur.toString();
+    if (texte.size() > kIdentifiant)
+        return std::nullopt;
+    return texte;
 }
 
 } // namespace TexteServeur

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSettings>
 
 #include <cerrno>
 #include <filesystem>
@@ -38,6 +39,28 @@ int ouvrir(const QByteArray& chemin, int drapeaux, Droits droits) {
         fd = ::open(chemin.constData(), drapeaux | O_CLOEXEC, droits == Droits::Prives ? 0600 : 0666);
     } while (fd < 0 && errno == EINTR);
     return fd;
+}
+
+QByteArray nomVoisin(const QByteArray& nomFinal, const char* suffixe) {
+    return nomFinal + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + suffixe;
+}
+
+// Why `taille` bytes written beside `nomFinal` would not reach the disk now; 0 when they do.
+int essayer(const QByteArray& nomFinal, qint64 taille) {
+    const QByteArray nom = nomVoisin(nomFinal, ".essai");
+    const int fd = ouvrir(nom, O_WRONLY | O_CREAT | O_EXCL, Droits::Prives);
+    if (fd < 0)
+        return errno;
+    const QByteArray bloc(64 * 1024, '\0');
+    int erreur = 0;
+    for (qint64 reste = taille; reste > 0 && !erreur; reste -= bloc.size())
+        erreur = toutEcrire(fd, bloc.constData(), qMin<qint64>(reste, bloc.size()));
+    if (!erreur && ::fsync(fd) != 0)
+        erreur = errno;
+    if (::close(fd) != 0 && !erreur && errno != EINTR)
+        erreur = errno;
+    ::unlink(nom.constData());
+    return erreur;
 }
 
 } // namespace
@@ -95,7 +118,7 @@ int remplacer(const QString& chemin, const QByteArray& octets, Droits droits) {
     QByteArray nomProvisoire;
     int fd = -1;
     for (int essai = 0; essai < 100 && fd < 0; ++essai) {
-        nomProvisoire = nomFinal + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".tmp";
+        nomProvisoire = nomVoisin(nomFinal, ".tmp");
         fd = ouvrir(nomProvisoire, O_WRONLY | O_CREAT | O_EXCL, droits);
         if (fd < 0 && errno != EEXIST)
             return errno;
@@ -118,6 +141,21 @@ int remplacer(const QString& chemin, const QByteArray& octets, Droits droits) {
     if (erreur)
         ::unlink(nomProvisoire.constData());
     return erreur;
+}
+
+int place(const QSettings& reglages, qint64 ajout) {
+    const QFileInfo fichier(reglages.fileName());
+    if (const int erreur = creerDossier(fichier.absolutePath()))
+        return erreur;
+    return essayer(QFile::encodeName(fichier.absoluteFilePath()), fichier.size() + qMax<qint64>(ajout, 0) + 4096);
+}
+
+int enregistrer(QSettings& reglages) {
+    reglages.sync();
+    if (reglages.status() != QSettings::AccessError)
+        return 0;
+    const int erreur = place(reglages, 0);
+    return erreur ? erreur : EIO;
 }
 
 } // namespace EcritureFichier

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QSettings;
+
 // File writes that keep the system's reason when they fail. Each returns 0 on success, otherwise
 // the errno of the call that failed (ENOSPC, EROFS, EACCES...); phraseErreurSysteme turns it
 // into a sentence for the user. Qt's own writers lose it after a short write ("Unknown error").
@@ -26,4 +28,12 @@ int ajouter(const QString& chemin, const QByteArray& octets, Droits droits = Dro
 // Replaces the file in one step: written beside it, flushed to disk, then renamed over it, so a
 // failure leaves the previous file whole. A link is followed: its target is replaced.
 int remplacer(const QString& chemin, const QByteArray& octets, Droits droits = Droits::Usuels);
+
+// The user defaults' file. Qt writes it beside and renames, but a write cut short by a full disk
+// is committed as if whole, and no reason is kept. So the room is tried first: `place` writes a
+// file of the settings' size plus `ajout` bytes beside them, flushes and removes it, and gives
+// 0 or the reason it could not (nothing of the settings is touched). `enregistrer` then writes
+// the settings now: 0, or the reason learnt the same way when Qt reports a failure.
+int place(const QSettings& reglages, qint64 ajout);
+int enregistrer(QSettings& reglages);
 } // namespace EcritureFichier

@@ -1,5 +1,6 @@
 #include "podcasts/MemoirePodcasts.h"
 
+#include "app/ErreurSysteme.h"
 #include "app/Langue.h"
 #include "platform/Dossiers.h"
 #include "settings/Hachage.h"
@@ -56,8 +57,8 @@ QList<PodcastTrouve> abonnements() {
     return liste.value_or(QList<PodcastTrouve>());
 }
 
-void abonnements(const QList<PodcastTrouve>& podcasts) {
-    Dossiers::reglages()->setValue(kAbonnements, podcastsEnJson(podcasts));
+bool abonnements(const QList<PodcastTrouve>& podcasts) {
+    return enregistrerReglage(*Dossiers::reglages(), kAbonnements, podcastsEnJson(podcasts));
 }
 
 bool estSuivi(const QString& flux) {
@@ -65,23 +66,23 @@ bool estSuivi(const QString& flux) {
     return std::any_of(liste.begin(), liste.end(), [&](const PodcastTrouve& p) { return p.flux == flux; });
 }
 
-void suivrePodcast(const PodcastTrouve& podcast) {
+bool suivrePodcast(const PodcastTrouve& podcast) {
     QList<PodcastTrouve> liste = abonnements();
     if (std::any_of(liste.begin(), liste.end(), [&](const PodcastTrouve& p) { return p.flux == podcast.flux; }))
-        return;
+        return true;
     liste.append(podcast);
     QCollator collation(localeCourante());
     collation.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(liste.begin(), liste.end(), [&](const PodcastTrouve& a, const PodcastTrouve& b) {
         return collation.compare(a.titre, b.titre) < 0;
     });
-    abonnements(liste);
+    return abonnements(liste);
 }
 
-void nePlusSuivre(const QString& flux) {
+bool nePlusSuivre(const QString& flux) {
     QList<PodcastTrouve> liste = abonnements();
     liste.removeIf([&](const PodcastTrouve& p) { return p.flux == flux; });
-    abonnements(liste);
+    return abonnements(liste);
 }
 
 double positionEpisode(const EpisodePodcast& episode) {

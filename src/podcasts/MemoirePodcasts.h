@@ -25,14 +25,15 @@ struct Derniere {
 inline constexpr int kPositionsMax = 1000;
 inline constexpr int kTerminesMax = 3000;
 
-// Followed podcasts, in title order.
+// Followed podcasts, in title order. A change that cannot be written is said (the reason with it)
+// and gives false: the stored list stays as it was.
 QList<PodcastTrouve> abonnements();
-void abonnements(const QList<PodcastTrouve>& podcasts);
+bool abonnements(const QList<PodcastTrouve>& podcasts);
 bool estSuivi(const QString& flux);
 // Added once per feed address, then the list is put in title order (stable, case-insensitive in
 // the interface language).
-void suivrePodcast(const PodcastTrouve& podcast);
-void nePlusSuivre(const QString& flux);
+bool suivrePodcast(const PodcastTrouve& podcast);
+bool nePlusSuivre(const QString& flux);
 
 // Seconds; 0 when nothing is stored.
 double positionEpisode(const EpisodePodcast& episode);

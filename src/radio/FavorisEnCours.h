@@ -9,8 +9,10 @@
 class FavorisEnCours : public ContratFavorisRadio {
 public:
     explicit FavorisEnCours(LecteurRadio& lecteur) : m_lecteur(lecteur) {}
-    bool basculerFavoriEnCours() override {
-        return m_lecteur.enCours() && FavorisRadio::basculerFavori(*m_lecteur.enCours());
+    std::optional<bool> basculerFavoriEnCours() override {
+        if (!m_lecteur.enCours())
+            return false;
+        return FavorisRadio::basculerFavori(*m_lecteur.enCours());
     }
 
 private:

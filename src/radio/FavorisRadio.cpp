@@ -1,5 +1,6 @@
 #include "radio/FavorisRadio.h"
 
+#include "app/ErreurSysteme.h"
 #include "platform/Dossiers.h"
 
 #include <QSettings>
@@ -15,12 +16,12 @@ QList<StationRadio> liste() {
     return lireStationsTolerant(Dossiers::reglages()->value(kCle).toByteArray()).stations;
 }
 
-void enregistrer(const QList<StationRadio>& stations) {
+bool enregistrer(const QList<StationRadio>& stations) {
     const auto reglages = Dossiers::reglages();
     const QByteArray ancien = reglages->value(kCle).toByteArray();
     if (lireStationsTolerant(ancien).illisible)
         reglages->setValue(kCleIllisible, ancien);
-    reglages->setValue(kCle, stationsEnJson(stations));
+    return enregistrerReglage(*reglages, kCle, stationsEnJson(stations));
 }
 
 bool estFavori(const QString& id) {
@@ -28,18 +29,16 @@ bool estFavori(const QString& id) {
     return std::any_of(stations.cbegin(), stations.cend(), [&](const StationRadio& s) { return s.id == id; });
 }
 
-bool basculerFavori(const StationRadio& station) {
+std::optional<bool> basculerFavori(const StationRadio& station) {
     QList<StationRadio> stations = liste();
     for (qsizetype i = 0; i < stations.size(); ++i) {
         if (stations[i].id == station.id) {
             stations.removeAt(i);
-            enregistrer(stations);
-            return false;
+            return enregistrer(stations) ? std::optional<bool>(false) : std::nullopt;
         }
     }
     stations.append(station);
-    enregistrer(stations);
-    return true;
+    return enregistrer(stations) ? std::optional<bool>(true) : std::nullopt;
 }
 
 std::optional<qsizetype> deplacerFavori(qsizetype index, qsizetype pas) {
@@ -48,8 +47,7 @@ std::optional<qsizetype> deplacerFavori(qsizetype index, qsizetype pas) {
     if (index < 0 || index >= stations.size() || cible < 0 || cible >= stations.size())
         return std::nullopt;
     stations.swapItemsAt(index, cible);
-    enregistrer(stations);
-    return cible;
+    return enregistrer(stations) ? cible : index;
 }
 
 void effacer() {

@@ -5,10 +5,15 @@
 #include "support/EnvironnementTest.h"
 #include "support/ServeurChatFactice.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
 
 namespace {
 QByteArray trame(const QJsonObject& objet) {
@@ -101,6 +106,56 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(banc.recus.size(), 10000, 20000);
         for (int i = 0; i < 10000; ++i)
             QCOMPARE(banc.recus[i].value("n").toInt(), i);
+    }
+
+    // A server sending faster than the main thread handles frames: what waits for the main
+    // thread stays bounded (a call queued there meanwhile, as a key press or a worker's answer,
+    // never waits behind more than the bound), yet every frame arrives, in order, and the
+    // channel stays open.
+    void inondation() {
+        ServeurChatFactice faux;
+        const QString jeton = faux.ajouterCompte({"ana@exemple.fr", "MotDePasse1", "Ana"});
+        DirectChat direct(faux.adresse());
+        std::atomic<qint64> traites{0};
+        bool dansLOrdre = true;
+        direct.surDonnees = [&](const QJsonObject& objet) {
+            dansLOrdre = dansLOrdre && objet.value("n").toInteger() == traites;
+            ++traites;
+            QElapsedTimer travail; // a row and a sentence
+            travail.start();
+            while (travail.nsecsElapsed() < 100000) {
+            }
+        };
+        QList<int> coupures;
+        direct.surCoupure = [&](int statut) { coupures << statut; };
+        direct.connecter(jeton, QStringLiteral("fr"), false);
+        QTRY_COMPARE(faux.connexionsDirect(), 1);
+        faux.inonder({{"type", "message"}, {"texte", QString(200, QLatin1Char('x'))}});
+
+        QList<qint64> devant; // frames handled between each call's queuing and its turn
+        QThread* autre = QThread::create([&] {
+            for (int i = 0; i < 10; ++i) {
+                QThread::msleep(100);
+                const qint64 avant = traites;
+                QMetaObject::invokeMethod(
+                    &direct, [&devant, &traites, avant] { devant << traites - avant; }, Qt::QueuedConnection);
+            }
+        });
+        autre->start();
+        QTRY_COMPARE_WITH_TIMEOUT(devant.size(), 10, 30000);
+        autre->wait();
+        delete autre;
+        faux.inonder({});
+        QString detail;
+        for (const qint64 nombre : std::as_const(devant))
+            detail += QString::number(nombre) + QLatin1Char(' ');
+        QVERIFY2(*std::max_element(devant.begin(), devant.end()) <= DirectChat::kTramesEnAttente,
+                 qPrintable(QStringLiteral("frames ahead of each call: ") + detail));
+        QTRY_COMPARE_WITH_TIMEOUT(qint64(traites), faux.tramesInondation(), 30000);
+        QVERIFY(traites > 1000);
+        QVERIFY(dansLOrdre);
+        QVERIFY(coupures.isEmpty());
+        QVERIFY(direct.estConnecte());
     }
 
     // Every way of losing the channel, and the status each reports.

@@ -1,6 +1,7 @@
 // The chat's menus against the fake server, through scripted dialogs: the message menu of each
 // view, own message, announcement and role, each action's request or effect, the report and the
 // sanction; then one chain in the real window under real keys.
+#include "app/ErreurSysteme.h"
 #include "app/Traduction.h"
 #include "app/widgets/DialoguesFenetres.h"
 #include "chat/SessionChat.h"
@@ -13,6 +14,7 @@
 #include "platform/Espace.h"
 #include "platform/PressePapiers.h"
 #include "support/EnvironnementTest.h"
+#include "support/FichiersTest.h"
 #include "support/PiloteDialogues.h"
 #include "support/ServeurChatFactice.h"
 
@@ -260,6 +262,21 @@ private slots:
         QVERIFY(!demande.secret);
     }
 
+    // A long identifier goes back whole in the report, never cut with "…".
+    void signalerIdentifiantLong() {
+        auto banc = ouvert();
+        const QString id = QString(100, QLatin1Char('x')) + QStringLiteral("-fin");
+        m_faux->pousser(
+            json({{"type", "message"}, {"message", QJsonObject{{"id", id}, {"texte", "Long"}, {"pseudo", "Bob"}}}}));
+        QTRY_COMPARE(banc->session.messages().size(), 4);
+        banc->selection = 3;
+        Dialogues::courant().repondre({4, QStringLiteral("")});
+        banc->session.actionsMessage();
+        const auto envois = m_faux->requetes("/api/signaler");
+        QCOMPARE(envois.size(), 1);
+        QCOMPARE(envois[0].corps, (QJsonObject{{"messageId", id}, {"motif", ""}}));
+    }
+
     // The moderator's deletion: refused, nothing leaves; accepted, the id goes and the row stays
     // until the server's event; the server's own refusal is shown under "Modération".
     void supprimerModeration() {
@@ -437,6 +454,29 @@ private slots:
         QCOMPARE(stockes->value("chat.passages").toBool(), false);
         QVERIFY(!banc->session.reglageActif("chat.lecture"));
         QCOMPARE(banc->focus, QStringLiteral("liste"));
+    }
+
+    // On a full disk a chat setting that cannot be written is said once with the system's reason,
+    // nothing claims it changed, and it keeps its value.
+    void reglageDisquePlein() {
+        auto banc = ouvert();
+        const QString fichier = Dossiers::reglages()->fileName();
+        Dossiers::reglages()->setValue("chat.son", false);
+        const QByteArray avant = lireFichier(fichier);
+        Dialogues::courant().repondre({2, QVariant()});
+        {
+            const DisquePresquePlein disque(fichier, 0);
+            banc->session.reglagesChat();
+        }
+        QCOMPARE(
+            EnvironnementTest::questionsPosees(),
+            (QStringList{"choisir:Réglages du chat", "informer:Sauvegarde impossible", "choisir:Réglages du chat"}));
+        QCOMPARE(Dialogues::courant().questions()[1].texte,
+                 QStringLiteral("Le fichier %1 n’a pas pu être écrit. %2").arg(fichier, phraseErreurSysteme(EFBIG)));
+        QCOMPARE(Dialogues::courant().questions()[2].choix[2], QStringLiteral("Son à chaque nouveau message : non"));
+        QVERIFY(annonces().isEmpty());
+        QCOMPARE(lireFichier(fichier), avant);
+        QCOMPARE(Dossiers::reglages()->value("chat.son").toBool(), false);
     }
 
     // Blocked people, the pseudo request (sent as typed; an empty one sends nothing; pending:

@@ -107,6 +107,35 @@ private slots:
         QCOMPARE(message->pseudo.size(), TexteServeur::kPseudo + 1);
     }
 
+    // A right-to-left override (or any embedding or isolate) in a pseudo or a message cannot
+    // reverse the rest of its row: the row holds no directional control; Hebrew letters stay.
+    void directionServeur() {
+        const auto message =
+            MessageChat::depuisSalon({{"id", "m"},
+                                      {"texte", "\u202Ebonjour tout le monde\u202C \u05E9\u05DC\u05D5\u05DD"},
+                                      {"pseudo", "E\u2067v\u202Be\u2069\u202A\u202D\u2066\u2068"},
+                                      {"date", "2024-03-05T19:39:00Z"}});
+        QVERIFY(message);
+        QCOMPARE(message->texteLigne(), QStringLiteral("Eve : bonjour tout le monde \u05E9\u05DC\u05D5\u05DD. 19:39"));
+    }
+
+    // Identifiers are kept exactly, whatever their length or characters; one past the bound
+    // refuses the message instead of being cut.
+    void identifiants() {
+        const QString long1 = QString(80, QLatin1Char('a')) + QStringLiteral("1");
+        const QString long2 = QString(80, QLatin1Char('a')) + QStringLiteral("2");
+        const auto m1 = MessageChat::depuisSalon({{"id", long1}, {"texte", "x"}});
+        const auto m2 = MessageChat::depuisPrive({{"id", long2}, {"texte", "x"}, {"de", "Bob"}});
+        QVERIFY(m1 && m2);
+        QCOMPARE(m1->id, long1);
+        QCOMPARE(m2->id, long2);
+        const QString bizarre = QStringLiteral("id\u0007\u202E…");
+        QCOMPARE(MessageChat::depuisSalon({{"id", bizarre}, {"texte", "x"}})->id, bizarre);
+        const QString limite(TexteServeur::kIdentifiant, QLatin1Char('i'));
+        QCOMPARE(MessageChat::depuisSalon({{"id", limite}, {"texte", "x"}})->id, limite);
+        QVERIFY(!MessageChat::depuisSalon({{"id", limite + QLatin1Char('i')}, {"texte", "x"}}));
+    }
+
     void dates() {
         const QDateTime date(QDate(2024, 3, 5), QTime(10, 20), Qt::UTC);
         QCOMPARE(texteDateLongue(date), QStringLiteral("5 mars 2024 à 10:20"));

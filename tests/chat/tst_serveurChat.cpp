@@ -187,6 +187,9 @@ private slots:
         QTest::newRow("code_faux 0") << code("code_faux", {{"essaisRestants", 0}}) << 400 << unEssai;
         QTest::newRow("code_faux texte") << code("code_faux", {{"essaisRestants", "3"}}) << 400 << unEssai;
         QTest::newRow("code_faux sans détail") << code("code_faux") << 400 << unEssai;
+        QTest::newRow("code_faux 1e300") << code("code_faux", {{"essaisRestants", 1e300}}) << 400 << unEssai;
+        QTest::newRow("code_faux -1e300") << code("code_faux", {{"essaisRestants", -1e300}}) << 400 << unEssai;
+        QTest::newRow("code_faux 2,5") << code("code_faux", {{"essaisRestants", 2.5}}) << 400 << unEssai;
         QTest::newRow("exclu sans détail")
             << code("exclu") << 403 << "Votre compte est exclu du chat. Exclusion définitive.";
         QTest::newRow("ip_bannie") << code("ip_bannie", {{"jusqua", "2024-03-05T10:20:30.123Z"}, {"motif", "Spam"}})
@@ -195,6 +198,12 @@ private slots:
                                       "Motif : Spam";
         QTest::newRow("exclu date illisible") << code("exclu", {{"jusqua", "demain"}, {"motif", ""}}) << 403
                                               << "Votre compte est exclu du chat. Exclusion définitive.";
+        // The motive is server text like any other: control characters go, the length is capped.
+        QTest::newRow("motif hostile")
+            << code("exclu", {{"motif", QStringLiteral("Spam\u0007 \u202Erépété") + QString(300000, QLatin1Char('x'))}})
+            << 403
+            << QStringLiteral("Votre compte est exclu du chat. Exclusion définitive. Motif : Spam répété") +
+                   QString(1000 - 11, QLatin1Char('x')) + QChar(0x2026);
         QTest::newRow("privé") << code("prive_refuse") << 403 << "Cette personne ne reçoit pas de messages privés.";
         QTest::newRow("session") << code("session_expiree") << 401
                                  << "Votre connexion au chat a expiré. Reconnectez-vous.";

@@ -224,6 +224,19 @@ private slots:
         QCOMPARE(s.messages().size(), 2);
     }
 
+    // Two identifiers that differ only after their 64th character are two messages: deleting
+    // one leaves the other.
+    void identifiantsLongs() {
+        const QString commun(70, QLatin1Char('m'));
+        auto banc = ouvert(bienvenue({message(commun + "1", "premier"), message(commun + "2", "second")}));
+        SessionChat& s = banc->session;
+        QTRY_COMPARE(s.messages().size(), 2);
+        s.traiterDirect({{"type", "supprime"}, {"id", commun + "1"}});
+        QCOMPARE(s.messages().size(), 1);
+        QCOMPARE(s.messages().messages().first().id, commun + "2");
+        QCOMPARE(s.messages().messages().first().texte, QStringLiteral("second"));
+    }
+
     // Events that change state, and frames that must change nothing.
     void evenements() {
         auto banc = ouvert();

@@ -1,8 +1,11 @@
 // The podcast memory in the user settings: followed podcasts in title order, positions with their
 // 1000-entry table, finished marks, the last episode, the speed, and the preferences reset.
+#include "app/ErreurSysteme.h"
+#include "platform/Dialogues.h"
 #include "platform/Dossiers.h"
 #include "podcasts/MemoirePodcasts.h"
 #include "support/EnvironnementTest.h"
+#include "support/FichiersTest.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,6 +32,26 @@ class TestMemoirePodcasts : public QObject {
 
 private slots:
     void init() { oublierPodcasts(); }
+
+    // On a full disk following or unfollowing is said once, with the system's reason; the file and
+    // the program keep the old list.
+    void suivreDisquePlein() {
+        QVERIFY(suivrePodcast({"A", "x", "https://a"}));
+        const QString fichier = Dossiers::reglages()->fileName();
+        const QByteArray avant = lireFichier(fichier);
+        Dialogues::courant().oublierQuestions();
+        {
+            const DisquePresquePlein disque(fichier, 0);
+            QVERIFY(!suivrePodcast({"B", "x", "https://b"}));
+        }
+        QCOMPARE(EnvironnementTest::questionsPosees(), QStringList{"informer:Sauvegarde impossible"});
+        QCOMPARE(Dialogues::courant().questions().first().texte,
+                 QStringLiteral("Le fichier %1 n’a pas pu être écrit. %2").arg(fichier, phraseErreurSysteme(EFBIG)));
+        QCOMPARE(lireFichier(fichier), avant);
+        QVERIFY(!estSuivi("https://b"));
+        QVERIFY(nePlusSuivre("https://a"));
+        QVERIFY(abonnements().isEmpty());
+    }
 
     // Title order is case-insensitive and stable; a feed already followed is never added twice.
     void suivreEtNePlusSuivre() {

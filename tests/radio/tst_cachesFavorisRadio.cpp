@@ -1,12 +1,15 @@
 // The folder caches on disk (freshness, older rules cleaned again, deletion) and the favourites
 // in the user settings (order, toggling, moves, a partly broken stored value kept aside).
+#include "app/ErreurSysteme.h"
 #include "app/Langue.h"
 #include "app/Traduction.h"
+#include "platform/Dialogues.h"
 #include "platform/Dossiers.h"
 #include "platform/Horloge.h"
 #include "radio/AnnuaireRadio.h"
 #include "radio/FavorisRadio.h"
 #include "support/EnvironnementTest.h"
+#include "support/FichiersTest.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -130,9 +133,9 @@ private slots:
         QVERIFY(FavorisRadio::liste().isEmpty());
         QVERIFY(!FavorisRadio::estFavori("a"));
         for (const char* id : {"a", "b", "c", "d"})
-            QVERIFY(FavorisRadio::basculerFavori(station(id)));
-        QVERIFY(!FavorisRadio::basculerFavori(station("a", "Nom changé par l'annuaire")));
-        QVERIFY(FavorisRadio::basculerFavori(station("a")));
+            QCOMPARE(FavorisRadio::basculerFavori(station(id)), std::optional<bool>(true));
+        QCOMPARE(FavorisRadio::basculerFavori(station("a", "Nom changé par l'annuaire")), std::optional<bool>(false));
+        QCOMPARE(FavorisRadio::basculerFavori(station("a")), std::optional<bool>(true));
         QCOMPARE(ids(FavorisRadio::liste()), (QStringList{"b", "c", "d", "a"}));
         QVERIFY(FavorisRadio::estFavori("c"));
 
@@ -146,6 +149,27 @@ private slots:
         FavorisRadio::effacer();
         QVERIFY(FavorisRadio::liste().isEmpty());
         QVERIFY(!Dossiers::reglages()->contains(QStringLiteral("radio.favoris")));
+    }
+
+    // On a full disk a change is said once, with the system's reason; the file keeps the old
+    // list, the program too (a later save does not write the refused change).
+    void favorisDisquePlein() {
+        QCOMPARE(FavorisRadio::basculerFavori(station("a")), std::optional<bool>(true));
+        const QString fichier = Dossiers::reglages()->fileName();
+        const QByteArray avant = lireFichier(fichier);
+        Dialogues::courant().oublierQuestions();
+        {
+            const DisquePresquePlein disque(fichier, 0);
+            QCOMPARE(FavorisRadio::basculerFavori(station("b")), std::nullopt);
+            QCOMPARE(FavorisRadio::deplacerFavori(0, +1), std::nullopt); // one favourite: nothing to write
+        }
+        QCOMPARE(EnvironnementTest::questionsPosees(), QStringList{"informer:Sauvegarde impossible"});
+        QCOMPARE(Dialogues::courant().questions().first().texte,
+                 QStringLiteral("Le fichier %1 n’a pas pu être écrit. %2").arg(fichier, phraseErreurSysteme(EFBIG)));
+        QCOMPARE(lireFichier(fichier), avant);
+        QCOMPARE(ids(FavorisRadio::liste()), QStringList{"a"});
+        QCOMPARE(FavorisRadio::basculerFavori(station("c")), std::optional<bool>(true));
+        QCOMPARE(ids(FavorisRadio::liste()), (QStringList{"a", "c"}));
     }
 
     // A partly broken stored value keeps its readable stations, and is copied aside before the
@@ -165,7 +189,7 @@ private slots:
         QFETCH(QStringList, lisibles);
         Dossiers::reglages()->setValue(QStringLiteral("radio.favoris"), stocke);
         QCOMPARE(ids(FavorisRadio::liste()), lisibles);
-        QVERIFY(FavorisRadio::basculerFavori(station("c")));
+        QCOMPARE(FavorisRadio::basculerFavori(station("c")), std::optional<bool>(true));
         QCOMPARE(ids(FavorisRadio::liste()), lisibles + QStringList{"c"});
         QCOMPARE(Dossiers::reglages()->value(QStringLiteral("radio.favoris.illisible")).toByteArray(), stocke);
         FavorisRadio::effacer();

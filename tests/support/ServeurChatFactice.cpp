@@ -150,6 +150,7 @@ public:
                     if (reaction)
                         pousserRafale(reaction(trame), false);
                 });
+                connect(ws, &QWebSocket::bytesWritten, this, [this, ws] { remplir(ws); });
                 connect(ws, &QWebSocket::disconnected, this, [this, ws] {
                     m_sockets.removeAll(ws);
                     ws->deleteLater();
@@ -182,6 +183,12 @@ public:
         for (QWebSocket* ws : std::as_const(m_sockets))
             ws->flush();
     }
+    void inonder(const QJsonObject& modele) {
+        m_inondation = modele;
+        for (QWebSocket* ws : std::as_const(m_sockets))
+            remplir(ws);
+    }
+    qint64 tramesInondation() const { return m_numeroInondation; }
     void couper() {
         for (QWebSocket* ws : m_sockets)
             ws->abort();
@@ -192,6 +199,15 @@ public:
     }
 
 private:
+    // The flood keeps each socket's unsent bytes under 64 KiB: it goes as fast as the client reads.
+    void remplir(QWebSocket* ws) {
+        while (!m_inondation.isEmpty() && ws->bytesToWrite() < 64 * 1024) {
+            QJsonObject trame = m_inondation;
+            trame.insert(QStringLiteral("n"), m_numeroInondation++);
+            ws->sendTextMessage(QString::fromUtf8(QJsonDocument(trame).toJson(QJsonDocument::Compact)));
+        }
+    }
+
     void lire(QTcpSocket* socket) {
         const QByteArray apercu = socket->peek(socket->bytesAvailable());
         const qsizetype finEntetes = apercu.indexOf("\r\n\r\n");
@@ -456,6 +472,8 @@ private:
     QTcpServer* m_tcp = nullptr;
     QWebSocketServer* m_ws = nullptr;
     QList<QWebSocket*> m_sockets;
+    QJsonObject m_inondation;
+    qint64 m_numeroInondation = 0;
 };
 
 ServeurChatFactice::ServeurChatFactice() : m_etat(std::make_unique<Etat>()) {
@@ -585,6 +603,20 @@ void ServeurChatFactice::pousserRafale(const QList<QByteArray>& trames) {
     MoteurChatFactice* moteur = m_moteur;
     QMetaObject::invokeMethod(
         m_moteur, [moteur, trames] { moteur->pousserRafale(trames, false); }, Qt::BlockingQueuedConnection);
+}
+
+void ServeurChatFactice::inonder(const QJsonObject& modele) {
+    MoteurChatFactice* moteur = m_moteur;
+    QMetaObject::invokeMethod(
+        m_moteur, [moteur, modele] { moteur->inonder(modele); }, Qt::BlockingQueuedConnection);
+}
+
+qint64 ServeurChatFactice::tramesInondation() const {
+    MoteurChatFactice* moteur = m_moteur;
+    qint64 nombre = 0;
+    QMetaObject::invokeMethod(
+        m_moteur, [moteur, &nombre] { nombre = moteur->tramesInondation(); }, Qt::BlockingQueuedConnection);
+    return nombre;
 }
 
 void ServeurChatFactice::couperTcp() {

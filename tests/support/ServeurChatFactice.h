@@ -109,6 +109,10 @@ public:
     // Frames to every open channel socket, in order.
     void pousser(const QByteArray& trame, bool binaire = false);
     void pousserRafale(const QList<QByteArray>& trames);
+    // Frames made of `modele` and a growing "n" (0, 1, 2…) to every open socket, as fast as each
+    // client reads them, until called with an empty object; the number sent so far.
+    void inonder(const QJsonObject& modele);
+    qint64 tramesInondation() const;
     void couperTcp();
     void fermerDirect(int code = 1000);
     // Sent to each new channel socket once it is open (the server's welcome).

@@ -98,7 +98,7 @@ class FavorisFactice : public ContratFavorisRadio {
 public:
     FavorisFactice(QStringList& journal, std::function<std::optional<QString>()> stationEnCours)
         : m_journal(journal), m_stationEnCours(std::move(stationEnCours)) {}
-    bool basculerFavoriEnCours() override {
+    std::optional<bool> basculerFavoriEnCours() override {
         const QString station = m_stationEnCours().value_or(QString());
         m_journal << QStringLiteral("favoris.basculer %1").arg(station);
         if (favoris.contains(station)) {

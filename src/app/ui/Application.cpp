@@ -420,8 +420,11 @@ void Application::radioFavori() {
     }
     ContratFavorisRadio* favoris = accesFavorisRadio ? accesFavorisRadio() : nullptr;
     if (station && favoris) {
-        annoncerStatut(favoris->basculerFavoriEnCours() ? traduire("%@ ajoutée aux favoris.", {*station})
-                                                        : traduire("%@ retirée des favoris.", {*station}));
+        const std::optional<bool> ajoutee = favoris->basculerFavoriEnCours();
+        if (!ajoutee)
+            return; // the reason was said
+        annoncerStatut(*ajoutee ? traduire("%@ ajoutée aux favoris.", {*station})
+                                : traduire("%@ retirée des favoris.", {*station}));
         return;
     }
     annoncerStatut(traduire("Choisissez d’abord une radio dans une liste de la Radio."));

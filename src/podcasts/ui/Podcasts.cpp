@@ -542,7 +542,10 @@ void Podcasts::basculerSuivi() {
         return;
     }
     if (!MemoirePodcasts::estSuivi(podcast->flux)) {
-        MemoirePodcasts::suivrePodcast(*podcast);
+        if (!MemoirePodcasts::suivrePodcast(*podcast)) {
+            rendreFocus();
+            return; // the reason was said
+        }
         annoncer(traduire("%@ est ajouté à Mes podcasts.", {podcast->titre}));
     } else {
         const int reponse = Dialogues::courant().alerte(
@@ -555,7 +558,10 @@ void Podcasts::basculerSuivi() {
             annoncer(traduire("Vous suivez toujours %@.", {podcast->titre}));
             return;
         }
-        MemoirePodcasts::nePlusSuivre(podcast->flux);
+        if (!MemoirePodcasts::nePlusSuivre(podcast->flux)) {
+            rendreFocus();
+            return;
+        }
         annoncer(traduire("Vous ne suivez plus %@.", {podcast->titre}));
     }
     rendreFocus();
@@ -577,7 +583,8 @@ void Podcasts::retirerAbonnement() {
     rendreFocus();
     if (reponse != 1)
         return;
-    MemoirePodcasts::nePlusSuivre(podcast.flux);
+    if (!MemoirePodcasts::nePlusSuivre(podcast.flux))
+        return;
     recharger(ligne);
     annoncer(traduire("Vous ne suivez plus %@. %@", {podcast.titre, ligneSelectionnee()}));
 }

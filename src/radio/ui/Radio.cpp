@@ -318,7 +318,8 @@ void Radio::supprimerFavori() {
     if (!station)
         return;
     const int ligne = m_table->ligneSelectionnee();
-    FavorisRadio::basculerFavori(*station);
+    if (!FavorisRadio::basculerFavori(*station))
+        return; // the reason was said
     selectionner(ligne);
     annoncer(traduire("%@ retirée des favoris. %@", {station->nom, ligneChoisie()}));
 }
@@ -332,6 +333,8 @@ void Radio::deplacerFavoriChoisi(int pas) {
         annoncer(pas < 0 ? traduire("Déjà en haut.") : traduire("Déjà en bas."));
         return;
     }
+    if (*nouvelle == ligne)
+        return; // not written, and said why
     selectionner(int(*nouvelle));
     annoncer(traduire("%@, position %@ sur %@.",
                       {ligneChoisie(), QString::number(*nouvelle + 1), QString::number(m_table->nombreLignes())}));
@@ -347,10 +350,12 @@ void Radio::basculerFavoriChoisi() {
         annoncer(traduire("Choisissez d’abord une radio dans une liste."));
         return;
     }
-    const bool ajoutee = FavorisRadio::basculerFavori(*station);
+    const std::optional<bool> ajoutee = FavorisRadio::basculerFavori(*station);
+    if (!ajoutee)
+        return; // the reason was said
     selectionner(std::max(m_table->ligneSelectionnee(), 0));
-    annoncer(ajoutee ? traduire("%@ ajoutée aux favoris.", {station->nom})
-                     : traduire("%@ retirée des favoris.", {station->nom}));
+    annoncer(*ajoutee ? traduire("%@ ajoutée aux favoris.", {station->nom})
+                      : traduire("%@ retirée des favoris.", {station->nom}));
 }
 
 void Radio::rendreFocus() {
