@@ -18,6 +18,9 @@
 #include <vector>
 
 namespace {
+// Time and peak memory, each against the bare list program.
+constexpr double kRapportMaximum = 1.5;
+
 struct Mesure {
     double millisecondes = 0;
     qint64 pointeKo = 0;
@@ -104,7 +107,11 @@ int main(int argc, char* argv[]) {
     std::printf("Démarrage jusqu'à la liste montrée et annoncée (%d tours, médianes)\n", tours);
     std::printf("  corvelune      : %8.1f ms   mémoire de pointe %7lld Ko\n", tC, static_cast<long long>(mC));
     std::printf("  liste Qt nue   : %8.1f ms   mémoire de pointe %7lld Ko\n", tN, static_cast<long long>(mN));
-    std::printf("  rapport        : %8.2f ×    mémoire %5.2f ×   (objectif : au plus 2 × chacun)\n",
-                tN > 0 ? tC / tN : 0.0, mN > 0 ? double(mC) / double(mN) : 0.0);
-    return 0;
+    const double rapportTemps = tN > 0 ? tC / tN : 0.0;
+    const double rapportMemoire = mN > 0 ? double(mC) / double(mN) : 0.0;
+    std::printf("  rapport        : %8.2f ×    mémoire %5.2f ×   (objectif : au plus %.1f × chacun)\n", rapportTemps,
+                rapportMemoire, kRapportMaximum);
+    objectif(rapportTemps <= kRapportMaximum, "temps de démarrage au plus 1,5 × la liste nue");
+    objectif(rapportMemoire <= kRapportMaximum, "mémoire de pointe au plus 1,5 × la liste nue");
+    return issueBench();
 }
