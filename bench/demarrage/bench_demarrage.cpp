@@ -1,7 +1,7 @@
 // Start-up time and peak memory of corvelune against a bare Qt Widgets program, measured from
 // process start to the home list shown and announced. Each program runs several times, in
-// turn, in its own fresh home folder (language already chosen, start-up screen skipped); the
-// medians and their ratios are printed.
+// turn, in its own fresh home folder (language already chosen, start-up password question
+// answered, start-up screen skipped); the medians and their ratios are printed.
 //
 //     bench_demarrage [runs] [corvelune] [bare-program]
 #include "MesuresBench.h"
@@ -40,6 +40,19 @@ Mesure mesurer(const QString& programme) {
         return mesure;
     reglages.write("[General]\ncorvelune.langue=fr\n");
     reglages.close();
+    // A settings file whose start-up password question is answered ("no password"): what is
+    // announced first is the home list, not the first launch's question.
+    const QString dossierProgramme = racine + QStringLiteral("/data/corvelune");
+    QDir().mkpath(dossierProgramme);
+    QFile::setPermissions(dossierProgramme, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile configuration(dossierProgramme + QStringLiteral("/configuration.json"));
+    if (!configuration.open(QIODevice::WriteOnly))
+        return mesure;
+    configuration.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    configuration.write(
+        R"({"contacts": [], "require_password_on_startup": false, "sans_mot_de_passe": true, "sites": []})"
+        "\n");
+    configuration.close();
     const QString annonces = racine + QStringLiteral("/annonces.txt");
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
