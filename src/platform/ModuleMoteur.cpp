@@ -1,7 +1,7 @@
 #include "platform/ModuleMoteur.h"
 
-#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLibrary>
@@ -26,7 +26,8 @@ Modules& modules() {
 QStringList dossiersPossibles(const QString& impose) {
     if (!impose.isEmpty())
         return {impose};
-    const QString programme = QCoreApplication::applicationDirPath();
+    // The running program's own folder, also when no application object exists (fuzzers).
+    const QString programme = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
     QStringList dossiers{QDir::cleanPath(programme + QStringLiteral("/../lib/corvelune"))};
     // The build tree's modules serve only a program that runs from that same build tree: an
     // installed program never looks outside its own folder.

@@ -9,6 +9,7 @@
 #include "app/widgets/KeyTableView.h"
 #include "documents/ReconnaissanceTexte.h"
 #include "documents/ui/LecteurDocuments.h"
+#include "downloader/ArchiveOutils.h"
 #include "platform/Dialogues.h"
 #include "platform/Dossiers.h"
 #include "platform/LecteurFlux.h"
@@ -17,6 +18,7 @@
 #include "radio/LecteurRadio.h"
 #include "settings/ui/ControleurSites.h"
 #include "support/EnvironnementTest.h"
+#include "updater/DeballageArchive.h"
 #include "voice/Dictation.h"
 
 #include <QFile>
@@ -37,7 +39,7 @@ QStringList bibliothequesMoteurs() {
         return {QStringLiteral("/proc/self/maps illisible")};
     const QByteArray texte = cartes.readAll();
     QStringList trouvees;
-    for (const char* nom : {"libmpv.so", "libpoppler", "libtesseract", "libpocketsphinx", "libpulse"})
+    for (const char* nom : {"libmpv.so", "libpoppler", "libtesseract", "libpocketsphinx", "libpulse", "libarchive"})
         if (texte.contains(nom))
             trouvees << QString::fromLatin1(nom);
     return trouvees;
@@ -84,7 +86,7 @@ private slots:
         annonces.vider();
         QTemporaryDir dossier;
         if (illisibles)
-            for (const char* nom : {"flux", "documents", "voix"}) {
+            for (const char* nom : {"flux", "documents", "voix", "sons", "archives", "deballage"}) {
                 QFile module(dossier.filePath(QLatin1String(nom) + QStringLiteral(".so")));
                 QVERIFY(module.open(QIODevice::WriteOnly));
                 module.write("pas une bibliothèque");
@@ -150,6 +152,11 @@ private slots:
         }
         QVERIFY(!ReconnaissanceTexte::lireTexteDocument(pdf + QStringLiteral("x")).has_value());
         QCOMPARE(ReconnaissanceTexte::reconnaitreTexte(QImage(64, 64, QImage::Format_RGB32)), QString());
+
+        // Archives: neither the downloader's tools nor an update can be unpacked.
+        QCOMPARE(extraireOutils(pdf, {QStringLiteral("yt-dlp")}, documents.path()),
+                 traduire("Décompression de %@ impossible.", {QStringLiteral("yt-dlp")}));
+        QCOMPARE(DeballageArchive::deballer(pdf, documents.path()), DeballageArchive::Resultat::Impossible);
 
         // Voice: the recogniser is not available, and the dictation says so.
         Dossiers::reglages()->setValue(QStringLiteral("corvelune.langue"), QStringLiteral("en"));
