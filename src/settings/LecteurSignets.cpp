@@ -37,19 +37,25 @@ QList<Site> sitesValides(const QList<Site>& trouves) {
             return std::nullopt;
         return Site{trouve.name.isEmpty() ? *adresse : trouve.name, *adresse};
     };
-    QList<std::optional<Site>> verifies;
-    if (trouves.size() < kSignetsEnParallele) {
-        verifies.reserve(trouves.size());
-        for (const Site& trouve : trouves)
-            verifies.append(verifier(trouve));
-    } else {
-        verifies = QtConcurrent::blockingMapped<QList<std::optional<Site>>>(trouves, verifier);
-    }
+    // Each check writes its own slot: no reduction step, no lock between the threads.
+    struct Verification {
+        const Site* trouve;
+        std::optional<Site> site;
+    };
+    std::vector<Verification> verifies;
+    verifies.reserve(size_t(trouves.size()));
+    for (const Site& trouve : trouves)
+        verifies.push_back({&trouve, std::nullopt});
+    const auto remplir = [&verifier](Verification& v) { v.site = verifier(*v.trouve); };
+    if (trouves.size() < kSignetsEnParallele)
+        std::for_each(verifies.begin(), verifies.end(), remplir);
+    else
+        QtConcurrent::blockingMap(verifies, remplir);
     QList<Site> sites;
     sites.reserve(verifies.size());
-    for (std::optional<Site>& site : verifies)
-        if (site)
-            sites.append(std::move(*site));
+    for (Verification& v : verifies)
+        if (v.site)
+            sites.append(std::move(*v.site));
     return sites;
 }
 
