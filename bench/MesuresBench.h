@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstdio>
 
 // The middle value (upper middle for an even count) of a list taken by copy; 0 when empty.
 template <class Liste> auto mediane(Liste valeurs) {
@@ -48,4 +49,29 @@ inline qint64 pointeMemoireKo(qint64 pid = 0) {
 // The memory a process holds now (VmRSS) in KiB.
 inline qint64 memoireResidenteKo() {
     return memoireProcessusKo("VmRSS");
+}
+
+// Every figure that has a target goes through `objectif`: a miss is printed as one line starting
+// with "objectif manqué" and makes `issueBench` (the program's exit status) non-zero, so that
+// scripts/bench can list it.
+inline int& nombreObjectifsManques() {
+    static int nombre = 0;
+    return nombre;
+}
+
+inline bool objectif(bool atteint, const char* figure) {
+    if (!atteint) {
+        ++nombreObjectifsManques();
+        std::printf("objectif manqué : %s\n", figure);
+        std::fflush(stdout);
+    }
+    return atteint;
+}
+
+inline bool objectif(bool atteint, const QByteArray& figure) {
+    return objectif(atteint, figure.constData());
+}
+
+inline int issueBench() {
+    return nombreObjectifsManques() == 0 ? 0 : 1;
 }

@@ -11,13 +11,17 @@ function(corvelune_test nom)
         TIMEOUT 300)
 endfunction()
 
-# corvelune_outil(NOM [PROGRAMME])
+# corvelune_outil(NOM [PROGRAMME] [MODULE sources...])
 # A part's two libraries: corvelune_NOM from the folder's own sources (its logic, no widgets) and,
 # when ui/ holds sources, corvelune_NOM_ui (its windows), which the program links. PROGRAMME has
-# the program link the logic library too, for what it needs before the window exists.
+# the program link the logic library too, for what it needs before the window exists. The
+# sources named after MODULE are left out: they are the part's engine module (corvelune_module).
 function(corvelune_outil nom)
-    cmake_parse_arguments(O "PROGRAMME" "" "" ${ARGN})
+    cmake_parse_arguments(O "PROGRAMME" "" "MODULE" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    foreach(source ${O_MODULE})
+        list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${source})
+    endforeach()
     add_library(corvelune_${nom} STATIC ${sources})
     target_include_directories(corvelune_${nom} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     if(O_PROGRAMME)
@@ -44,4 +48,23 @@ function(corvelune_tests_dossier)
         list(APPEND noms ${nom})
     endforeach()
     set(tests_dossier ${noms} PARENT_SCOPE)
+endfunction()
+
+# corvelune_module(NOM sources... LIBS libs...)
+# An engine that only one tool needs, built as the module NOM.so that ModuleMoteur opens on first
+# use: its own sources and libraries; everything else of the program's (Qt aside) comes from the
+# program that opens it, which exports its symbols. Within the module its own definitions come
+# first, since the program may hold functions of the same name that open it. The program target
+# depends on every module, and they are installed beside it.
+function(corvelune_module nom)
+    cmake_parse_arguments(M "" "" "LIBS" ${ARGN})
+    set(cible corvelune_module_${nom})
+    add_library(${cible} MODULE ${M_UNPARSED_ARGUMENTS})
+    set_target_properties(${cible} PROPERTIES OUTPUT_NAME ${nom} PREFIX ""
+                          LIBRARY_OUTPUT_DIRECTORY ${CORVELUNE_DOSSIER_MODULES})
+    target_include_directories(${cible} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${cible} PRIVATE Qt6::Core ${M_LIBS})
+    target_link_options(${cible} PRIVATE -Wl,-Bsymbolic)
+    install(TARGETS ${cible} LIBRARY DESTINATION lib/corvelune)
+    set_property(GLOBAL APPEND PROPERTY corvelune_modules ${cible})
 endfunction()

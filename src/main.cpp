@@ -7,6 +7,7 @@
 #include "app/ui/Application.h"
 #include "app/widgets/DialoguesFenetres.h"
 #include "app/widgets/FiltreAccessibilite.h"
+#include "app/widgets/StyleCorvelune.h"
 #include "platform/AnnonceurSpeechDispatcher.h"
 #include "platform/VerrouInstance.h"
 
@@ -66,6 +67,7 @@ int main(int argc, char* argv[]) {
     // Before the first window: no password text, no stray focus ever reaches the screen reader.
     FiltreAccessibilite::installer();
     InterruptionParole::installer();
+    StyleCorvelune::installer();
 
     chargerTraductions();
     auto annonceur = std::make_unique<AnnonceurSpeechDispatcher>();

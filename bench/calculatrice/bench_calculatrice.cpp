@@ -121,6 +121,7 @@ int main(int argc, char** argv) {
         std::printf("  %-22s %8.2f µs\n", qPrintable(ligne), micro);
     }
     std::printf("  pire ligne typique : %.2f µs (cible : bien moins de 1000 µs)\n\n", pire);
+    objectif(pire < 1000, "pire ligne typique sous 1000 µs");
 
     const qsizetype mega = 1024 * 1024;
     const QList<QPair<const char*, QString>> pathologiques = {
@@ -160,5 +161,6 @@ int main(int argc, char** argv) {
     }
     std::printf("  pire : %.2f ms, pile la plus profonde : %zu octets (limite d'imbrication : %d niveaux)\n", pireMs,
                 pirePile, MoteurCalcul::kProfondeurMax);
-    return pireMs < 50 && pire < 1000 ? 0 : 1;
+    objectif(pireMs < 50, "ligne pathologique sous 50 ms");
+    return issueBench();
 }

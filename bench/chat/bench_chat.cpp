@@ -91,6 +91,7 @@ int main(int argc, char** argv) {
     const double decodage = double(chrono.nsecsElapsed()) / 1e6;
     std::printf("bienvenue: %.2f MiB, %d messages, decoded with row texts in %.1f ms (target < 80 ms; %lld chars)\n",
                 double(octets.size()) / (1024 * 1024), messages, decodage, static_cast<long long>(caracteres));
+    objectif(decodage < 80, "bienvenue décodée sous 80 ms");
 
     QThread fil;
     ServeurImmediat serveur;
@@ -125,9 +126,10 @@ int main(int argc, char** argv) {
     std::printf("requests: median %.3f ms blocking through the network thread, %.3f ms on the caller's own loop; "
                 "thread-hop overhead %.3f ms (target < 3 ms)\n",
                 mediane(bloquantes), mediane(directes), mediane(bloquantes) - mediane(directes));
+    objectif(mediane(bloquantes) - mediane(directes) < 3, "passage au fil réseau sous 3 ms");
     QMetaObject::invokeMethod(
         &serveur, [&] { qDeleteAll(serveur.children()); }, Qt::BlockingQueuedConnection);
     fil.quit();
     fil.wait();
-    return 0;
+    return issueBench();
 }

@@ -83,6 +83,8 @@ Flux inonder(QWidget* liste, const std::function<void(int)>& recevoir) {
 void rapporter(const char* ou, const Flux& flux, int lignes, int attendues) {
     std::printf("%s: %d messages in 10 s; longest event-loop stall %lld ms, longest key %lld ms (targets < 50 ms)\n",
                 ou, flux.recus, static_cast<long long>(flux.pireArret), static_cast<long long>(flux.pireTouche));
+    objectif(flux.pireArret < 50, QByteArray(ou) + ": event-loop stall under 50 ms");
+    objectif(flux.pireTouche < 50, QByteArray(ou) + ": key under 50 ms");
     std::printf("%s: live handling %.2f ms per message on average; rows at the end: %d (%d expected)\n", ou,
                 double(flux.tempsTraitement) / 1e6 / qMax(1, flux.recus), lignes, attendues);
 }
@@ -113,6 +115,7 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     const double accueil = double(chrono.nsecsElapsed()) / 1e6;
     std::printf("welcome of 10 000 messages: %.1f ms (target < 300 ms)\n", accueil);
+    objectif(accueil < 300, "welcome of 10 000 messages under 300 ms");
 
     const Flux salon = inonder(chat.table(), [&](int i) {
         session.traiterDirect({{"type", "message"}, {"message", message(10000 + i)}});
@@ -132,5 +135,5 @@ int main(int argc, char** argv) {
         chat.table(), [&](int i) { session.messages().ajouter(*MessageChat::depuisPrive(message(20000 + i, "de"))); });
     rapporter("private", prive, session.messages().size(), 12000);
     std::printf("memory %lld KiB\n", memoireResidenteKo());
-    return 0;
+    return issueBench();
 }

@@ -1,6 +1,7 @@
 // Moderator console rows: the texts of 5 000 reports, 5 000 connection bans and 5 000 accounts
 // (accents, emoji, long dates in the interface language) built from their JSON objects, each list
 // under 50 ms so the console's lists open at once.
+#include "MesuresBench.h"
 #include "chat/MenusChat.h"
 
 #include <QCoreApplication>
@@ -82,6 +83,7 @@ void mesurer(const char* nom, const QJsonArray& liste, const std::function<QStri
         taille = lignes.size();
     }
     std::printf("%s: %lld rows in %.1f ms (target under 50 ms)\n", nom, static_cast<long long>(taille), meilleur);
+    objectif(meilleur < 50, QByteArray(nom) + " rows under 50 ms");
 }
 } // namespace
 
@@ -90,5 +92,5 @@ int main(int argc, char** argv) {
     mesurer("reports", signalements(), &MenusChat::libelleSignalement);
     mesurer("bans", bannissements(), &MenusChat::libelleBannissement);
     mesurer("accounts", comptes(), &MenusChat::libelleCompte);
-    return 0;
+    return issueBench();
 }

@@ -2,6 +2,7 @@
 // 10 000 contacts and merging a 5 000-card import into them (targets under 50 ms each), reading
 // a 2 MB, 5 000-card phone export (under 100 ms) and a 60 MB, 2 000-card export with folded
 // base64 photos (under 1.5 s, peak memory under 5 times the file). Prints its figures.
+#include "MesuresBench.h"
 #include "contacts/LecteurVCard.h"
 #include "contacts/RegleContact.h"
 
@@ -55,6 +56,7 @@ long crete() {
 
 void chiffre(const char* quoi, double valeur, const char* unite, bool tenu) {
     std::printf("%-44s %9.1f %s  %s\n", quoi, valeur, unite, tenu ? "ok" : "TOO SLOW");
+    objectif(tenu, quoi);
 }
 } // namespace
 
@@ -108,5 +110,6 @@ int main(int argc, char** argv) {
     std::printf("photo export: %.1f MB, %lld cards read\n", megaOctets, qlonglong(avecPhotos.size()));
     chiffre("read a 60 MB, 2 000-card export with photos", msPhotos, "ms", msPhotos < 1500);
     chiffre("peak memory while reading, times the file", croissance + 1.0, "x", croissance + 1.0 < 5);
-    return nouveaux.size() == 2500 ? 0 : 1;
+    objectif(nouveaux.size() == 2500, "2 500 new contacts merged");
+    return issueBench();
 }

@@ -2,6 +2,7 @@
 // 800 KB with Google's metadata, several numbers and addresses each; target under 20 ms, median of 15), and a whole
 // 25-page, 25 000-contact import from fakes on 127.0.0.1, from the start to the last contact with
 // a browser that comes back at once (target under 1.5 s). Prints its figures.
+#include "MesuresBench.h"
 #include "contacts/ImportGoogle.h"
 #include "contacts/ReponsesGoogle.h"
 #include "platform/Espace.h"
@@ -51,6 +52,7 @@ QByteArray page(int premier, int nombre, const QString& suivant) {
 
 void chiffre(const char* quoi, double valeur, const char* unite, bool tenu) {
     std::printf("%-52s %9.1f %s  %s\n", quoi, valeur, unite, tenu ? "ok" : "TOO SLOW");
+    objectif(tenu, quoi);
 }
 } // namespace
 
@@ -120,5 +122,6 @@ int main(int argc, char** argv) {
     const double ms = double(chrono.nsecsElapsed()) / 1e6;
     std::printf("import: %lld contacts in %d pages\n", qlonglong(recus), 25);
     chiffre("25-page, 25 000-contact import from the loopback", ms, "ms", ms < 1500 && recus == 25000);
-    return faits == 1000 && recus == 25000 ? 0 : 1;
+    objectif(faits == 1000 && recus == 25000, "every contact read and received");
+    return issueBench();
 }

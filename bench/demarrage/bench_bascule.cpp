@@ -113,10 +113,12 @@ int main(int argc, char* argv[]) {
         retours.push_back(double(chrono.nsecsElapsed()) / 1e6);
     }
     std::printf("Bascule entre l'accueil et un outil déjà créé (%d tours)\n", tours);
-    std::printf("  ouvrir l'outil      : médiane %6.2f ms, 9e décile %6.2f ms\n", mediane(ouvertures),
-                neuviemeDecile(ouvertures));
+    std::printf("  ouvrir l'outil      : médiane %6.2f ms, 9e décile %6.2f ms   (objectif : moins de 16 ms)\n",
+                mediane(ouvertures), neuviemeDecile(ouvertures));
     std::printf("  revenir à l'accueil : médiane %6.2f ms, 9e décile %6.2f ms   (objectif : moins de 16 ms)\n",
                 mediane(retours), neuviemeDecile(retours));
+    objectif(mediane(ouvertures) < 16, "ouvrir un outil déjà créé en moins de 16 ms");
+    objectif(mediane(retours) < 16, "revenir à l'accueil en moins de 16 ms");
     Annonceur::installer(nullptr);
-    return 0;
+    return issueBench();
 }

@@ -1,7 +1,7 @@
 // Start-up time and peak memory of corvelune against a bare Qt Widgets program, measured from
 // process start to the home list shown and announced. Each program runs several times, in
-// turn, in its own fresh home folder (language already chosen, start-up screen skipped); the
-// medians and their ratios are printed.
+// turn, in its own fresh home folder (language already chosen, start-up password question
+// answered, start-up screen skipped); the medians and their ratios are printed.
 //
 //     bench_demarrage [runs] [corvelune] [bare-program]
 #include "MesuresBench.h"
@@ -18,6 +18,9 @@
 #include <vector>
 
 namespace {
+// Time and peak memory, each against the bare list program.
+constexpr double kRapportMaximum = 1.5;
+
 struct Mesure {
     double millisecondes = 0;
     qint64 pointeKo = 0;
@@ -37,6 +40,19 @@ Mesure mesurer(const QString& programme) {
         return mesure;
     reglages.write("[General]\ncorvelune.langue=fr\n");
     reglages.close();
+    // A settings file whose start-up password question is answered ("no password"): what is
+    // announced first is the home list, not the first launch's question.
+    const QString dossierProgramme = racine + QStringLiteral("/data/corvelune");
+    QDir().mkpath(dossierProgramme);
+    QFile::setPermissions(dossierProgramme, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile configuration(dossierProgramme + QStringLiteral("/configuration.json"));
+    if (!configuration.open(QIODevice::WriteOnly))
+        return mesure;
+    configuration.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    configuration.write(
+        R"({"contacts": [], "require_password_on_startup": false, "sans_mot_de_passe": true, "sites": []})"
+        "\n");
+    configuration.close();
     const QString annonces = racine + QStringLiteral("/annonces.txt");
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -104,7 +120,11 @@ int main(int argc, char* argv[]) {
     std::printf("Démarrage jusqu'à la liste montrée et annoncée (%d tours, médianes)\n", tours);
     std::printf("  corvelune      : %8.1f ms   mémoire de pointe %7lld Ko\n", tC, static_cast<long long>(mC));
     std::printf("  liste Qt nue   : %8.1f ms   mémoire de pointe %7lld Ko\n", tN, static_cast<long long>(mN));
-    std::printf("  rapport        : %8.2f ×    mémoire %5.2f ×   (objectif : au plus 2 × chacun)\n",
-                tN > 0 ? tC / tN : 0.0, mN > 0 ? double(mC) / double(mN) : 0.0);
-    return 0;
+    const double rapportTemps = tN > 0 ? tC / tN : 0.0;
+    const double rapportMemoire = mN > 0 ? double(mC) / double(mN) : 0.0;
+    std::printf("  rapport        : %8.2f ×    mémoire %5.2f ×   (objectif : au plus %.1f × chacun)\n", rapportTemps,
+                rapportMemoire, kRapportMaximum);
+    objectif(rapportTemps <= kRapportMaximum, "temps de démarrage au plus 1,5 × la liste nue");
+    objectif(rapportMemoire <= kRapportMaximum, "mémoire de pointe au plus 1,5 × la liste nue");
+    return issueBench();
 }

@@ -1,4 +1,5 @@
 // A 1 000-page DOCX (about 25 MB of XML) is read in under 1 s.
+#include "MesuresBench.h"
 #include "documents/ReconnaissanceTexte.h"
 
 #include <QCoreApplication>
@@ -59,5 +60,7 @@ int main(int argc, char** argv) {
     const bool ok = texte && secondes < 1.0;
     std::printf("DOCX of %.1f MB of XML: %.2f s, %lld characters: %s\n", xml.size() / 1e6, secondes,
                 qlonglong(texte.value_or(QString()).size()), ok ? "ok" : "TOO SLOW");
-    return ok ? 0 : 1;
+    objectif(texte.has_value(), "DOCX read");
+    objectif(secondes < 1.0, "DOCX read under 1 s");
+    return issueBench();
 }

@@ -1,4 +1,5 @@
 // Listing a folder of 10 000 documents takes under 250 ms; showing a 2 MB text under 300 ms.
+#include "MesuresBench.h"
 #include "documents/ListeDocuments.h"
 #include "documents/ui/LecteurDocuments.h"
 
@@ -43,5 +44,7 @@ int main(int argc, char** argv) {
     const bool ok = liste < 250 && montrer < 300;
     std::printf("listing of 10 050 entries: %.0f ms (limit 250); 2 MB text shown: %.0f ms (limit 300): %s\n", liste,
                 montrer, ok ? "ok" : "TOO SLOW");
-    return ok ? 0 : 1;
+    objectif(liste < 250, "listing of 10 050 entries under 250 ms");
+    objectif(montrer < 300, "2 MB text shown under 300 ms");
+    return issueBench();
 }

@@ -1,6 +1,7 @@
 // Four A4 pages at 300 dpi recognised in parallel on the reader's pool, against the tesseract
 // command once per page with one OpenMP thread: the pool must not be slower than the single
 // pages shared out on four cores (wall time at most 1.1 × the sum of single times ÷ 4).
+#include "MesuresBench.h"
 #include "PagesBench.h"
 #include "documents/ReconnaissanceTexte.h"
 
@@ -65,5 +66,6 @@ int main(int argc, char** argv) {
     std::printf("four pages on the pool (%d threads): %.2f s, %d characters; limit %.2f s: %s\n",
                 ReconnaissanceTexte::poolReconnaissance().maxThreadCount(), parallele, caracteres.loadRelaxed(), limite,
                 parallele <= limite ? "ok" : "TOO SLOW");
-    return parallele <= limite ? 0 : 1;
+    objectif(parallele <= limite, "four pages on the pool within 1.1 times a quarter of the single pages");
+    return issueBench();
 }

@@ -1,6 +1,7 @@
 // A 300-page text PDF (about 2 500 characters a page) is read in under 3 s without drawing any
 // page, its peak memory under 300 MB. The PDF is written by a child run of this program, so that
 // writing it does not count in the reader's peak.
+#include "MesuresBench.h"
 #include "PagesBench.h"
 #include "documents/ReconnaissanceTexte.h"
 
@@ -51,5 +52,8 @@ int main(int argc, char** argv) {
     std::printf("300-page text PDF: %.2f s, %d pages, %lld characters, %d recognised, peak %.0f MB: %s\n", secondes,
                 resultat.pages, qlonglong(resultat.texte.value_or(QString()).size()), rendues.load(), megaOctets,
                 ok ? "ok" : "FAILED");
-    return ok ? 0 : 1;
+    objectif(secondes < 3, "300-page text PDF read under 3 s");
+    objectif(megaOctets < 300, "peak memory under 300 MB");
+    objectif(rendues == 0 && resultat.pages == 300, "300 pages read, none recognised");
+    return issueBench();
 }

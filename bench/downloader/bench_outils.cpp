@@ -4,6 +4,7 @@
 // - taking ffmpeg and ffprobe out in one pass, against `tar -xJf` of those two members
 //   (target: within 1.2 times).
 
+#include "MesuresBench.h"
 #include "downloader/ArchiveOutils.h"
 #include "downloader/InstallationOutils.h"
 
@@ -142,5 +143,9 @@ int main(int argc, char** argv) {
     const double nous = double(minuteur.nsecsElapsed()) / 1e6;
     std::printf("extraction: tar -xJf %.0f ms, ours %.0f ms (%s), ratio %.2f (target <= 1.20)\n", tar, nous,
                 erreur ? "FAILED" : "both found", nous / tar);
-    return verifie && !erreur && hache <= simple * 1.1 && nous <= tar * 1.2 ? 0 : 1;
+    objectif(verifie, "download verified");
+    objectif(hache <= simple * 1.1, "hashed download within 1.10 times the plain one");
+    objectif(!erreur, "both tools extracted");
+    objectif(nous <= tar * 1.2, "extraction within 1.20 times tar");
+    return issueBench();
 }

@@ -2,6 +2,7 @@
 // lines and parsed (target: under 200 ms, at most 3 announcements); and reloading a folder of
 // 5 000 files, 4 000 of them media, into the list's rows (target: under 100 ms).
 
+#include "MesuresBench.h"
 #include "app/Langue.h"
 #include "downloader/FichiersVideos.h"
 #include "downloader/SortieYtDlp.h"
@@ -47,5 +48,8 @@ int main(int argc, char** argv) {
         lignes << libelleFichier(fichier, locale);
     const double msListe = double(minuteur.nsecsElapsed()) / 1e6;
     std::printf("listing 5000 files (%lld media rows): %.1f ms (target < 100 ms)\n", qlonglong(lignes.size()), msListe);
-    return msSortie < 200 && annonces <= 3 && msListe < 100 ? 0 : 1;
+    objectif(msSortie < 200, "200000 progress lines under 200 ms");
+    objectif(annonces <= 3, "at most 3 announcements");
+    objectif(msListe < 100, "listing 5000 files under 100 ms");
+    return issueBench();
 }

@@ -81,5 +81,6 @@ int main(int argc, char** argv) {
     std::printf("episodes of the 2,000-item feed shown (300 rows, 1,000 positions, 3,000 finished): median %.1f ms "
                 "(target 100 ms) %s\n",
                 milieu, milieu < 100 ? "ok" : "SLOW");
-    return milieu < 100 ? 0 : 1;
+    objectif(milieu < 100, "episodes of the 2,000-item feed shown under 100 ms");
+    return issueBench();
 }

@@ -19,5 +19,7 @@ int main(int argc, char** argv) {
     });
     std::printf("feed of %.1f MB, 2000 items: %lld episodes kept, median %.0f ms (target 500 ms)\n",
                 double(flux.size()) / (1024 * 1024), (long long)nombre, milieu);
-    return milieu < 500 && nombre == 300 ? 0 : 1;
+    objectif(milieu < 500, "2000-item feed read under 500 ms");
+    objectif(nombre == 300, "300 episodes kept");
+    return issueBench();
 }

@@ -3,6 +3,7 @@
 // the rows. Targets: both under 150 ms. The folder's first opening also reads the cache file
 // (measured apart by bench_listes_radio).
 
+#include "MesuresBench.h"
 #include "platform/LecteurFlux.h"
 #include "radio/AnnuaireRadio.h"
 #include "radio/FavorisRadio.h"
@@ -65,5 +66,7 @@ int main(int argc, char** argv) {
                 favori <= 150 ? "ok" : "SLOW");
     std::printf("  %lld rows, %lld favourites after Ctrl-B (50 before)\n", qlonglong(radio.table()->nombreLignes()),
                 qlonglong(FavorisRadio::liste().size()));
-    return 0;
+    objectif(affichage <= 150, "showing Divers within 150 ms");
+    objectif(favori <= 150, "Ctrl-B in Divers within 150 ms");
+    return issueBench();
 }

@@ -107,6 +107,7 @@ long picMemoireMo() {
 
 void afficher(const char* mesure, double ms, double cible) {
     std::printf("%-52s %8.1f ms  (target %.0f ms) %s\n", mesure, ms, cible, ms <= cible ? "ok" : "SLOW");
+    objectif(ms <= cible, mesure);
 }
 
 } // namespace
@@ -140,6 +141,7 @@ int main(int argc, char** argv) {
     brutes.clear();
     afficher("world list decoded and converted", convertir, 1500);
     std::printf("  QJsonDocument alone %.1f ms, ratio %.2f (target <= 3)\n", json, convertir / json);
+    objectif(convertir <= 3 * json, "world list within 3 times QJsonDocument alone");
     std::printf("  peak memory %ld MB (%ld MB before decoding, %ld MB once decoded)\n", picMemoireMo(), memoireAvant,
                 memoireDecodee);
     std::printf("  %lld stations kept\n", qlonglong(listeMonde.size()));
@@ -172,5 +174,5 @@ int main(int argc, char** argv) {
     const auto trouves = QtConcurrent::run([hors] { return hors.chercher(QStringLiteral("jazz")); }).result();
     afficher("offline search over both caches", chrono.nsecsElapsed() / 1e6, 1000);
     std::printf("  %lld results, %lld cached\n", qlonglong(trouves.size()), qlonglong(lue ? lue->size() : 0));
-    return 0;
+    return issueBench();
 }

@@ -33,7 +33,7 @@ Configuration configurationDeSites() {
     return c;
 }
 
-bool mesurerFichier(const char* nom, Reglages& reglages, const Configuration& config, bool scelle) {
+void mesurerFichier(const char* nom, Reglages& reglages, const Configuration& config, bool scelle) {
     bool ok = true;
     const double ecriture = medianeMs(kTours, [&] { ok = reglages.sauvegarderConfiguration(config) && ok; });
     std::size_t lus = 0;
@@ -54,7 +54,8 @@ bool mesurerFichier(const char* nom, Reglages& reglages, const Configuration& co
     ok = ok && lus == std::size_t(kSites);
     std::printf("%-28s save %7.2f ms   load %7.2f ms   (target < 50 ms)%s\n", nom, ecriture, lecture,
                 ok ? "" : "   FAILED");
-    return ok && ecriture < 50.0 && lecture < 50.0;
+    objectif(ok, QByteArray(nom) + ": read back whole");
+    objectif(ecriture < 50.0 && lecture < 50.0, QByteArray(nom) + ": save and load under 50 ms");
 }
 
 } // namespace
@@ -69,7 +70,7 @@ int main(int argc, char** argv) {
     Configuration clair = configurationDeSites();
     clair.sans_mot_de_passe = true;
     clair.require_password_on_startup = false;
-    bool dansLesTemps = mesurerFichier("10 000 sites, in clear", reglages, clair, false);
+    mesurerFichier("10 000 sites, in clear", reglages, clair, false);
 
     // Sealed: a password, the prompt at start-up and the vault key in hand (derivations done
     // beforehand, outside the measure).
@@ -78,7 +79,7 @@ int main(int argc, char** argv) {
     hacherNouveauMotDePasse(scelle, QStringLiteral("mot de passe de mesure"));
     protegerCleCoffre(scelle, *cle, QStringLiteral("mot de passe de mesure"), nouvelleCleRecuperation());
     reglages.cleCoffre = cle;
-    dansLesTemps = mesurerFichier("10 000 sites, sealed", reglages, scelle, true) && dansLesTemps;
+    mesurerFichier("10 000 sites, sealed", reglages, scelle, true);
 
     // Key derivation at the real count: ours, then OpenSSL's PKCS5_PBKDF2_HMAC on the same input.
     const QString motDePasse = QStringLiteral("mot de passe de mesure");
@@ -105,5 +106,6 @@ int main(int argc, char** argv) {
     std::printf("PBKDF2-HMAC-SHA256 x%u      ours %7.1f ms   OpenSSL %7.1f ms   gap %+5.1f %% (target within 10 %%)\n",
                 kIterationsPbkdf2, notre, openssl, ecart);
     const bool derivationOk = ecart <= 10.0;
-    return dansLesTemps && derivationOk ? 0 : 1;
+    objectif(derivationOk, "PBKDF2 within 10 % of OpenSSL");
+    return issueBench();
 }

@@ -1,6 +1,7 @@
 // Speed of the site browser's filter (10 000 sites, one filter per typed character) and of a
 // bookmark import from a 50 000-entry Chromium file. Prints its figures; targets: under 5 ms per
 // character, under 300 ms per import.
+#include "MesuresBench.h"
 #include "platform/Dialogues.h"
 #include "settings/FiltreSites.h"
 #include "settings/ImportSignets.h"
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
     std::printf("filtre 10000 sites : %.3f ms par caractère en moyenne, %.3f ms au pire (%d lignes à la fin); "
                 "premier filtre d'une liste neuve %.3f ms\n",
                 total / tape.size(), pire, lignes, premierMs);
+    objectif(total / tape.size() < 5, "filtre de 10000 sites sous 5 ms par caractère");
 
     // The import: read, decode, walk, keep the new addresses, save.
     const QString fichier = dossier.path() + QStringLiteral("/Bookmarks");
@@ -90,7 +92,7 @@ int main(int argc, char** argv) {
             return 1;
         sortie.write(favorisChromium(50000));
     }
-    double lecture = 0, importTotal = 0;
+    QList<double> lectures, imports;
     const int tours = 5;
     for (int tour = 0; tour < tours; ++tour) {
         QElapsedTimer chrono;
@@ -99,7 +101,7 @@ int main(int argc, char** argv) {
         if (!entree.open(QIODevice::ReadOnly))
             return 1;
         const auto lus = LecteurSignets::lireChromium(entree.readAll());
-        lecture += double(chrono.nsecsElapsed()) / 1e6;
+        lectures.append(double(chrono.nsecsElapsed()) / 1e6);
         if (!lus || lus->size() != 50000)
             return 1;
 
@@ -111,12 +113,13 @@ int main(int argc, char** argv) {
         chrono.restart();
         ImportSignets::importerSource(
             contexte, {QStringLiteral("Bench"), fichier, ImportSignets::SourceSignets::Genre::Chromium});
-        importTotal += double(chrono.nsecsElapsed()) / 1e6;
+        imports.append(double(chrono.nsecsElapsed()) / 1e6);
         if (reglages.config.sites.size() != 50000)
             return 1;
     }
     std::printf("import de 50000 favoris Chromium : lecture %.1f ms, import complet avec sauvegarde %.1f ms "
-                "(moyenne de %d)\n",
-                lecture / tours, importTotal / tours, tours);
-    return 0;
+                "(médiane de %d ; objectif : moins de 300 ms)\n",
+                mediane(lectures), mediane(imports), tours);
+    objectif(mediane(imports) < 300, "import de 50000 favoris avec sauvegarde sous 300 ms");
+    return issueBench();
 }

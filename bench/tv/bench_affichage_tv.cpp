@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
     });
     std::printf("channel list refresh (%lld rows with their evening): %.2f ms (target 20 ms)\n", qint64(lignes / 2),
                 liste400);
+    objectif(liste400 <= 20, "channel list refresh within 20 ms");
     const double journee = medianeMs(21, [&] {
         affichage.chaineOuverte = 200;
         affichage.lignes();
@@ -58,11 +59,12 @@ int main(int argc, char** argv) {
         affichage.consigne();
     });
     std::printf("opening a channel's day: %.2f ms (target 5 ms)\n", journee);
+    objectif(journee <= 5, "opening a channel's day within 5 ms");
 
     TraducteurApertium apertium;
     if (!apertium.disponible(QStringLiteral("es"))) {
         std::printf("Apertium fr-es not installed: no translation timing\n");
-        return 0;
+        return issueBench();
     }
     affichage.chaineOuverte = 0;
     const QStringList textes = affichage.textesDeLaJournee().mid(0, 10);
@@ -77,5 +79,5 @@ int main(int argc, char** argv) {
     boucle.exec();
     std::printf("one Apertium batch of %lld texts: %lld ms (%s)\n", qint64(textes.size()), chrono.elapsed(),
                 reussi ? "translated" : "failed");
-    return 0;
+    return issueBench();
 }

@@ -57,16 +57,21 @@ int main(int argc, char** argv) {
         medianeMs(3, [&] { chaines = lireGuide(chemin, ChoixTV::fournisseur(OperateurTV::free), {}).chaines.size(); });
     std::printf("lireGuide, operator, full listing: %.0f ms (%lld channels; target 1500 ms)\n", operateur,
                 qint64(chaines));
+    objectif(operateur <= 1500, "full operator listing read within 1500 ms");
     const double tntMs = medianeMs(5, [&] { lireGuide(cheminTNT, ChoixTV::tnt(), {}); });
     std::printf("lireGuide, TNT file: %.1f ms (target 150 ms)\n", tntMs);
+    objectif(tntMs <= 150, "TNT file read within 150 ms");
     const double gunzip =
         medianeMs(3, [&] { Gunzip::decompresserFichier(archive, dossier.filePath(QStringLiteral("sortie.xml"))); });
     std::printf("unpacking the full archive: %.0f ms (target 500 ms)\n", gunzip);
+    objectif(gunzip <= 500, "full archive unpacked within 500 ms");
 
     QProcess enfant;
     enfant.start(application.applicationFilePath(), {QStringLiteral("--lire"), chemin});
     enfant.waitForFinished(-1);
     const QList<QByteArray> sortie = enfant.readAllStandardOutput().trimmed().split(' ');
-    std::printf("peak memory of a reading (VmHWM): %.0f MB (target 400 MB)\n", sortie.value(1).toLongLong() / 1024.0);
-    return 0;
+    const double pointeMo = sortie.value(1).toLongLong() / 1024.0;
+    std::printf("peak memory of a reading (VmHWM): %.0f MB (target 400 MB)\n", pointeMo);
+    objectif(pointeMo > 0 && pointeMo <= 400, "peak memory of a reading within 400 MB");
+    return issueBench();
 }

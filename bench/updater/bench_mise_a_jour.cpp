@@ -2,6 +2,7 @@
 // download with its hashing and writing (target under 1 s), the hashing against OpenSSL's own
 // SHA-256 in the same run (target 90 % or more), and the unpacking with the content checks
 // (target under 1 s). Prints its figures.
+#include "MesuresBench.h"
 #include "platform/EmpreinteSha256.h"
 #include "updater/DeballageArchive.h"
 #include "updater/EmplacementProgramme.h"
@@ -71,6 +72,7 @@ QByteArray archiveGeneree() {
 
 void chiffre(const char* quoi, double valeur, const char* unite, bool tenu) {
     std::printf("%-40s %10.1f %s  %s\n", quoi, valeur, unite, tenu ? "ok" : "TOO SLOW");
+    objectif(tenu, quoi);
 }
 } // namespace
 
@@ -149,5 +151,5 @@ int main(int argc, char** argv) {
         return 1;
     }
     chiffre("unpack and check", msDeballage, "ms", msDeballage < 1000);
-    return 0;
+    return issueBench();
 }

@@ -62,5 +62,8 @@ int main(int argc, char** argv) {
                 double(apres - avant) / 1024.0);
     std::printf("decoding 12 s of speech: %.2f s, %.2f of real time (target at most 0.8)\n", decodage, decodage / 12.0);
     std::printf("last result: %s\n", qPrintable(boite->lire().text));
-    return 0;
+    objectif(chargement < 2, "model load under 2 s");
+    objectif(double(apres - avant) / 1024.0 < 150, "model memory under 150 MB");
+    objectif(decodage / 12.0 <= 0.8, "decoding at most 0.8 of real time");
+    return issueBench();
 }

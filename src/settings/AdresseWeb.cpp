@@ -3,7 +3,10 @@
 #include "app/Traduction.h"
 
 #include <QHostAddress>
+#include <QStringTokenizer>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
@@ -69,7 +72,7 @@ bool hoteValide(QStringView hote) {
     }
     if (hote.endsWith(u'.'))
         hote.chop(1);
-    for (QStringView etiquette : hote.split(u'.')) {
+    for (QStringView etiquette : qTokenize(hote, u'.')) {
         if (etiquette.isEmpty() || etiquette.size() > 63 || etiquette.startsWith(u'-') || etiquette.endsWith(u'-'))
             return false;
         for (QChar c : etiquette)
@@ -82,23 +85,34 @@ bool hoteValide(QStringView hote) {
 // Characters that browsers keep unescaped in the addresses they store (Chromium's bookmarks:
 // "?family=Roboto|Open+Sans", "?filtre[couleur]=rouge") but that no address may hold as such:
 // written in their percent form, as browsers send them.
-QString encoderCaracteresNavigateur(QStringView partie) {
-    QString resultat;
-    resultat.reserve(partie.size());
+bool caractereNavigateur(QChar c) {
+    switch (c.unicode()) {
+    case u'|':
+    case u'[':
+    case u']':
+    case u'{':
+    case u'}':
+    case u'^':
+    case u'"':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The text with those characters encoded; the same text, not a copy, when it holds none (the
+// usual case: an import checks every address of a browser's bookmarks).
+QString encoderCaracteresNavigateur(const QString& texte, qsizetype debut) {
+    const QStringView partie = QStringView(texte).mid(debut);
+    if (std::none_of(partie.begin(), partie.end(), caractereNavigateur))
+        return texte;
+    QString resultat = texte.left(debut);
+    resultat.reserve(texte.size() + 16);
     for (QChar c : partie) {
-        switch (c.unicode()) {
-        case u'|':
-        case u'[':
-        case u']':
-        case u'{':
-        case u'}':
-        case u'^':
-        case u'"':
+        if (caractereNavigateur(c))
             resultat += QLatin1Char('%') + QString::number(c.unicode(), 16).toUpper();
-            break;
-        default:
+        else
             resultat += c;
-        }
     }
     return resultat;
 }
@@ -125,8 +139,8 @@ std::optional<QString> adresseValide(const QString& texte) {
     for (QChar c : schema)
         if (!estAlpha(c) && !estChiffre(c) && c != u'+' && c != u'-' && c != u'.')
             return std::nullopt;
-    const QString schemaMinuscule = schema.toString().toLower();
-    if (schemaMinuscule != QLatin1String("http") && schemaMinuscule != QLatin1String("https"))
+    if (schema.compare(QLatin1String("http"), Qt::CaseInsensitive) != 0 &&
+        schema.compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
         return std::nullopt;
 
     const QStringView reste = QStringView(texte).mid(deuxPoints + 1);
@@ -157,8 +171,8 @@ std::optional<QString> adresseValide(const QString& texte) {
         return std::nullopt;
 
     const qsizetype debutSuite = texte.size() - apresBarres.size() + finAutorite;
-    const QString suiteEncodee = encoderCaracteresNavigateur(apresBarres.mid(finAutorite));
-    QStringView suite = suiteEncodee;
+    QString resultat = encoderCaracteresNavigateur(texte, debutSuite);
+    QStringView suite = QStringView(resultat).mid(debutSuite);
     QStringView fragment;
     const qsizetype diese = suite.indexOf(u'#');
     if (diese >= 0) {
@@ -174,7 +188,6 @@ std::optional<QString> adresseValide(const QString& texte) {
     if (!partieValide(suite, caractereDeChemin) || !partieValide(requete, caractereDeRequete) ||
         !partieValide(fragment, caractereDeRequete))
         return std::nullopt;
-    QString resultat = texte.left(debutSuite) + suiteEncodee;
     // The open step reads the address with Qt's strict parser: what it refuses is refused here,
     // so that a saved address always opens.
     if (!QUrl(resultat, QUrl::StrictMode).isValid())

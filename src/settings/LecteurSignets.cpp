@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
+#include <QtConcurrent/QtConcurrentMap>
 
 #if __has_include(<plist/plist.h>)
 #define CORVELUNE_AVEC_PLIST 1
@@ -20,29 +21,72 @@
 
 namespace LecteurSignets {
 
-void lireFavorisChromium(const QJsonValue& valeur, QList<Site>& sites, int profondeur) {
+namespace {
+
+// Below this many bookmarks the checks run on the calling thread.
+constexpr qsizetype kSignetsEnParallele = 256;
+
+// The sites of the bookmarks found (name and address as the file gives them) whose address
+// passes the rule every entry of the user's own passes (normaliserAdresse), in the file's order;
+// a bookmark without a name is named after its address. Qt's strict parse, part of the rule,
+// costs microseconds per address: a browser's thousands of bookmarks are checked on the pool.
+QList<Site> sitesValides(const QList<Site>& trouves) {
+    const auto verifier = [](const Site& trouve) -> std::optional<Site> {
+        const auto adresse = normaliserAdresse(trouve.url);
+        if (!adresse)
+            return std::nullopt;
+        return Site{trouve.name.isEmpty() ? *adresse : trouve.name, *adresse};
+    };
+    // Each check writes its own slot: no reduction step, no lock between the threads.
+    struct Verification {
+        const Site* trouve;
+        std::optional<Site> site;
+    };
+    std::vector<Verification> verifies;
+    verifies.reserve(size_t(trouves.size()));
+    for (const Site& trouve : trouves)
+        verifies.push_back({&trouve, std::nullopt});
+    const auto remplir = [&verifier](Verification& v) { v.site = verifier(*v.trouve); };
+    if (trouves.size() < kSignetsEnParallele)
+        std::for_each(verifies.begin(), verifies.end(), remplir);
+    else
+        QtConcurrent::blockingMap(verifies, remplir);
+    QList<Site> sites;
+    sites.reserve(verifies.size());
+    for (Verification& v : verifies)
+        if (v.site)
+            sites.append(std::move(*v.site));
+    return sites;
+}
+
+void trouverFavorisChromium(const QJsonValue& valeur, QList<Site>& trouves, int profondeur) {
     if (profondeur > kProfondeurMax)
         return;
     if (valeur.isObject()) {
         const QJsonObject objet = valeur.toObject();
         const QJsonValue url = objet.value(QLatin1String("url"));
         if (url.isString()) {
-            if (const auto adresse = normaliserAdresse(url.toString())) {
-                const QJsonValue nom = objet.value(QLatin1String("name"));
-                const QString texte = nom.isString() ? nom.toString() : QString();
-                sites.append(Site{texte.isEmpty() ? *adresse : texte, *adresse});
-            }
+            const QJsonValue nom = objet.value(QLatin1String("name"));
+            trouves.append(Site{nom.isString() ? nom.toString() : QString(), url.toString()});
         }
         for (auto it = objet.begin(); it != objet.end(); ++it) {
             if (it.key() == QLatin1String("url") || it.key() == QLatin1String("name"))
                 continue;
-            lireFavorisChromium(it.value(), sites, profondeur + 1);
+            trouverFavorisChromium(it.value(), trouves, profondeur + 1);
         }
     } else if (valeur.isArray()) {
         const QJsonArray tableau = valeur.toArray();
         for (const QJsonValue& element : tableau)
-            lireFavorisChromium(element, sites, profondeur + 1);
+            trouverFavorisChromium(element, trouves, profondeur + 1);
     }
+}
+
+} // namespace
+
+void lireFavorisChromium(const QJsonValue& valeur, QList<Site>& sites, int profondeur) {
+    QList<Site> trouves;
+    trouverFavorisChromium(valeur, trouves, profondeur);
+    sites.append(sitesValides(trouves));
 }
 
 std::optional<QList<Site>> lireChromium(const QByteArray& donnees) {
@@ -76,6 +120,7 @@ QString texte(plist_t noeud) {
     return QString::fromUtf8(valeur, qsizetype(longueur));
 }
 
+// The bookmarks as the file gives them, addresses not yet checked.
 bool lireFavorisSafari(plist_t noeud, QList<Site>& sites, int profondeur) {
     if (profondeur > kProfondeurMax)
         return false;
@@ -83,13 +128,11 @@ bool lireFavorisSafari(plist_t noeud, QList<Site>& sites, int profondeur) {
         plist_t type = plist_dict_get_item(noeud, "WebBookmarkType");
         plist_t url = plist_dict_get_item(noeud, "URLString");
         if (PLIST_IS_STRING(type) && texte(type) == QLatin1String("WebBookmarkTypeLeaf") && PLIST_IS_STRING(url)) {
-            if (const auto adresse = normaliserAdresse(texte(url))) {
-                QString nom;
-                plist_t uri = plist_dict_get_item(noeud, "URIDictionary");
-                if (PLIST_IS_DICT(uri))
-                    nom = texte(plist_dict_get_item(uri, "title"));
-                sites.append(Site{nom.isEmpty() ? *adresse : nom, *adresse});
-            }
+            QString nom;
+            plist_t uri = plist_dict_get_item(noeud, "URIDictionary");
+            if (PLIST_IS_DICT(uri))
+                nom = texte(plist_dict_get_item(uri, "title"));
+            sites.append(Site{nom, texte(url)});
         }
         plist_t enfants = plist_dict_get_item(noeud, "Children");
         if (PLIST_IS_ARRAY(enfants) && !lireFavorisSafari(enfants, sites, profondeur + 1))
@@ -282,10 +325,10 @@ std::optional<QList<Site>> lirePlist(const QByteArray& brutes) {
     const Plist racine(brut);
     if (!racine)
         return std::nullopt;
-    QList<Site> sites;
-    if (!lireFavorisSafari(racine.get(), sites, 0))
+    QList<Site> trouves;
+    if (!lireFavorisSafari(racine.get(), trouves, 0))
         return std::nullopt;
-    return sites;
+    return sitesValides(trouves);
 }
 #else
 std::optional<QList<Site>> lirePlist(const QByteArray&) {

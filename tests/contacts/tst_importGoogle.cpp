@@ -20,6 +20,9 @@
 #include <QTcpSocket>
 #include <QUrlQuery>
 
+// Declared before the data tables use it as a column type.
+Q_DECLARE_METATYPE(ServeurHttpTest::Reponse)
+
 namespace {
 using Reponse = ServeurHttpTest::Reponse;
 using Requete = ServeurHttpTest::Requete;
@@ -587,8 +590,6 @@ private slots:
                      attendu);
     }
 };
-
-Q_DECLARE_METATYPE(ServeurHttpTest::Reponse)
 
 CORVELUNE_TEST_GUILESS_MAIN(TestImportGoogle)
 #include "tst_importGoogle.moc"

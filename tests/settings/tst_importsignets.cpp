@@ -161,6 +161,28 @@ private slots:
                               {"Filtre", "https://boutique.example/?filtre%5Bcouleur%5D=rouge"}}));
     }
 
+    // A browser's thousands of bookmarks are checked on the pool: the same rule for each, the
+    // file's order kept, invalid addresses left out, unnamed ones named after their address.
+    void milliersDeFavoris() {
+        QByteArray json = "{\"roots\": {\"bookmark_bar\": {\"children\": [";
+        QList<Site> attendus;
+        for (int i = 0; i < 3000; ++i) {
+            if (i > 0)
+                json += ',';
+            if (i % 3 == 2) {
+                json += QStringLiteral("{\"name\": \"Cassé %1\", \"url\": \"https://casse%1,fr/\"}").arg(i).toUtf8();
+                continue;
+            }
+            const QString adresse = QStringLiteral("https://site%1.example/page?f=a|b").arg(i);
+            const QString gardee = QStringLiteral("https://site%1.example/page?f=a%7Cb").arg(i);
+            const QString nom = i % 3 == 0 ? QStringLiteral("Site %1").arg(i) : QString();
+            json += QStringLiteral("{\"name\": \"%1\", \"url\": \"%2\"}").arg(nom, adresse).toUtf8();
+            attendus.append({nom.isEmpty() ? gardee : nom, gardee});
+        }
+        json += "]}}}";
+        QCOMPARE(LecteurSignets::lireChromium(json).value_or(QList<Site>{}), attendus);
+    }
+
     // One branch nested too deep is skipped; the rest of the file is imported.
     void brancheTropProfonde() {
         const QByteArray json = "{\"roots\": [" + imbrication(LecteurSignets::kProfondeurMax + 5) +

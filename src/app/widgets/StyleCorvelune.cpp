@@ -1,0 +1,13 @@
+#include "app/widgets/StyleCorvelune.h"
+
+#include <QApplication>
+
+QIcon StyleCorvelune::standardIcon(StandardPixmap image, const QStyleOption* option, const QWidget* widget) const {
+    if (image == SP_ToolBarHorizontalExtensionButton || image == SP_ToolBarVerticalExtensionButton)
+        return QIcon(standardPixmap(image, option, widget));
+    return QProxyStyle::standardIcon(image, option, widget);
+}
+
+void StyleCorvelune::installer() {
+    QApplication::setStyle(new StyleCorvelune);
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "documents/LecteurOffice.h"
+#include "documents/ReconnaissanceTexte.h"
+
+// The reading engine's functions that hold PDF reading (poppler), text recognition (Tesseract)
+// and office files (libarchive), as the module "documents" hands them to the program.
+struct FonctionsDocuments {
+    decltype(&ReconnaissanceTexte::reconnaitreTexte) reconnaitreTexte;
+    decltype(&ReconnaissanceTexte::languesTesseract) languesTesseract;
+    decltype(&ReconnaissanceTexte::poolReconnaissance) poolReconnaissance;
+    decltype(&ReconnaissanceTexte::lancerSurPool) lancerSurPool;
+    decltype(&ReconnaissanceTexte::vignetteImage) vignetteImage;
+    decltype(&ReconnaissanceTexte::ouvrirPdfPoppler) ouvrirPdfPoppler;
+    decltype(&ReconnaissanceTexte::pdfVerrouille) pdfVerrouille;
+    decltype(&ReconnaissanceTexte::echelleRendu) echelleRendu;
+    decltype(&ReconnaissanceTexte::lirePDF) lirePDF;
+    decltype(&ReconnaissanceTexte::lirePDFEnArrierePlan) lirePDFEnArrierePlan;
+    decltype(&ReconnaissanceTexte::reconnaitreEnArrierePlan) reconnaitreEnArrierePlan;
+    decltype(&::lireOfficeFichier) lireOfficeFichier;
+    decltype(&::lireOfficeMemoire) lireOfficeMemoire;
+};

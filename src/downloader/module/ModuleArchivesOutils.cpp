@@ -1,0 +1,7 @@
+// The tools' archives module, opened when the downloader installs or updates its tools.
+#include "downloader/module/FonctionsArchivesOutils.h"
+
+extern "C" Q_DECL_EXPORT const FonctionsArchivesOutils* corvelune_fonctions_archives() {
+    static const FonctionsArchivesOutils fonctions{decompresserArchive, decompresserMemoire, extraireOutils};
+    return &fonctions;
+}
