@@ -117,12 +117,12 @@ void reconnaitreEnArrierePlan(const QImage& image, QObject* contexte, std::funct
 
 } // namespace ReconnaissanceTexte
 
-std::optional<QString> lireOfficeFichier(const QString& chemin, const LimitesOffice& limites) {
+TexteDocument lireOfficeFichier(const QString& chemin, const LimitesOffice& limites) {
     const FonctionsDocuments* fonctions = module();
-    return fonctions ? fonctions->lireOfficeFichier(chemin, limites) : std::nullopt;
+    return fonctions ? fonctions->lireOfficeFichier(chemin, limites) : TexteDocument();
 }
 
-std::optional<QString> lireOfficeMemoire(const QByteArray& octets, const LimitesOffice& limites) {
+TexteDocument lireOfficeMemoire(const QByteArray& octets, const LimitesOffice& limites) {
     const FonctionsDocuments* fonctions = module();
-    return fonctions ? fonctions->lireOfficeMemoire(octets, limites) : std::nullopt;
+    return fonctions ? fonctions->lireOfficeMemoire(octets, limites) : TexteDocument();
 }
