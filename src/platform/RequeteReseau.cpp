@@ -66,12 +66,17 @@ QNetworkRequest RequeteReseau::preparer(const QUrl& adresse, int delaiTransfertM
     return demande;
 }
 
+namespace {
+bool redirectionAcceptable(const QUrl& depuis, const QUrl& cible) {
+    const bool versHttp = cible.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0;
+    const bool depuisHttps = depuis.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+    return adresseReseauAcceptable(cible) && !(depuisHttps && versHttp);
+}
+} // namespace
+
 void RequeteReseau::surveillerRedirections(QNetworkReply* reponse) {
     QObject::connect(reponse, &QNetworkReply::redirected, reponse, [reponse](const QUrl& cible) {
-        const QUrl depuis = reponse->url();
-        const bool versHttp = cible.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0;
-        const bool depuisHttps = depuis.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
-        if (adresseReseauAcceptable(cible) && !(depuisHttps && versHttp))
+        if (redirectionAcceptable(reponse->url(), cible))
             emit reponse->redirectAllowed();
         else
             reponse->abort();
@@ -105,7 +110,13 @@ RequeteReseau::RequeteReseau(QNetworkAccessManager& reseau, const QNetworkReques
     m_reponse->setReadBufferSize(kBloc);
     if (copie.attribute(QNetworkRequest::RedirectPolicyAttribute).toInt() ==
         QNetworkRequest::UserVerifiedRedirectPolicy)
-        surveillerRedirections(m_reponse);
+        // A redirect elsewhere than the rule allows: that server cannot be reached safely.
+        connect(m_reponse, &QNetworkReply::redirected, this, [this](const QUrl& cible) {
+            if (redirectionAcceptable(m_reponse->url(), cible))
+                emit m_reponse->redirectAllowed();
+            else
+                arreter(Echec::Injoignable);
+        });
 }
 
 RequeteReseau::~RequeteReseau() {
