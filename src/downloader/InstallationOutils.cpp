@@ -1,5 +1,6 @@
 #include "downloader/InstallationOutils.h"
 
+#include "app/PhraseReseau.h"
 #include "app/Traduction.h"
 #include "downloader/ArchiveOutils.h"
 #include "downloader/OutilsVideo.h"
@@ -112,11 +113,8 @@ InstallationOutils::InstallationOutils(AdressesOutils adressesOutils, QObject* p
       candidatsFfmpeg(::candidatsFfmpeg()), m_reseau(new QNetworkAccessManager(this)) {}
 
 InstallationOutils::~InstallationOutils() {
-    const auto reponses = m_reseau->findChildren<QNetworkReply*>();
-    for (QNetworkReply* reponse : reponses) {
-        reponse->disconnect(this);
-        reponse->abort();
-    }
+    // Requests first, while their manager stands: they end without calling back.
+    qDeleteAll(findChildren<RequeteReseau*>(Qt::FindDirectChildrenOnly));
 }
 
 void InstallationOutils::recuperer(const QUrl& adresse, qint64 maximum,
@@ -126,63 +124,19 @@ void InstallationOutils::recuperer(const QUrl& adresse, qint64 maximum,
         fin(traduire("Adresse de téléchargement invalide."));
         return;
     }
-    QNetworkReply* reponse = m_reseau->get(RequeteReseau::preparer(adresse, delaiInactiviteMs, kRedirectionsMax));
-    RequeteReseau::surveillerRedirections(reponse);
-    struct Etat {
-        qint64 recus = 0;
-        std::optional<QString> raison;
-    };
-    auto etat = std::make_shared<Etat>();
-    const auto arreter = [reponse, etat](const QString& raison) {
-        if (!etat->raison)
-            etat->raison = raison;
-        reponse->abort();
-    };
-    connect(reponse, &QNetworkReply::metaDataChanged, this, [reponse, maximum, arreter] {
-        const QVariant longueur = reponse->header(QNetworkRequest::ContentLengthHeader);
-        if (longueur.isValid() && longueur.toLongLong() > maximum)
-            arreter(traduire("Le fichier à télécharger est trop gros."));
-    });
-    const auto lire = [reponse, etat, maximum, recevoir, arreter] {
-        QByteArray bloc(256 * 1024, Qt::Uninitialized);
-        while (!etat->raison && reponse->isOpen()) {
-            const qint64 lus = reponse->read(bloc.data(), bloc.size());
-            if (lus <= 0)
-                return;
-            etat->recus += lus;
-            if (etat->recus > maximum) {
-                arreter(traduire("Le fichier à télécharger est trop gros."));
-                return;
-            }
-            if (!recevoir(bloc.constData(), lus)) {
-                arreter(traduire("Écriture du fichier téléchargé impossible."));
-                return;
-            }
-        }
-    };
-    connect(reponse, &QNetworkReply::readyRead, this, lire);
-    connect(reponse, &QNetworkReply::finished, this, [reponse, etat, adresse, lire, fin] {
-        reponse->deleteLater();
-        lire();
-        if (etat->raison) {
-            fin(etat->raison);
-            return;
-        }
-        const int statut = reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (statut != 0 && statut != 200) {
-            fin(traduire("Le serveur %@ a répondu avec le code %@.", {adresse.host(), QString::number(statut)}));
-            return;
-        }
-        if (reponse->error() != QNetworkReply::NoError) {
-            fin(reponse->errorString());
-            return;
-        }
-        const QVariant longueur = reponse->header(QNetworkRequest::ContentLengthHeader);
-        if (longueur.isValid() && longueur.toLongLong() != etat->recus) {
-            fin(traduire("Le téléchargement s’est interrompu avant la fin."));
-            return;
-        }
-        fin(std::nullopt);
+    RequeteReseau::Limites limites;
+    limites.tailleMax = maximum;
+    limites.inactiviteMs = delaiInactiviteMs;
+    limites.redirectionsMax = kRedirectionsMax;
+    auto* requete = new RequeteReseau(*m_reseau, RequeteReseau::preparer(adresse, delaiInactiviteMs), limites, this);
+    requete->demarrer(std::move(recevoir), [requete, adresse, fin](const RequeteReseau::Issue& issue) {
+        requete->deleteLater();
+        if (issue.reussie())
+            fin(std::nullopt);
+        else if (issue.echec == RequeteReseau::Echec::Statut)
+            fin(traduire("Le serveur %@ a répondu avec le code %@.", {adresse.host(), QString::number(issue.statut)}));
+        else
+            fin(phraseReseau(issue));
     });
 }
 

@@ -2,31 +2,289 @@
 
 #include "platform/AdresseReseau.h"
 
+#include <QEventLoop>
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QPointer>
+#include <QTimer>
 
-namespace RequeteReseau {
+#include <algorithm>
+#include <atomic>
+#include <limits>
 
-QNetworkRequest preparer(const QUrl& adresse, int delaiTransfertMs, int redirectionsMax) {
+namespace {
+constexpr int kBaseDureeMs = 60'000;
+constexpr qint64 kDebitMinimum = 128 * 1024; // about 1 Mbit/s
+
+std::atomic<int> g_baseDureeMs{kBaseDureeMs};
+std::atomic<qint64> g_debitMinimum{kDebitMinimum};
+
+RequeteReseau::Echec echecDe(QNetworkReply::NetworkError erreur, bool octetsRecus) {
+    using E = RequeteReseau::Echec;
+    switch (erreur) {
+    case QNetworkReply::NoError:
+        return E::Aucune;
+    // Qt ends a reply whose idle time-out fired by cancelling it: nobody here cancelled anything.
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:
+    case QNetworkReply::ProxyTimeoutError:
+        return E::Delai;
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+        return E::Refus;
+    case QNetworkReply::ProtocolUnknownError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+    case QNetworkReply::ProtocolFailure:
+        return E::Illisible;
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case QNetworkReply::InsecureRedirectError:
+    case QNetworkReply::TooManyRedirectsError:
+        return E::Injoignable;
+    default:
+        break;
+    }
+    // A server that closes or fails once it has begun is a cut transfer; before that it was
+    // never really reached.
+    return octetsRecus ? E::Interrompue : E::Injoignable;
+}
+} // namespace
+
+QNetworkRequest RequeteReseau::preparer(const QUrl& adresse, int delaiTransfertMs, int redirectionsMax) {
     QNetworkRequest demande(adresse);
     demande.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     demande.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     demande.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    // Set by us, so Qt neither asks for nor unpacks a compressed transfer: what arrives is what
+    // the caps count.
+    demande.setRawHeader("Accept-Encoding", "identity");
     demande.setMaximumRedirectsAllowed(redirectionsMax);
     demande.setTransferTimeout(delaiTransfertMs);
     return demande;
 }
 
-void surveillerRedirections(QNetworkReply* reponse) {
+namespace {
+bool redirectionAcceptable(const QUrl& depuis, const QUrl& cible) {
+    const bool versHttp = cible.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0;
+    const bool depuisHttps = depuis.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+    return adresseReseauAcceptable(cible) && !(depuisHttps && versHttp);
+}
+} // namespace
+
+void RequeteReseau::surveillerRedirections(QNetworkReply* reponse) {
     QObject::connect(reponse, &QNetworkReply::redirected, reponse, [reponse](const QUrl& cible) {
-        const QUrl depuis = reponse->url();
-        const bool versHttp = cible.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0;
-        const bool depuisHttps = depuis.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
-        if (adresseReseauAcceptable(cible) && !(depuisHttps && versHttp))
+        if (redirectionAcceptable(reponse->url(), cible))
             emit reponse->redirectAllowed();
         else
             reponse->abort();
     });
 }
 
-} // namespace RequeteReseau
+int RequeteReseau::dureeMaxPour(qint64 tailleMax) {
+    const qint64 debit = std::max<qint64>(1, g_debitMinimum.load());
+    const qint64 duree = g_baseDureeMs.load() + std::max<qint64>(0, tailleMax) / debit * 1000 +
+                         std::max<qint64>(0, tailleMax) % debit * 1000 / debit;
+    return int(std::min<qint64>(duree, std::numeric_limits<int>::max()));
+}
+
+void RequeteReseau::reglerDureesPourTests(int baseMs, qint64 octetsParSeconde) {
+    g_baseDureeMs = baseMs > 0 ? baseMs : kBaseDureeMs;
+    g_debitMinimum = octetsParSeconde > 0 ? octetsParSeconde : kDebitMinimum;
+}
+
+RequeteReseau::RequeteReseau(QNetworkAccessManager& reseau, const QNetworkRequest& demande, const Limites& limites,
+                             QObject* parent)
+    : QObject(parent), m_limites(limites) {
+    QNetworkRequest copie(demande);
+    copie.setMaximumRedirectsAllowed(limites.redirectionsMax);
+    copie.setTransferTimeout(limites.inactiviteMs);
+    if (!copie.hasRawHeader("Accept-Encoding"))
+        copie.setRawHeader("Accept-Encoding", "identity");
+    // Left to the manager: a manager that goes first takes its replies with it.
+    m_reponse = reseau.get(copie);
+    // Qt reads no further from the connection while this much waits for us: nothing piles up
+    // ahead of the cap, whatever speed the server sends at.
+    m_reponse->setReadBufferSize(kBloc);
+    if (copie.attribute(QNetworkRequest::RedirectPolicyAttribute).toInt() ==
+        QNetworkRequest::UserVerifiedRedirectPolicy)
+        // A redirect elsewhere than the rule allows: that server cannot be reached safely.
+        connect(m_reponse, &QNetworkReply::redirected, this, [this](const QUrl& cible) {
+            if (redirectionAcceptable(m_reponse->url(), cible))
+                emit m_reponse->redirectAllowed();
+            else
+                arreter(Echec::Injoignable);
+        });
+}
+
+RequeteReseau::~RequeteReseau() {
+    m_fin = nullptr;
+    if (m_reponse) {
+        m_reponse->disconnect(this);
+        m_reponse->abort();
+    }
+}
+
+void RequeteReseau::demarrer(Reception recevoir, Fin fin) {
+    m_recevoir = std::move(recevoir);
+    m_fin = std::move(fin);
+    m_tampon.resize(kBloc);
+    m_echeance = new QTimer(this);
+    m_echeance->setSingleShot(true);
+    connect(m_echeance, &QTimer::timeout, this, [this] { arreter(Echec::Delai); });
+    m_echeance->start(m_limites.dureeMaxMs > 0 ? m_limites.dureeMaxMs : dureeMaxPour(m_limites.tailleMax));
+    connect(m_reponse, &QNetworkReply::metaDataChanged, this, &RequeteReseau::lire);
+    connect(m_reponse, &QNetworkReply::readyRead, this, &RequeteReseau::lire);
+    connect(m_reponse, &QNetworkReply::finished, this, &RequeteReseau::terminer);
+    if (m_reponse->isFinished())
+        QMetaObject::invokeMethod(this, &RequeteReseau::terminer, Qt::QueuedConnection);
+}
+
+void RequeteReseau::demarrerEnMemoire(std::function<void(const Issue&, const QByteArray&)> fin) {
+    auto corps = std::make_shared<QByteArray>();
+    const qint64 maximum = m_limites.tailleMax;
+    surDebut = [corps, maximum](qint64 annonce) {
+        corps->reserve(qsizetype(std::clamp<qint64>(annonce, 0, maximum)));
+        return true;
+    };
+    demarrer(
+        [corps](const char* octets, qint64 taille) {
+            corps->append(octets, qsizetype(taille));
+            return true;
+        },
+        [corps, fin = std::move(fin)](const Issue& issue) {
+            if (!issue.reussie())
+                corps->clear();
+            fin(issue, *corps);
+        });
+}
+
+void RequeteReseau::annuler() {
+    m_fin = nullptr;
+    if (m_echeance)
+        m_echeance->stop();
+    if (m_reponse) {
+        m_reponse->disconnect(this);
+        m_reponse->abort();
+    }
+}
+
+void RequeteReseau::arreter(Echec raison) {
+    if (m_arret == Echec::Aucune)
+        m_arret = raison;
+    if (m_reponse)
+        m_reponse->abort();
+}
+
+void RequeteReseau::lire() {
+    if (!m_reponse || m_arret != Echec::Aucune)
+        return;
+    const QVariant statut = m_reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!statut.isValid())
+        return; // no headers yet
+    if (statut.toInt() != 200) {
+        // Redirects are followed by Qt; any other status is the answer, its body unwanted.
+        const int code = statut.toInt();
+        if (code < 300 || code >= 400)
+            arreter(Echec::Statut);
+        return;
+    }
+    if (!m_debutVu) {
+        m_debutVu = true;
+        const QVariant longueur = m_reponse->header(QNetworkRequest::ContentLengthHeader);
+        m_annonce = longueur.isValid() ? longueur.toLongLong() : -1;
+        if (m_annonce > m_limites.tailleMax) {
+            arreter(Echec::TropGrande);
+            return;
+        }
+        if (surDebut && !surDebut(m_annonce)) {
+            arreter(Echec::Reception);
+            return;
+        }
+        if (!m_reponse || m_arret != Echec::Aucune)
+            return;
+    }
+    QPointer<RequeteReseau> garde(this);
+    while (m_reponse && m_arret == Echec::Aucune) {
+        const qint64 lus = m_reponse->read(m_tampon.data(), kBloc);
+        if (lus <= 0)
+            return;
+        if (m_recus + lus > m_limites.tailleMax) {
+            // Never handed on: the receiver holds at most the cap.
+            m_recus += lus;
+            arreter(Echec::TropGrande);
+            return;
+        }
+        m_recus += lus;
+        if (m_recevoir && !m_recevoir(m_tampon.constData(), lus)) {
+            if (garde)
+                arreter(Echec::Reception);
+            return;
+        }
+        if (!garde)
+            return;
+    }
+}
+
+void RequeteReseau::terminer() {
+    if (!m_reponse || !m_fin)
+        return;
+    if (m_arret == Echec::Aucune && m_reponse->error() == QNetworkReply::NoError)
+        lire();
+    Issue issue;
+    issue.statut = m_reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    issue.recus = m_recus;
+    if (m_arret != Echec::Aucune)
+        issue.echec = m_arret;
+    else if (issue.statut != 0 && issue.statut != 200)
+        issue.echec = Echec::Statut;
+    else if (m_reponse->error() != QNetworkReply::NoError)
+        issue.echec = echecDe(m_reponse->error(), m_recus > 0);
+    else if (issue.statut != 200)
+        issue.echec = Echec::Illisible;
+    else if (m_annonce >= 0 && m_recus != m_annonce)
+        issue.echec = Echec::Interrompue;
+    conclure(issue);
+}
+
+void RequeteReseau::conclure(const Issue& issue) {
+    if (m_echeance)
+        m_echeance->stop();
+    if (m_reponse) {
+        m_reponse->disconnect(this);
+        m_reponse->deleteLater();
+    }
+    if (auto fin = std::exchange(m_fin, nullptr))
+        fin(issue);
+}
+
+RequeteReseau::Issue RequeteReseau::telechargerSynchrone(const QNetworkRequest& demande, const Limites& limites,
+                                                         QByteArray& corps, const std::function<bool()>& abandon) {
+    QNetworkAccessManager reseau;
+    QEventLoop boucle;
+    Issue resultat;
+    resultat.echec = Echec::Interrompue;
+    RequeteReseau requete(reseau, demande, limites);
+    bool fini = false;
+    requete.demarrerEnMemoire([&](const Issue& issue, const QByteArray& recu) {
+        resultat = issue;
+        corps = recu;
+        fini = true;
+        boucle.quit();
+    });
+    QTimer veille;
+    if (abandon) {
+        QObject::connect(&veille, &QTimer::timeout, &boucle, [&] {
+            if (abandon())
+                requete.arreter(Echec::Interrompue);
+        });
+        veille.start(100);
+        if (abandon())
+            requete.arreter(Echec::Interrompue);
+    }
+    if (!fini)
+        boucle.exec();
+    return resultat;
+}

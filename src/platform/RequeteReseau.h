@@ -1,16 +1,113 @@
 #pragma once
 
 #include <QNetworkRequest>
+#include <QObject>
+#include <QPointer>
 
+#include <functional>
+
+class QNetworkAccessManager;
 class QNetworkReply;
+class QTimer;
 
-// What the downloads of verified files share (the updater's notice and archive, the video tools):
-// straight from the network, nothing kept in a cache, an idle time-out, a few redirects at most
-// and never to a less safe address (plain http only on loopback, for tests).
-namespace RequeteReseau {
-inline constexpr int kRedirectionsMax = 5;
+// Every download of the program goes through here: straight from the network, nothing kept in a
+// cache, no compressed transfer (the cap counts the bytes that really come), an idle time-out,
+// an overall deadline, a few redirects at most and never to a less safe address (plain http only
+// on loopback, for tests). The body is handed over block by block as it arrives and Qt may hold
+// at most one block ahead of us: a transfer stops as soon as the length it announces or the
+// bytes it brings pass the cap. A reply that ends before its announced length is an error.
+//
+//     auto* requete = new RequeteReseau(reseau, RequeteReseau::preparer(adresse, 60'000), {.tailleMax = 1 << 20});
+//     requete->demarrer([&](const char* octets, qint64 n) { corps.append(octets, n); return true; },
+//                       [requete](const RequeteReseau::Issue& issue) { requete->deleteLater(); … });
+//
+// Destroying the object aborts the transfer without calling back. `phraseReseau` (app) words a
+// failure in the program's own sentences.
+class RequeteReseau : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(RequeteReseau)
 
-QNetworkRequest preparer(const QUrl& adresse, int delaiTransfertMs, int redirectionsMax = kRedirectionsMax);
-// Allows each redirect of `reponse` that keeps to the rule; aborts it on any other.
-void surveillerRedirections(QNetworkReply* reponse);
-} // namespace RequeteReseau
+public:
+    static constexpr int kRedirectionsMax = 5;
+    // What Qt may buffer ahead of us, and the most a receiver is handed at once.
+    static constexpr qint64 kBloc = 64 * 1024;
+
+    enum class Echec {
+        Aucune,
+        Delai,       // no byte for the idle time, or past the overall deadline
+        Refus,       // the server refused the connection
+        Injoignable, // no such server, no network, no secure connection
+        Interrompue, // cut before its end
+        TropGrande,  // announced or brought more than the cap
+        Statut,      // an answer other than 200
+        Illisible,   // not a reply we can read
+        Reception    // the receiver refused the bytes (a full disk…)
+    };
+
+    struct Limites {
+        qint64 tailleMax = 0;
+        int inactiviteMs = 60'000;
+        // 0: proportional to the size cap (`dureeMaxPour`).
+        int dureeMaxMs = 0;
+        int redirectionsMax = kRedirectionsMax;
+    };
+
+    struct Issue {
+        Echec echec = Echec::Aucune;
+        int statut = 0;
+        qint64 recus = 0;
+        bool reussie() const { return echec == Echec::Aucune; }
+    };
+
+    // Returns false to stop the transfer (`Echec::Reception`).
+    using Reception = std::function<bool(const char* octets, qint64 taille)>;
+    using Fin = std::function<void(const Issue&)>;
+
+    static QNetworkRequest preparer(const QUrl& adresse, int delaiTransfertMs, int redirectionsMax = kRedirectionsMax);
+    // Allows each redirect of `reponse` that keeps to the rule; aborts it on any other.
+    static void surveillerRedirections(QNetworkReply* reponse);
+
+    // A transfer may last a minute plus the time its cap takes at 1 Mbit/s: a server that keeps
+    // the line busy with a trickle ends all the same.
+    static int dureeMaxPour(qint64 tailleMax);
+    // Tests shorten the deadlines: `baseMs` plus the cap at `octetsParSeconde`. (0, 0) restores them.
+    static void reglerDureesPourTests(int baseMs, qint64 octetsParSeconde);
+
+    RequeteReseau(QNetworkAccessManager& reseau, const QNetworkRequest& demande, const Limites& limites,
+                  QObject* parent = nullptr);
+    ~RequeteReseau() override;
+
+    // Called once, when the headers of a 200 answer are in and before any byte of its body, with
+    // the announced length (-1 when none); false stops the transfer (`Echec::Reception`).
+    std::function<bool(qint64 annonce)> surDebut;
+
+    // `fin` is called exactly once on this thread, unless the object is destroyed or `annuler`
+    // is called first; the object may be deleted (later) from inside it.
+    void demarrer(Reception recevoir, Fin fin);
+    // The same for a small body gathered in memory (empty unless the transfer succeeded).
+    void demarrerEnMemoire(std::function<void(const Issue&, const QByteArray& corps)> fin);
+    void annuler();
+
+    // The body of a 200 answer, up to `limites.tailleMax`, on a thread with no event loop of its
+    // own (a worker): it waits in a local loop. `abandon`, when given, is polled and stops the
+    // transfer as soon as it says true.
+    static Issue telechargerSynchrone(const QNetworkRequest& demande, const Limites& limites, QByteArray& corps,
+                                      const std::function<bool()>& abandon = {});
+
+private:
+    void lire();
+    void terminer();
+    void arreter(Echec raison);
+    void conclure(const Issue& issue);
+
+    QPointer<QNetworkReply> m_reponse;
+    QTimer* m_echeance = nullptr;
+    Limites m_limites;
+    Reception m_recevoir;
+    Fin m_fin;
+    Echec m_arret = Echec::Aucune;
+    qint64 m_recus = 0;
+    qint64 m_annonce = -1;
+    bool m_debutVu = false;
+    QByteArray m_tampon;
+};

@@ -1,20 +1,16 @@
 #include "radio/AnnuaireRadio.h"
 
 #include "platform/AdresseReseau.h"
+#include "platform/RequeteReseau.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QThread>
 #include <QThreadPool>
-#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -84,60 +80,18 @@ std::optional<QByteArray> AnnuaireRadio::requeteSynchrone(const QUrl& adresse, d
     if (abandonDemande() || !adresse.isValid())
         return std::nullopt;
 
-    QNetworkAccessManager reseau;
-    QNetworkRequest demande(adresse);
+    QNetworkRequest demande = RequeteReseau::preparer(adresse, 0);
     demande.setRawHeader("User-Agent", "corvelune");
-    demande.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    demande.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     demande.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    demande.setMaximumRedirectsAllowed(5);
     const int delaiMs = int(std::clamp(delai, 0.001, 86400.0) * 1000);
-    demande.setTransferTimeout(delaiMs);
-
-    QEventLoop boucle;
-    QNetworkReply* reponse = reseau.get(demande);
+    RequeteReseau::Limites limites;
+    limites.tailleMax = tailleMax;
+    limites.inactiviteMs = delaiMs;
+    limites.dureeMaxMs = delaiMs + int(kGrace * 1000);
     QByteArray corps;
-    bool refuse = false;
-    QObject::connect(reponse, &QNetworkReply::readyRead, &boucle, [&] {
-        corps += reponse->readAll();
-        if (corps.size() > tailleMax) {
-            refuse = true;
-            reponse->abort();
-        }
-    });
-    QObject::connect(reponse, &QNetworkReply::finished, &boucle, &QEventLoop::quit);
-    QTimer echeance;
-    echeance.setSingleShot(true);
-    QObject::connect(&echeance, &QTimer::timeout, &boucle, [&] {
-        refuse = true;
-        reponse->abort();
-    });
-    echeance.start(delaiMs + int(kGrace * 1000));
-    if (application)
-        QObject::connect(application, &QCoreApplication::aboutToQuit, &boucle, [&] {
-            refuse = true;
-            reponse->abort();
-        });
-    // The quit signal may come between the flag's check above and this loop: the flag is watched too.
-    QTimer veille;
-    QObject::connect(&veille, &QTimer::timeout, &boucle, [&] {
-        if (g_abandon.load()) {
-            refuse = true;
-            reponse->abort();
-        }
-    });
-    veille.start(100);
-    if (!reponse->isFinished())
-        boucle.exec();
-
-    if (!refuse && reponse->isOpen())
-        corps += reponse->readAll();
-    const int statut = reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool reussi =
-        !refuse && corps.size() <= tailleMax && reponse->error() == QNetworkReply::NoError && statut == 200;
-    reponse->disconnect();
-    delete reponse;
-    if (!reussi)
+    // The quit signal may come between the flag's check above and the wait: the flag is watched.
+    const auto issue = RequeteReseau::telechargerSynchrone(demande, limites, corps, [] { return g_abandon.load(); });
+    if (!issue.reussie())
         return std::nullopt;
     return corps;
 }

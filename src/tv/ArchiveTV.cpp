@@ -1,10 +1,12 @@
 #include "tv/ArchiveTV.h"
 
+#include "app/PhraseReseau.h"
 #include "app/Traduction.h"
 #include "platform/AdresseReseau.h"
 #include "platform/Dossiers.h"
 #include "platform/Horloge.h"
 #include "tv/Gunzip.h"
+#include "tv/LecteurXMLTV.h"
 #include "tv/NumerosOperateurs.h"
 
 #include <QDir>
@@ -14,10 +16,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSaveFile>
 #include <QSettings>
-#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
@@ -50,49 +50,10 @@ bool ecrireAtomique(const QString& chemin, const QByteArray& contenu) {
     return fichier.commit();
 }
 
-// Follows a redirect only to an acceptable address, never from https down to http.
-void verifierRedirections(QNetworkReply* reponse) {
-    QObject::connect(reponse, &QNetworkReply::redirected, reponse, [reponse](const QUrl& cible) {
-        const bool moinsSur =
-            reponse->url().scheme() == QLatin1String("https") && cible.scheme() != QLatin1String("https");
-        if (!moinsSur && adresseReseauAcceptable(cible))
-            emit reponse->redirectAllowed();
-        else
-            reponse->abort();
-    });
-}
-
-// A small body (channel list, line-up): complete, status 200, within its cap; else none.
-void telechargerPetit(QNetworkReply* reponse, qint64 maximum, std::function<void(std::optional<QByteArray>)> fin) {
-    auto corps = std::make_shared<QByteArray>();
-    auto trop = std::make_shared<bool>(false);
-    QObject::connect(reponse, &QNetworkReply::readyRead, reponse, [reponse, corps, trop, maximum] {
-        corps->append(reponse->readAll());
-        if (corps->size() > maximum) {
-            *trop = true;
-            reponse->abort();
-        }
-    });
-    QObject::connect(reponse, &QNetworkReply::finished, reponse, [reponse, corps, trop, fin] {
-        reponse->deleteLater();
-        if (*trop || reponse->error() != QNetworkReply::NoError ||
-            reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
-            fin(std::nullopt);
-            return;
-        }
-        corps->append(reponse->readAll());
-        const QVariant annonce = reponse->header(QNetworkRequest::ContentLengthHeader);
-        if (annonce.isValid() && annonce.toLongLong() != corps->size()) {
-            fin(std::nullopt);
-            return;
-        }
-        fin(*corps);
-    });
-}
 } // namespace
 
 struct ArchiveTV::Telechargement {
-    QPointer<QNetworkReply> reponse;
+    QPointer<RequeteReseau> requete;
     ChoixTV choix = ChoixTV::tnt();
     Progression progression;
     FinProgramme fin;
@@ -100,11 +61,8 @@ struct ArchiveTV::Telechargement {
     QByteArray tampon;
     qint64 recus = 0;
     qint64 attendu = 0;
-    qint64 annonce = -1;
     int dernier = -1;
-    bool demarre = false;
     std::shared_ptr<std::atomic_bool> arret = std::make_shared<std::atomic_bool>(false);
-    QTimer* limite = nullptr;
 };
 
 ArchiveTV::ArchiveTV(SourceTV source, QObject* parent)
@@ -152,17 +110,16 @@ std::optional<QSet<QString>> ArchiveTV::chainesEnCache(OperateurTV operateur) {
     return lireListeChaines(fichier.readAll());
 }
 
-QNetworkReply* ArchiveTV::envoyer(const QUrl& adresse) {
-    QNetworkRequest requete(adresse);
-    // Set by us, so Qt neither asks for nor unpacks a compressed transfer.
-    requete.setRawHeader("Accept-Encoding", "identity");
-    requete.setTransferTimeout(kDelaiInactifMs);
-    requete.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    requete.setMaximumRedirectsAllowed(5);
-    QNetworkReply* reponse = m_reseau->get(requete);
-    reponse->setParent(this);
-    verifierRedirections(reponse);
-    return reponse;
+void ArchiveTV::telechargerPetit(const QUrl& adresse, qint64 maximum,
+                                 std::function<void(std::optional<QByteArray>)> fin) {
+    RequeteReseau::Limites limites;
+    limites.tailleMax = maximum;
+    limites.inactiviteMs = kDelaiInactifMs;
+    auto* requete = new RequeteReseau(*m_reseau, RequeteReseau::preparer(adresse, kDelaiInactifMs), limites, this);
+    requete->demarrerEnMemoire([requete, fin](const RequeteReseau::Issue& issue, const QByteArray& corps) {
+        requete->deleteLater();
+        fin(issue.reussie() ? std::optional<QByteArray>(corps) : std::nullopt);
+    });
 }
 
 void ArchiveTV::chargerChainesOperateur(OperateurTV operateur, FinChaines fin) {
@@ -173,7 +130,7 @@ void ArchiveTV::chargerChainesOperateur(OperateurTV operateur, FinChaines fin) {
         return;
     }
     QPointer<ArchiveTV> garde(this);
-    telechargerPetit(envoyer(adresse), kChainesMax, [garde, operateur, fin, repli](std::optional<QByteArray> corps) {
+    telechargerPetit(adresse, kChainesMax, [garde, operateur, fin, repli](std::optional<QByteArray> corps) {
         std::optional<QSet<QString>> chaines = corps ? lireListeChaines(*corps) : std::nullopt;
         if (chaines) {
             Dossiers::creerPrive(Dossiers::programme());
@@ -195,7 +152,7 @@ void ArchiveTV::chargerNumeros(OperateurTV operateur, std::function<void()> ensu
         ensuite();
         return;
     }
-    telechargerPetit(envoyer(adresse), kNumerosMax, [operateur, ensuite](std::optional<QByteArray> corps) {
+    telechargerPetit(adresse, kNumerosMax, [operateur, ensuite](std::optional<QByteArray> corps) {
         // Used from the next launch: this run keeps the line-up it already read.
         if (corps && NumerosOperateurs::texteNumerosAcceptable(*corps))
             ecrireAtomique(NumerosOperateurs::fichierNumeros(operateur), *corps);
@@ -240,106 +197,100 @@ void ArchiveTV::telechargerProgramme(const QString& adresseTexte, const ChoixTV&
     t.choix = choix;
     t.progression = std::move(progression);
     t.fin = std::move(fin);
-    t.tampon.reserve(kTailleTampon * 2);
-    t.reponse = envoyer(adresse);
-    t.limite = new QTimer(this);
-    t.limite->setSingleShot(true);
-    connect(t.limite, &QTimer::timeout, this,
-            [this] { echouer(ErreurVideo{traduire("Le téléchargement du programme TV a pris trop de temps.", {})}); });
-    t.limite->start(kDureeProgrammeMaxMs);
-    connect(t.reponse, &QNetworkReply::readyRead, this, [this] {
-        if (m_enCours)
-            lireOctets(*m_enCours);
-    });
-    connect(t.reponse, &QNetworkReply::finished, this, [this] {
-        if (m_enCours)
-            terminerFlux(*m_enCours);
-    });
-}
-
-void ArchiveTV::lireOctets(Telechargement& t) {
-    QNetworkReply* reponse = t.reponse;
-    if (!t.demarre) {
-        const QVariant statut = reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (statut.isValid() && statut.toInt() != 200)
-            return; // the end says which status it was
-        t.demarre = true;
-        const QVariant longueur = reponse->header(QNetworkRequest::ContentLengthHeader);
-        t.annonce = longueur.isValid() ? longueur.toLongLong() : -1;
-        if (t.annonce > m_tailleMax) {
-            echouer(ErreurVideo{traduire("Le programme TV reçu est trop volumineux.", {})});
-            return;
-        }
-        t.attendu = t.annonce >= 1 ? t.annonce : Dossiers::reglages()->value(cleTaille(t.choix), 0).toLongLong();
+    t.tampon.reserve(kTailleTampon);
+    RequeteReseau::Limites limites;
+    limites.tailleMax = m_tailleMax;
+    limites.inactiviteMs = kDelaiInactifMs;
+    limites.dureeMaxMs = m_dureeMaxMs;
+    t.requete = new RequeteReseau(*m_reseau, RequeteReseau::preparer(adresse, kDelaiInactifMs), limites, this);
+    t.requete->surDebut = [this](qint64 annonce) {
+        Telechargement& t = *m_enCours;
+        t.attendu = annonce >= 1 ? annonce : Dossiers::reglages()->value(cleTaille(t.choix), 0).toLongLong();
         t.fichier.setFileName(fichierDansTV(QStringLiteral("programme.xml.gz")));
         if (!t.fichier.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            echouer(ErreurVideo{t.fichier.errorString()});
-            return;
+            m_erreurFichier = t.fichier.errorString();
+            return false;
         }
-    }
-    t.tampon.append(reponse->readAll());
-    if (t.recus + t.tampon.size() > m_tailleMax) {
-        echouer(ErreurVideo{traduire("Le programme TV reçu est trop volumineux.", {})});
-        return;
-    }
-    qsizetype debut = 0;
-    while (t.tampon.size() - debut >= kTailleTampon) {
-        if (t.fichier.write(t.tampon.constData() + debut, kTailleTampon) != kTailleTampon) {
-            echouer(ErreurVideo{t.fichier.errorString()});
-            return;
-        }
-        debut += kTailleTampon;
-        t.recus += kTailleTampon;
-        int valeur;
-        bool megaoctets = false;
-        if (t.attendu >= 1) {
-            const qint64 p = t.recus * 100 / t.attendu;
-            valeur = p > 98 ? 99 : int(p);
-        } else {
-            valeur = int(t.recus / 1'000'000);
-            megaoctets = true;
-        }
-        if (valeur != t.dernier) {
-            t.dernier = valeur;
-            QPointer<ArchiveTV> garde(this);
-            if (t.progression)
-                t.progression(megaoctets ? 0 : valeur, megaoctets, t.recus / 1'000'000);
-            // The callback may have cancelled this download.
-            if (!garde || m_enCours.get() != &t)
-                return;
-        }
-    }
-    t.tampon.remove(0, debut);
+        return true;
+    };
+    t.requete->demarrer([this](const char* octets, qint64 taille) { return recevoirOctets(octets, taille); },
+                        [this](const RequeteReseau::Issue& issue) {
+                            if (m_enCours)
+                                terminerFlux(*m_enCours, issue);
+                        });
 }
 
-void ArchiveTV::terminerFlux(Telechargement& t) {
-    QNetworkReply* reponse = t.reponse;
-    const QVariant statut = reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (statut.isValid() && statut.toInt() != 200) {
-        echouer(ErreurVideo{traduire("Le serveur a répondu avec le code %@.", {QString::number(statut.toInt())})});
-        return;
+bool ArchiveTV::recevoirOctets(const char* octets, qint64 taille) {
+    if (!m_enCours)
+        return false;
+    Telechargement& t = *m_enCours;
+    t.tampon.append(octets, qsizetype(taille));
+    if (t.tampon.size() < kTailleTampon)
+        return true;
+    // Whole buffers of 65,536 bytes go to the file; progress follows what is written.
+    if (t.fichier.write(t.tampon.constData(), kTailleTampon) != kTailleTampon) {
+        m_erreurFichier = t.fichier.errorString();
+        return false;
     }
-    if (reponse->error() != QNetworkReply::NoError) {
-        echouer(ErreurVideo{reponse->errorString()});
-        return;
+    t.tampon.remove(0, kTailleTampon);
+    t.recus += kTailleTampon;
+    int valeur;
+    bool megaoctets = false;
+    if (t.attendu >= 1) {
+        const qint64 p = t.recus * 100 / t.attendu;
+        valeur = p > 98 ? 99 : int(p);
+    } else {
+        valeur = int(t.recus / 1'000'000);
+        megaoctets = true;
     }
-    lireOctets(t);
-    if (!m_enCours || m_enCours.get() != &t || !t.fichier.isOpen())
-        return;
+    if (valeur != t.dernier) {
+        t.dernier = valeur;
+        QPointer<ArchiveTV> garde(this);
+        if (t.progression)
+            t.progression(megaoctets ? 0 : valeur, megaoctets, t.recus / 1'000'000);
+        // The callback may have cancelled this download.
+        if (!garde || m_enCours.get() != &t)
+            return false;
+    }
+    return true;
+}
+
+void ArchiveTV::terminerFlux(Telechargement& t, const RequeteReseau::Issue& issue) {
+    if (!issue.reussie()) {
+        switch (issue.echec) {
+        case RequeteReseau::Echec::TropGrande:
+            echouer(ErreurVideo{traduire("Le programme TV reçu est trop volumineux.", {})});
+            return;
+        case RequeteReseau::Echec::Interrompue:
+            echouer(ErreurVideo{traduire("Le programme TV n’a été reçu qu’en partie.", {})});
+            return;
+        case RequeteReseau::Echec::Reception:
+            echouer(ErreurVideo{traduire("Le programme TV n’a pas pu être enregistré : %@.", {m_erreurFichier})});
+            return;
+        default:
+            echouer(ErreurVideo{phraseReseau(issue)});
+            return;
+        }
+    }
+    if (!t.fichier.isOpen()) {
+        // A 200 answer with no body at all still makes the (empty) archive.
+        t.fichier.setFileName(fichierDansTV(QStringLiteral("programme.xml.gz")));
+        if (!t.fichier.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            echouer(
+                ErreurVideo{traduire("Le programme TV n’a pas pu être enregistré : %@.", {t.fichier.errorString()})});
+            return;
+        }
+    }
     if (!t.tampon.isEmpty()) {
         if (t.fichier.write(t.tampon) != t.tampon.size()) {
-            echouer(ErreurVideo{t.fichier.errorString()});
+            echouer(
+                ErreurVideo{traduire("Le programme TV n’a pas pu être enregistré : %@.", {t.fichier.errorString()})});
             return;
         }
     }
     const qint64 total = t.recus + t.tampon.size();
     t.tampon.clear();
     t.fichier.close();
-    // A reply that ends before the length it announced is cut, never a whole programme.
-    if (t.annonce >= 0 && total < t.annonce) {
-        echouer(ErreurVideo{traduire("Le programme TV n’a été reçu qu’en partie.", {})});
-        return;
-    }
     Dossiers::reglages()->setValue(cleTaille(t.choix), total);
     if (t.progression) {
         QPointer<ArchiveTV> garde(this);
@@ -347,9 +298,8 @@ void ArchiveTV::terminerFlux(Telechargement& t) {
         if (!garde || m_enCours.get() != &t)
             return;
     }
-    t.limite->stop();
-    t.reponse->deleteLater();
-    t.reponse = nullptr;
+    if (t.requete)
+        t.requete->deleteLater();
 
     const QString archive = fichierDansTV(QStringLiteral("programme.xml.gz"));
     const QString sortie = fichierDansTV(QStringLiteral("programme.xml"));
@@ -357,10 +307,14 @@ void ArchiveTV::terminerFlux(Telechargement& t) {
     QPointer<ArchiveTV> garde(this);
     Telechargement* cle = &t;
     QtConcurrent::run([archive, sortie, arret] {
-        return Gunzip::decompresserFichier(archive, sortie, arret.get());
+        return Gunzip::decompresserFichier(archive, sortie, arret.get(), LecteurXMLTV::kTailleMax);
     }).then(this, [this, garde, cle, archive, sortie](int code) {
         if (!garde || m_enCours.get() != cle)
             return;
+        if (code == Gunzip::kTropGrand) {
+            echouer(ErreurVideo{traduire("Le programme TV reçu est trop volumineux.", {})});
+            return;
+        }
         if (code != 0 || !QFileInfo::exists(sortie)) {
             echouer(ErreurVideo{traduire("Le fichier du programme TV n’a pas pu être décompressé.", {})});
             return;
@@ -369,7 +323,6 @@ void ArchiveTV::terminerFlux(Telechargement& t) {
         // Written last: its presence says "programme.xml" is whole for this choice.
         ecrireAtomique(fichierDansTV(QStringLiteral("choix.txt")), m_enCours->choix.valeur().toUtf8());
         auto fini = std::move(m_enCours);
-        fini->limite->deleteLater();
         fini->fin(sortie, ErreurVideo{});
     });
 }
@@ -381,12 +334,10 @@ void ArchiveTV::echouer(const ErreurVideo& erreur) {
     echoue->arret->store(true);
     if (echoue->fichier.isOpen())
         echoue->fichier.close();
-    if (echoue->reponse) {
-        echoue->reponse->disconnect(this);
-        echoue->reponse->abort();
-        echoue->reponse->deleteLater();
+    if (echoue->requete) {
+        echoue->requete->annuler();
+        echoue->requete->deleteLater();
     }
-    echoue->limite->deleteLater();
     echoue->fin(std::nullopt, erreur);
 }
 
@@ -397,11 +348,8 @@ void ArchiveTV::annuler() {
     annule->arret->store(true);
     if (annule->fichier.isOpen())
         annule->fichier.close();
-    if (annule->reponse) {
-        annule->reponse->disconnect(this);
-        annule->reponse->abort();
-        annule->reponse->deleteLater();
+    if (annule->requete) {
+        annule->requete->annuler();
+        annule->requete->deleteLater();
     }
-    if (annule->limite)
-        annule->limite->deleteLater();
 }

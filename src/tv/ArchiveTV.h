@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ErreurVideo.h"
+#include "platform/RequeteReseau.h"
 #include "tv/ModeleTV.h"
 #include "tv/SourceTV.h"
 
@@ -15,8 +16,6 @@
 #include <optional>
 
 class QNetworkAccessManager;
-class QNetworkReply;
-class QTimer;
 
 // The listings cache in the program folder's "tv" folder and the downloads that fill it: the
 // operators' channel lists (cached beside "tv"), the day's programme file (gzip, unpacked to
@@ -62,17 +61,19 @@ public:
     // Stops the download in progress; its end callback is never called.
     void annuler();
     bool occupe() const { return m_enCours != nullptr; }
-    // The programme size cap (tests lower it).
+    // The programme size cap and overall deadline (tests lower them).
     void definirTailleMax(qint64 octets) { m_tailleMax = octets; }
+    void definirDureeMax(int ms) { m_dureeMaxMs = ms; }
 
 private:
     struct Telechargement;
     struct Lecture;
 
-    QNetworkReply* envoyer(const QUrl& adresse);
+    // A small body (channel list, line-up): complete, status 200, within its cap; else none.
+    void telechargerPetit(const QUrl& adresse, qint64 maximum, std::function<void(std::optional<QByteArray>)> fin);
     void chargerNumeros(OperateurTV operateur, std::function<void()> ensuite);
-    void lireOctets(Telechargement& t);
-    void terminerFlux(Telechargement& t);
+    bool recevoirOctets(const char* octets, qint64 taille);
+    void terminerFlux(Telechargement& t, const RequeteReseau::Issue& issue);
     void echouer(const ErreurVideo& erreur);
     void viderDossier();
 
@@ -80,4 +81,6 @@ private:
     QNetworkAccessManager* m_reseau = nullptr;
     std::unique_ptr<Telechargement> m_enCours;
     qint64 m_tailleMax = kProgrammeMax;
+    int m_dureeMaxMs = kDureeProgrammeMaxMs;
+    QString m_erreurFichier;
 };

@@ -11,7 +11,8 @@ namespace {
 constexpr qsizetype kBloc = 1 << 20;
 }
 
-bool decompresser(QIODevice& entree, QIODevice& sortie, qint64 sortieMax, const std::atomic_bool* arret) {
+bool decompresser(QIODevice& entree, QIODevice& sortie, qint64 sortieMax, const std::atomic_bool* arret,
+                  bool* tropGrand) {
     z_stream flux{};
     if (inflateInit2(&flux, 16 + MAX_WBITS) != Z_OK)
         return false;
@@ -63,7 +64,12 @@ bool decompresser(QIODevice& entree, QIODevice& sortie, qint64 sortieMax, const 
             const qint64 produit = sortieBloc.size() - flux.avail_out;
             if (produit > 0) {
                 ecrit += produit;
-                if (ecrit > sortieMax || sortie.write(sortieBloc.constData(), produit) != produit)
+                if (ecrit > sortieMax) {
+                    if (tropGrand)
+                        *tropGrand = true;
+                    return false;
+                }
+                if (sortie.write(sortieBloc.constData(), produit) != produit)
                     return false;
             }
             if (resultat == Z_STREAM_END) {
@@ -78,16 +84,18 @@ bool decompresser(QIODevice& entree, QIODevice& sortie, qint64 sortieMax, const 
     return unMembre && !dansMembre;
 }
 
-int decompresserFichier(const QString& archive, const QString& destination, const std::atomic_bool* arret) {
+int decompresserFichier(const QString& archive, const QString& destination, const std::atomic_bool* arret,
+                        qint64 sortieMax) {
     QFile entree(archive);
     if (!entree.open(QIODevice::ReadOnly))
         return 1;
     QSaveFile sortie(destination);
     if (!sortie.open(QIODevice::WriteOnly))
         return 1;
-    if (!decompresser(entree, sortie, kSortieMax, arret) || (arret && arret->load())) {
+    bool tropGrand = false;
+    if (!decompresser(entree, sortie, sortieMax, arret, &tropGrand) || (arret && arret->load())) {
         sortie.cancelWriting();
-        return 1;
+        return tropGrand ? kTropGrand : 1;
     }
     return sortie.commit() ? 0 : 1;
 }

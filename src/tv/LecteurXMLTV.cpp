@@ -261,7 +261,16 @@ bool LecteurXMLTV::analyser(const QString& chemin) {
     QFile fichier(chemin);
     if (!fichier.open(QIODevice::ReadOnly))
         return false;
-    Compteur compteur(compterProgrammes(fichier), surProgression);
+    if (fichier.size() > tailleMax) {
+        tropGrand = true;
+        return false;
+    }
+    const qint64 total = compterProgrammes(fichier);
+    if (total > programmesMax) {
+        tropGrand = true;
+        return false;
+    }
+    Compteur compteur(total, surProgression);
     if (!fichier.seek(0))
         return false;
     if (analyserEnParallele(fichier, compteur))
@@ -372,7 +381,12 @@ bool LecteurXMLTV::analyserEnParallele(QFile& fichier, Compteur& compteur) {
 }
 
 bool LecteurXMLTV::analyserDonnees(const QByteArray& donnees) {
-    Compteur compteur(compterProgrammes(donnees), surProgression);
+    const qint64 total = compterProgrammes(donnees);
+    if (donnees.size() > tailleMax || total > programmesMax) {
+        tropGrand = true;
+        return false;
+    }
+    Compteur compteur(total, surProgression);
     m_compteur = &compteur;
     QXmlStreamReader lecteur;
     bool lu = true;

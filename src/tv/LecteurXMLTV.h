@@ -25,10 +25,19 @@ public:
     LecteurXMLTV(const LecteurXMLTV&) = delete;
     LecteurXMLTV& operator=(const LecteurXMLTV&) = delete;
 
+    // The full French listing is about 83 MB and 116,000 programmes: ten times that is no
+    // listing, and reading it would take gigabytes.
+    static constexpr qint64 kTailleMax = 850'000'000;
+    static constexpr qint64 kProgrammesMax = 1'200'000;
+
     QHash<QString, QString> chaines;
     QList<EmissionTV> emissions;
     // Called with 0..99, each value once, as programme start tags go by.
     std::function<void(int)> surProgression;
+    // Set when a file past `tailleMax` bytes or `programmesMax` programmes was refused.
+    bool tropGrand = false;
+    qint64 tailleMax = kTailleMax;
+    qint64 programmesMax = kProgrammesMax;
 
     // True when the whole document was read without error.
     bool analyser(const QString& chemin);

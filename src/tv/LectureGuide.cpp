@@ -9,8 +9,11 @@ GuideTV lireGuide(const QString& chemin, const ChoixTV& choix, const QSet<QStrin
                   const std::function<void(int)>& progression) {
     LecteurXMLTV lecteur;
     lecteur.surProgression = progression;
-    if (!lecteur.analyser(chemin))
-        return {};
+    if (!lecteur.analyser(chemin)) {
+        GuideTV refuse;
+        refuse.tropGrand = lecteur.tropGrand;
+        return refuse;
+    }
 
     QHash<QString, QList<EmissionTV>> groupes;
     for (EmissionTV& emission : lecteur.emissions) {

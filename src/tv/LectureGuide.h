@@ -14,12 +14,15 @@
 struct GuideTV {
     QList<ChaineTV> chaines;
     QHash<QString, QList<EmissionTV>> emissions;
+    // The file was refused as far larger than any listing.
+    bool tropGrand = false;
 
     bool estVide() const { return chaines.isEmpty(); }
 };
 
 // Reads a listings file into the guide for a choice (operator channel list empty for TNT).
-// `progression` receives 0..99 on the reading thread. Empty when the file cannot be read or
-// no channel survives. Runs on a worker thread; it touches nothing shared but the operator maps.
+// `progression` receives 0..99 on the reading thread. Empty when the file cannot be read, is
+// too large (`tropGrand`) or no channel survives. Runs on a worker thread; it touches nothing shared but the operator
+// maps.
 GuideTV lireGuide(const QString& chemin, const ChoixTV& choix, const QSet<QString>& listeOperateur,
                   const std::function<void(int)>& progression = {});

@@ -5,9 +5,7 @@
 #include "platform/RequeteReseau.h"
 
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QStringDecoder>
-#include <QTimer>
 #include <QUrlQuery>
 
 #include <memory>
@@ -15,11 +13,8 @@
 ClientAnnonce::ClientAnnonce(QObject* parent) : QObject(parent), m_reseau(new QNetworkAccessManager(this)) {}
 
 ClientAnnonce::~ClientAnnonce() {
-    const auto reponses = m_reseau->findChildren<QNetworkReply*>();
-    for (QNetworkReply* reponse : reponses) {
-        reponse->disconnect(this);
-        reponse->abort();
-    }
+    // Requests first, while their manager stands: they end without calling back.
+    qDeleteAll(findChildren<RequeteReseau*>(Qt::FindDirectChildrenOnly));
 }
 
 void ClientAnnonce::telecharger(const QString& texteAdresse, int delaiTransfertMs, int delaiMaxMs,
@@ -34,50 +29,23 @@ void ClientAnnonce::telecharger(const QString& texteAdresse, int delaiTransfertM
     requete.addQueryItem(QStringLiteral("t"), QString::number(Horloge::courante().maintenant().toSecsSinceEpoch()));
     adresse.setQuery(requete);
 
-    QNetworkReply* reponse = m_reseau->get(RequeteReseau::preparer(adresse, delaiTransfertMs));
-    RequeteReseau::surveillerRedirections(reponse);
-
-    struct Etat {
-        QByteArray corps;
-        bool rejete = false;
-        std::function<void(std::optional<QString>)> fin;
-    };
-    auto etat = std::make_shared<Etat>();
-    etat->fin = std::move(fin);
-
-    auto* limite = new QTimer(reponse);
-    limite->setSingleShot(true);
-    connect(limite, &QTimer::timeout, reponse, [reponse, etat] {
-        etat->rejete = true;
-        reponse->abort();
-    });
-    limite->start(delaiMaxMs);
-
-    connect(reponse, &QNetworkReply::readyRead, this, [reponse, etat] {
-        if (etat->rejete)
-            return;
-        etat->corps += reponse->read(kTailleMax + 1 - etat->corps.size());
-        if (etat->corps.size() > kTailleMax) {
-            etat->rejete = true;
-            reponse->abort();
-        }
-    });
-    connect(reponse, &QNetworkReply::finished, this, [reponse, etat] {
-        reponse->deleteLater();
-        if (!etat->rejete && reponse->isOpen() && etat->corps.size() <= kTailleMax)
-            etat->corps += reponse->read(kTailleMax + 1 - etat->corps.size());
-        const int statut = reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (etat->rejete || etat->corps.size() > kTailleMax || reponse->error() != QNetworkReply::NoError ||
-            statut != 200 || etat->corps.isEmpty()) {
-            etat->fin(std::nullopt);
+    RequeteReseau::Limites limites;
+    limites.tailleMax = kTailleMax;
+    limites.inactiviteMs = delaiTransfertMs;
+    limites.dureeMaxMs = delaiMaxMs;
+    auto* transfert = new RequeteReseau(*m_reseau, RequeteReseau::preparer(adresse, delaiTransfertMs), limites, this);
+    transfert->demarrerEnMemoire([transfert, fin](const RequeteReseau::Issue& issue, const QByteArray& corps) {
+        transfert->deleteLater();
+        if (!issue.reussie() || corps.isEmpty()) {
+            fin(std::nullopt);
             return;
         }
         QStringDecoder decodeur(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString texte = decodeur.decode(etat->corps);
+        const QString texte = decodeur.decode(corps);
         if (decodeur.hasError()) {
-            etat->fin(std::nullopt);
+            fin(std::nullopt);
             return;
         }
-        etat->fin(texte);
+        fin(texte);
     });
 }

@@ -22,6 +22,8 @@ QString messageTelechargement(TelechargementArchive::Resultat resultat) {
         return {};
     case TelechargementArchive::Resultat::Echec:
         return traduire("Le téléchargement a échoué. Vérifiez votre connexion à Internet, puis réessayez.");
+    case TelechargementArchive::Resultat::Delai:
+        return traduire("Le serveur n’a pas répondu à temps.");
     case TelechargementArchive::Resultat::NonRange:
         return traduire("Le fichier téléchargé n’a pas pu être rangé.");
     case TelechargementArchive::Resultat::NonAuthentique:

@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 
 #include <openssl/crypto.h>
 
@@ -14,12 +13,9 @@
 
 #include <cerrno>
 #include <memory>
-#include <optional>
 #include <utility>
 
 namespace {
-constexpr qint64 kMorceau = 256 * 1024;
-
 bool ecrireTout(int descripteur, const char* donnees, qint64 taille) {
     while (taille > 0) {
         const ssize_t ecrit = ::write(descripteur, donnees, size_t(taille));
@@ -38,11 +34,8 @@ TelechargementArchive::TelechargementArchive(QObject* parent)
     : QObject(parent), m_reseau(new QNetworkAccessManager(this)) {}
 
 TelechargementArchive::~TelechargementArchive() {
-    const auto reponses = m_reseau->findChildren<QNetworkReply*>();
-    for (QNetworkReply* reponse : reponses) {
-        reponse->disconnect(this);
-        reponse->abort();
-    }
+    // Requests first, while their manager stands: they end without calling back.
+    qDeleteAll(findChildren<RequeteReseau*>(Qt::FindDirectChildrenOnly));
 }
 
 void TelechargementArchive::demarrer(const QUrl& adresse, const QString& fichier, qint64 taille, const QString& sha256,
@@ -59,9 +52,7 @@ void TelechargementArchive::demarrer(const QUrl& adresse, const QString& fichier
         int descripteur = -1;
         qint64 recus = 0;
         EmpreinteSha256 empreinte;
-        std::optional<Resultat> arret; // why the download was stopped before its end
         std::function<void(Resultat)> fin;
-        QByteArray tampon;
         ~Etat() {
             if (descripteur >= 0)
                 ::close(descripteur);
@@ -70,59 +61,39 @@ void TelechargementArchive::demarrer(const QUrl& adresse, const QString& fichier
     auto etat = std::make_shared<Etat>();
     etat->descripteur = descripteur;
     etat->fin = std::move(fin);
-    etat->tampon.resize(kMorceau);
 
-    QNetworkReply* reponse = m_reseau->get(RequeteReseau::preparer(adresse, delaiInactiviteMs));
-    RequeteReseau::surveillerRedirections(reponse);
-    const auto arreter = [reponse, etat](Resultat raison) {
-        if (!etat->arret)
-            etat->arret = raison;
-        reponse->abort();
-    };
-
-    connect(reponse, &QNetworkReply::metaDataChanged, this, [reponse, taille, arreter] {
-        const QVariant longueur = reponse->header(QNetworkRequest::ContentLengthHeader);
-        if (longueur.isValid() && longueur.toLongLong() > taille)
-            arreter(Resultat::NonAuthentique);
-    });
+    RequeteReseau::Limites limites;
+    limites.tailleMax = taille;
+    limites.inactiviteMs = delaiInactiviteMs;
+    auto* requete = new RequeteReseau(*m_reseau, RequeteReseau::preparer(adresse, delaiInactiviteMs), limites, this);
     // Written and hashed as it comes, so the archive is never whole in memory.
-    const auto lire = [reponse, etat, taille, arreter] {
-        while (!etat->arret && reponse->isOpen()) {
-            const qint64 lus = reponse->read(etat->tampon.data(), kMorceau);
-            if (lus <= 0)
-                return;
+    requete->demarrer(
+        [etat](const char* octets, qint64 lus) {
             etat->recus += lus;
-            if (etat->recus > taille) {
-                arreter(Resultat::NonAuthentique);
-                return;
-            }
-            etat->empreinte.ajouter(etat->tampon.constData(), lus);
-            if (!ecrireTout(etat->descripteur, etat->tampon.constData(), lus)) {
-                arreter(Resultat::NonRange);
-                return;
-            }
-        }
-    };
-    connect(reponse, &QNetworkReply::readyRead, this, lire);
-    connect(reponse, &QNetworkReply::finished, this, [reponse, etat, taille, attendue, lire] {
-        reponse->deleteLater();
-        lire();
-        Resultat resultat = Resultat::Authentique;
-        const int statut = reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (etat->arret) {
-            resultat = *etat->arret;
-        } else if (reponse->error() != QNetworkReply::NoError || statut != 200) {
-            resultat = Resultat::Echec;
-        } else if (::fsync(etat->descripteur) != 0 || ::close(std::exchange(etat->descripteur, -1)) != 0) {
-            resultat = Resultat::NonRange;
-        } else {
-            // Size and digest are both always compared; the digest in constant time.
-            const QByteArray obtenue = etat->empreinte.resultat();
-            const bool memeEmpreinte = obtenue.size() == attendue.size() && attendue.size() == 32 &&
-                                       CRYPTO_memcmp(obtenue.constData(), attendue.constData(), 32) == 0;
-            if (etat->recus != taille || !memeEmpreinte)
+            etat->empreinte.ajouter(octets, lus);
+            return ecrireTout(etat->descripteur, octets, lus);
+        },
+        [requete, etat, taille, attendue](const RequeteReseau::Issue& issue) {
+            requete->deleteLater();
+            Resultat resultat = Resultat::Authentique;
+            if (issue.echec == RequeteReseau::Echec::TropGrande) {
                 resultat = Resultat::NonAuthentique;
-        }
-        etat->fin(resultat);
-    });
+            } else if (issue.echec == RequeteReseau::Echec::Reception) {
+                resultat = Resultat::NonRange;
+            } else if (issue.echec == RequeteReseau::Echec::Delai) {
+                resultat = Resultat::Delai;
+            } else if (!issue.reussie()) {
+                resultat = Resultat::Echec;
+            } else if (::fsync(etat->descripteur) != 0 || ::close(std::exchange(etat->descripteur, -1)) != 0) {
+                resultat = Resultat::NonRange;
+            } else {
+                // Size and digest are both always compared; the digest in constant time.
+                const QByteArray obtenue = etat->empreinte.resultat();
+                const bool memeEmpreinte = obtenue.size() == attendue.size() && attendue.size() == 32 &&
+                                           CRYPTO_memcmp(obtenue.constData(), attendue.constData(), 32) == 0;
+                if (etat->recus != taille || !memeEmpreinte)
+                    resultat = Resultat::NonAuthentique;
+            }
+            etat->fin(resultat);
+        });
 }

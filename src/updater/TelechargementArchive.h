@@ -10,7 +10,8 @@ class QNetworkAccessManager;
 
 // Downloads an update archive straight into a new file (0600), hashing it as it arrives, and
 // proves it is the one the signed notice names: exactly `taille` bytes with that SHA-256. A
-// download that announces or brings more than `taille` bytes is stopped at once. Destroying
+// download that announces or brings more than `taille` bytes is stopped at once, and one that
+// takes longer than its size allows ends too. Destroying
 // the object aborts the download without calling back; the file is left to its folder's owner.
 class TelechargementArchive : public QObject {
     Q_OBJECT
@@ -20,6 +21,7 @@ public:
     enum class Resultat {
         Authentique,
         Echec,         // no answer, an error or a status other than 200
+        Delai,         // silent for the idle time, or slower than the deadline its size allows
         NonRange,      // the file could not be created or written
         NonAuthentique // more or fewer bytes, or another digest
     };

@@ -337,11 +337,14 @@ private slots:
         QTest::newRow("sommes sans l'entrée")
             << "/SHA2-256SUMS" << 200 << QByteArray(QByteArray(64, 'a') + "  x\n") << QByteArray() << -1 << 0
             << "L’outil yt-dlp téléchargé n’a pas passé la vérification.";
-        QTest::newRow("corps coupé") << "/download/yt-dlp_linux" << 200 << kMoteur << QByteArray() << 10 << 0 << "";
+        // Each in the program's own words, a whole sentence (never Qt's text).
+        QTest::newRow("corps coupé") << "/download/yt-dlp_linux" << 200 << kMoteur << QByteArray() << 10 << 0
+                                     << "Le téléchargement s’est interrompu avant la fin.";
         QTest::newRow("redirection vers http ailleurs")
             << "/latest/yt-dlp_linux" << 302 << QByteArray() << QByteArray("http://exemple.org/yt-dlp_linux") << -1 << 0
-            << "";
-        QTest::newRow("serveur muet") << "/SHA2-256SUMS" << 200 << QByteArray() << QByteArray() << -1 << 3000 << "";
+            << "Le serveur est injoignable.";
+        QTest::newRow("serveur muet") << "/SHA2-256SUMS" << 200 << QByteArray() << QByteArray() << -1 << 3000
+                                      << "Le serveur n’a pas répondu à temps.";
     }
     void echecsDeTelechargement() {
         QFETCH(QString, chemin);

@@ -4,6 +4,7 @@
 #include "support/EnvironnementTest.h"
 #include "support/FichiersTest.h"
 #include "support/GenerateurXMLTV.h"
+#include "support/ServeurFlotTest.h"
 #include "support/ServeurHttpTest.h"
 
 #include "app/Traduction.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QThread>
 
 namespace {
 struct Rapport {
@@ -201,13 +203,53 @@ private slots:
     }
 
     void serveurInjoignable() {
-        // Qt's own error text, in the interface language rather than in English.
-        EnvironnementTest::stockerLangue(QStringLiteral("fr"));
+        // The program's own sentence in the interface language, never Qt's text.
+        EnvironnementTest::stockerLangue(QStringLiteral("en"));
         chargerTraductions();
         ArchiveTV archive({"http://127.0.0.1:1", "http://127.0.0.1:1", {}});
         const Issue issue = telecharger(archive, ChoixTV::tnt());
         QCOMPARE(issue.chemin, std::nullopt);
-        QVERIFY2(issue.erreur.contains(QStringLiteral("refusée")), qPrintable(issue.erreur));
+        QCOMPARE(issue.erreur, QStringLiteral("The server refused the connection."));
+        EnvironnementTest::stockerLangue(QStringLiteral("fr"));
+        chargerTraductions();
+    }
+
+    void serveurMuet() {
+        // A server that never answers ends at the download's deadline with the program's sentence
+        // (it used to be Qt's "Operation canceled").
+        m_serveur.repondre("/xmltv/xmltv/xmltv_tnt.xml.gz",
+                           {200, {}, compresserGzip(listings(2, 2)), false, 7, false, 5000});
+        ArchiveTV archive(source());
+        archive.definirDureeMax(300);
+        const Issue issue = telecharger(archive, ChoixTV::tnt());
+        QCOMPARE(issue.chemin, std::nullopt);
+        QCOMPARE(issue.erreur, QStringLiteral("Le serveur n’a pas répondu à temps."));
+    }
+
+    void fluxSansFinPendantUnRapport() {
+        // The window is busy with a progress report while the server pours on: the download
+        // stops at its cap, and what the server got rid of meanwhile stays near the cap, never
+        // piled up by Qt behind our back.
+        ServeurFlotTest flot(ServeurFlotTest::Flot{});
+        const QString base = flot.adresse(QString()).toString();
+        ArchiveTV archive({base, base, {}});
+        archive.definirTailleMax(4 * 1024 * 1024);
+        Issue issue;
+        archive.telechargerProgramme(
+            archive.source().adresseProgramme(ChoixTV::tnt()), ChoixTV::tnt(),
+            [&issue](int, bool, qint64) {
+                if (issue.rapports.isEmpty())
+                    QThread::msleep(500);
+                issue.rapports.append(Rapport{0, false, 0});
+            },
+            [&issue](const std::optional<QString>& chemin, const ErreurVideo& erreur) {
+                issue.finie = true;
+                issue.chemin = chemin;
+                issue.erreur = erreur.description();
+            });
+        QTRY_VERIFY_WITH_TIMEOUT(issue.finie, 20000);
+        QCOMPARE(issue.erreur, QStringLiteral("Le programme TV reçu est trop volumineux."));
+        QVERIFY2(flot.envoyes() < 28 * 1024 * 1024, qPrintable(QString::number(flot.envoyes())));
     }
 
     void lienTVNonSuivi() {
@@ -337,6 +379,12 @@ private slots:
         ecrireFichier(archive, entree);
         QCOMPARE(Gunzip::decompresserFichier(archive, cible), reussi ? 0 : 1);
         QCOMPARE(QFile::exists(cible), reussi);
+        // Past the cap it names the fault, so that the listing is said to be too large.
+        if (reussi) {
+            QFile::remove(cible);
+            QCOMPARE(Gunzip::decompresserFichier(archive, cible, nullptr, 3), Gunzip::kTropGrand);
+            QVERIFY(!QFile::exists(cible));
+        }
     }
 };
 

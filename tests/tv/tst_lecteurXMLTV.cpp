@@ -10,6 +10,7 @@
 #include "tv/LectureGuide.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 namespace {
@@ -120,6 +121,38 @@ private slots:
             QVERIFY2(!autre.analyserDonnees(casse), casse.left(40).constData());
         }
         QVERIFY(!LecteurXMLTV().analyser(m_dossier.filePath("absent.xml")));
+    }
+
+    void listingTropGrand() {
+        // Far beyond any real listing (by programmes or by bytes): refused before it is read, and
+        // the guide says it is too large rather than unreadable.
+        GenerateurXMLTV generateur;
+        generateur.nombreChaines = 3;
+        generateur.emissionsParChaine = 4;
+        const QString chemin = ecrire(generateur.generer());
+        LecteurXMLTV juste;
+        juste.programmesMax = 12;
+        QVERIFY(juste.analyser(chemin));
+        QCOMPARE(juste.emissions.size(), 12);
+        LecteurXMLTV trop;
+        trop.programmesMax = 11;
+        QVERIFY(!trop.analyser(chemin));
+        QVERIFY(trop.tropGrand);
+        QVERIFY(trop.emissions.isEmpty());
+
+        // A file past the byte cap (sparse: it costs no disk) is not even scanned.
+        const QString enorme = m_dossier.filePath(QStringLiteral("enorme.xml"));
+        QFile fichier(enorme);
+        QVERIFY(fichier.open(QIODevice::WriteOnly));
+        fichier.write(generateur.generer().left(200));
+        QVERIFY(fichier.resize(LecteurXMLTV::kTailleMax + 1));
+        fichier.close();
+        QElapsedTimer chrono;
+        chrono.start();
+        const GuideTV guide = lireGuide(enorme, ChoixTV::tnt(), {});
+        QVERIFY(guide.estVide());
+        QVERIFY(guide.tropGrand);
+        QVERIFY(chrono.elapsed() < 5000);
     }
 
     void compteEntreDeuxBlocs() {

@@ -234,10 +234,9 @@ private slots:
         m_tv->afficher();
         QTRY_COMPARE_WITH_TIMEOUT(m_tv->titre()->text(), QStringLiteral("Programme TV indisponible"), 20000);
         const QString consigne = m_tv->consigne()->text();
-        QVERIFY2(consigne.contains(QStringLiteral("refusée")) &&
-                     consigne.endsWith(QStringLiteral(" Vérifiez votre connexion Internet, puis Contrôle U pour "
-                                                      "réessayer.")),
-                 qPrintable(consigne));
+        // One sentence of ours, then the advice: never Qt's text run into it.
+        QCOMPARE(consigne, QStringLiteral("Le serveur a refusé la connexion. Vérifiez votre connexion Internet, puis "
+                                          "Contrôle U pour réessayer."));
         QCOMPARE(annonces().annonces().count(consigne), 1);
         QVERIFY(!m_tv->chargement());
         // Ctrl-U can start again.

@@ -4,6 +4,7 @@
 #include "OutilsMiseAJour.h"
 #include "app/Traduction.h"
 #include "platform/Dialogues.h"
+#include "platform/RequeteReseau.h"
 #include "support/EnvironnementTest.h"
 #include "support/ServeurHttpTest.h"
 #include "updater/ScriptInstallation.h"
@@ -192,6 +193,26 @@ private slots:
         QCOMPARE(arborescence(m_bac), m_avant);
         QVERIFY(m_scripts.isEmpty());
         QCOMPARE(m_quitter, 0);
+    }
+
+    // A server that trickles one byte at a time is never idle, yet the download ends at the
+    // deadline its size allows: the user is told, nothing is left, and a later check is no longer
+    // met with "Mise à jour en cours".
+    void serveurTropLent() {
+        const QByteArray archive = archiveZip(entreesProgramme(QStringLiteral("1.1"), kIdentifiant));
+        ServeurHttpTest::Reponse reponse{200, {}, archive};
+        reponse.goutteAGoutteMs = 50;
+        m_serveur->repondre(QStringLiteral("/telechargement/corvelune-1.1.zip"), reponse);
+        RequeteReseau::reglerDureesPourTests(500, 1'000'000);
+        auto maj = creer(m_installation + QStringLiteral("/bin/corvelune"));
+        maj->installerMiseAJour(annoncePour(archive));
+        QTRY_VERIFY_WITH_TIMEOUT(!maj->enCours(), 10000);
+        RequeteReseau::reglerDureesPourTests(0, 0);
+        QCOMPARE(EnvironnementTest::questionsPosees(), QStringList{"informer:Mise à jour non installée"});
+        QCOMPARE(texteAlerte(), QStringLiteral("Le serveur n’a pas répondu à temps."));
+        QCOMPARE(arborescence(m_bac), m_avant);
+        maj->rechercher(false);
+        QVERIFY(!EnvironnementTest::questionsPosees().contains("informer:Mise à jour en cours"));
     }
 
     // Genuine (signed size and digest) but unsafe or foreign content: refused as incomplete,

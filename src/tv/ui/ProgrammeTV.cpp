@@ -286,6 +286,10 @@ void ProgrammeTV::lireProgramme(const QString& chemin, const ChoixTV& choix, con
 void ProgrammeTV::installerGuide(int numero, const ChoixTV& choix, GuideTV guide) {
     if (numero != m_lecture)
         return;
+    if (guide.tropGrand) {
+        afficherErreur(traduire("Le programme TV reçu est trop volumineux."));
+        return;
+    }
     if (guide.estVide()) {
         afficherErreur(traduire("Le fichier du programme TV est illisible."));
         return;

@@ -1,0 +1,177 @@
+// The shared download against local servers: each kind of failure ends with the program's own
+// full sentence in the interface language, a transfer stops as soon as it passes its cap (by
+// announced length or by bytes received) without Qt piling up more while the receiver is busy,
+// a reply cut before its announced length is an error, and a trickle ends at the overall deadline.
+#include "support/EnvironnementTest.h"
+#include "support/ServeurFlotTest.h"
+#include "support/ServeurHttpTest.h"
+
+#include "app/PhraseReseau.h"
+#include "app/Traduction.h"
+#include "platform/RequeteReseau.h"
+
+#include <QNetworkAccessManager>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <optional>
+
+namespace {
+constexpr qint64 kMo = 1024 * 1024;
+
+struct Resultat {
+    RequeteReseau::Issue issue;
+    qint64 recus = 0; // what the receiver was handed
+};
+
+Resultat telecharger(const QUrl& adresse, qint64 tailleMax, int pauseMs = 0) {
+    QNetworkAccessManager reseau;
+    RequeteReseau::Limites limites;
+    limites.tailleMax = tailleMax;
+    limites.inactiviteMs = 10'000;
+    RequeteReseau requete(reseau, RequeteReseau::preparer(adresse, limites.inactiviteMs), limites);
+    Resultat resultat;
+    bool fini = false;
+    requete.demarrer(
+        [&](const char*, qint64 taille) {
+            // A receiver busy on its first block (a slow disk, a busy main thread).
+            if (resultat.recus == 0 && pauseMs > 0)
+                QThread::msleep(pauseMs);
+            resultat.recus += taille;
+            return true;
+        },
+        [&](const RequeteReseau::Issue& issue) {
+            resultat.issue = issue;
+            fini = true;
+        });
+    if (!QTest::qWaitFor([&] { return fini; }, 30'000))
+        resultat.issue.statut = -1; // never ended
+    return resultat;
+}
+} // namespace
+
+class TestRequeteReseau : public QObject {
+    Q_OBJECT
+
+    ServeurHttpTest m_serveur;
+
+private slots:
+    void init() {
+        EnvironnementTest::stockerLangue(QStringLiteral("fr"));
+        chargerTraductions();
+        // Deadlines of a test: a third of a second plus the cap at 1 GB/s.
+        RequeteReseau::reglerDureesPourTests(300, 1'000'000'000);
+    }
+    void cleanup() { RequeteReseau::reglerDureesPourTests(0, 0); }
+
+    void echecs_data() {
+        QTest::addColumn<QString>("cas");
+        QTest::addColumn<int>("echec");
+        QTest::addColumn<QString>("phrase");
+        using E = RequeteReseau::Echec;
+        QTest::newRow("connexion refusée") << "refus" << int(E::Refus) << "Le serveur a refusé la connexion.";
+        QTest::newRow("serveur muet") << "muet" << int(E::Delai) << "Le serveur n’a pas répondu à temps.";
+        QTest::newRow("goutte à goutte") << "goutte" << int(E::Delai) << "Le serveur n’a pas répondu à temps.";
+        QTest::newRow("coupé avant la longueur annoncée")
+            << "coupe" << int(E::Interrompue) << "Le téléchargement s’est interrompu avant la fin.";
+        QTest::newRow("statut 500") << "500" << int(E::Statut) << "Le serveur a répondu avec le code 500.";
+        QTest::newRow("longueur annoncée au-delà du plafond")
+            << "annonce" << int(E::TropGrande) << "Le fichier à télécharger est trop gros.";
+        QTest::newRow("sans longueur et sans fin")
+            << "sansFin" << int(E::TropGrande) << "Le fichier à télécharger est trop gros.";
+        QTest::newRow("corps compressé mal formé") << "gzip" << int(E::Aucune) << "";
+    }
+    void echecs() {
+        QFETCH(QString, cas);
+        QFETCH(int, echec);
+        QFETCH(QString, phrase);
+        const QByteArray corps(10'000, 'a');
+        std::unique_ptr<ServeurFlotTest> flot;
+        QUrl adresse = m_serveur.adresse("/" + cas);
+        ServeurHttpTest::Reponse reponse{200, {}, corps};
+        if (cas == "refus") {
+            adresse = QUrl("http://127.0.0.1:1/");
+        } else if (cas == "muet") {
+            reponse.delaiMs = 5000;
+        } else if (cas == "goutte") {
+            reponse.goutteAGoutteMs = 20;
+        } else if (cas == "coupe") {
+            reponse.couperApres = 100;
+        } else if (cas == "500") {
+            reponse.statut = 500;
+        } else if (cas == "annonce") {
+            flot = std::make_unique<ServeurFlotTest>(ServeurFlotTest::Flot{10 * kMo});
+        } else if (cas == "sansFin") {
+            flot = std::make_unique<ServeurFlotTest>(ServeurFlotTest::Flot{});
+        } else if (cas == "gzip") {
+            // Said to be gzip though we asked for none: the bytes come as they are, never unpacked by Qt.
+            reponse.entetes.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
+        }
+        if (flot)
+            adresse = flot->adresse();
+        m_serveur.repondre("/" + cas, reponse);
+
+        const Resultat resultat = telecharger(adresse, kMo);
+        QVERIFY(resultat.issue.statut != -1);
+        QCOMPARE(int(resultat.issue.echec), echec);
+        QCOMPARE(phraseReseau(resultat.issue), phrase);
+        QVERIFY(resultat.recus <= kMo);
+        if (cas == "gzip")
+            QCOMPARE(resultat.recus, corps.size());
+        if (cas == "annonce")
+            QCOMPARE(resultat.recus, 0);
+    }
+
+    void phrasesTraduites() {
+        // Each sentence in the interface language, a whole sentence of its own.
+        EnvironnementTest::stockerLangue(QStringLiteral("en"));
+        chargerTraductions();
+        RequeteReseau::Issue issue;
+        for (auto echec : {RequeteReseau::Echec::Delai, RequeteReseau::Echec::Refus, RequeteReseau::Echec::Injoignable,
+                           RequeteReseau::Echec::Interrompue, RequeteReseau::Echec::TropGrande,
+                           RequeteReseau::Echec::Illisible, RequeteReseau::Echec::Reception}) {
+            issue.echec = echec;
+            const QString phrase = phraseReseau(issue);
+            QVERIFY2(phrase.endsWith('.') && phrase.at(0).isUpper() && !phrase.startsWith(QLatin1String("Le ")),
+                     qPrintable(phrase));
+        }
+        issue.echec = RequeteReseau::Echec::Refus;
+        QCOMPARE(phraseReseau(issue), QStringLiteral("The server refused the connection."));
+    }
+
+    void receveurOccupe() {
+        // While the receiver is busy, Qt reads no further: what the server got rid of stays within
+        // the cap plus the connection's own buffers, never the hundreds of megabytes it offers.
+        RequeteReseau::reglerDureesPourTests(20'000, 1'000'000'000);
+        ServeurFlotTest flot(ServeurFlotTest::Flot{});
+        const Resultat resultat = telecharger(flot.adresse(), 4 * kMo, 500);
+        QCOMPARE(resultat.issue.echec, RequeteReseau::Echec::TropGrande);
+        QVERIFY(resultat.recus <= 4 * kMo);
+        QVERIFY2(flot.envoyes() < 4 * kMo + 24 * kMo, qPrintable(QString::number(flot.envoyes())));
+        qInfo() << "sent" << flot.envoyes();
+    }
+
+    void synchrone() {
+        // On a worker: the whole body of an exact-length answer; an endless one stops at its cap.
+        ServeurFlotTest exact(ServeurFlotTest::Flot{3 * kMo});
+        ServeurFlotTest sansFin(ServeurFlotTest::Flot{});
+        RequeteReseau::Limites limites;
+        limites.tailleMax = 4 * kMo;
+        auto lancer = [&](const QUrl& adresse) {
+            return QtConcurrent::run([adresse, limites] {
+                QByteArray corps;
+                const auto issue =
+                    RequeteReseau::telechargerSynchrone(RequeteReseau::preparer(adresse, 10'000), limites, corps);
+                return std::pair(issue.echec, corps.size());
+            });
+        };
+        auto premier = lancer(exact.adresse());
+        auto second = lancer(sansFin.adresse());
+        QTRY_VERIFY_WITH_TIMEOUT(premier.isFinished() && second.isFinished(), 30'000);
+        QCOMPARE(premier.result(), std::pair(RequeteReseau::Echec::Aucune, qsizetype(3 * kMo)));
+        QCOMPARE(second.result(), std::pair(RequeteReseau::Echec::TropGrande, qsizetype(0)));
+    }
+};
+
+CORVELUNE_TEST_GUILESS_MAIN(TestRequeteReseau)
+#include "tst_requeteReseau.moc"
