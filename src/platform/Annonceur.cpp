@@ -58,28 +58,17 @@ void AnnonceurEnregistreur::dire(const QString& texte, Priorite priorite, Fin fi
     m_annonces << texte;
     avancer();
     Phrase phrase{texte, priorite, std::move(fin), {}};
-    switch (priorite) {
-    case Priorite::Message: {
-        // A state makes our unfinished state stale, never an event.
-        std::deque<Phrase> file = std::exchange(m_file, {});
-        std::deque<Phrase> perimees;
-        for (Phrase& attente : file)
-            (attente.priorite == Priorite::Evenement ? m_file : perimees).push_back(std::move(attente));
-        if (m_enCours && m_enCours->priorite != Priorite::Evenement)
-            finir(false);
-        for (Phrase& perimee : perimees)
-            abandonner(std::move(perimee));
-        break;
+    if (refusee(priorite, m_enCours || !m_file.empty())) {
+        abandonner(std::move(phrase));
+        return;
     }
-    case Priorite::Progression:
-        if (m_enCours || !m_file.empty()) {
-            abandonner(std::move(phrase));
-            return;
-        }
-        break;
-    case Priorite::Evenement:
-        break;
-    }
+    std::deque<Phrase> perimees;
+    for (Phrase& attente : std::exchange(m_file, {}))
+        (rendPerimee(priorite, attente.priorite) ? perimees : m_file).push_back(std::move(attente));
+    if (m_enCours && rendPerimee(priorite, m_enCours->priorite))
+        finir(false);
+    for (Phrase& perimee : perimees)
+        abandonner(std::move(perimee));
     m_file.push_back(std::move(phrase));
     commencer();
 }

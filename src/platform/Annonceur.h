@@ -35,6 +35,15 @@ public:
     static void interrompre();
     static void installer(std::unique_ptr<Annonceur> annonceur);
     static Annonceur* courant();
+
+protected:
+    // The rule every speaker applies to a new sentence. A state makes our unfinished state or
+    // progress stale (cut when being said, dropped when waiting) and leaves events alone:
+    static bool rendPerimee(Priorite nouvelle, Priorite ancienne) {
+        return nouvelle == Priorite::Message && ancienne != Priorite::Evenement;
+    }
+    // progress is dropped while anything of ours is said or waits.
+    static bool refusee(Priorite nouvelle, bool occupe) { return nouvelle == Priorite::Progression && occupe; }
 };
 
 // Keeps every announcement in memory (`annonces`, what was sent) and models a speaker: a

@@ -5,6 +5,8 @@
 
 #include <libspeechd.h>
 
+#include <utility>
+
 namespace {
 // Past this many waiting sentences the oldest are dropped: speech that far behind is useless.
 constexpr size_t kFileMax = 32;
@@ -58,30 +60,18 @@ void AnnonceurSpeechDispatcher::dire(const QString& texte, Priorite priorite, Fi
     {
         std::lock_guard garde(m_verrou);
         Demande demande{texte.toUtf8(), priorite, std::move(fin)};
-        switch (priorite) {
-        case Priorite::Message: {
-            // A new state makes our unfinished state stale, never an event.
-            std::deque<Demande> gardees;
-            for (Demande& attente : m_file) {
-                if (attente.priorite == Priorite::Evenement)
-                    gardees.push_back(std::move(attente));
-                else
-                    abandonner(std::move(attente));
-            }
-            m_file = std::move(gardees);
-            if (m_enCours && m_enCours->demande.priorite != Priorite::Evenement)
-                m_annuler = true;
-            break;
+        if (refusee(priorite, m_enCours || !m_file.empty())) {
+            abandonner(std::move(demande));
+            return;
         }
-        case Priorite::Progression:
-            if (m_enCours || !m_file.empty()) {
-                abandonner(std::move(demande));
-                return;
-            }
-            break;
-        case Priorite::Evenement:
-            break;
+        for (Demande& attente : std::exchange(m_file, {})) {
+            if (rendPerimee(priorite, attente.priorite))
+                abandonner(std::move(attente));
+            else
+                m_file.push_back(std::move(attente));
         }
+        if (m_enCours && rendPerimee(priorite, m_enCours->demande.priorite))
+            m_annuler = true;
         m_file.push_back(std::move(demande));
         while (m_file.size() > kFileMax) {
             abandonner(std::move(m_file.front()));
