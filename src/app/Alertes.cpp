@@ -4,6 +4,10 @@
 
 void annoncer(const QString& texte) { Annonceur::annoncer(texte); }
 
+void annoncerEvenement(const QString& texte) {
+    Annonceur::annoncer(texte, Annonceur::Priorite::Evenement);
+}
+
 void informer(const QString& titre, const QString& texte) { Dialogues::courant().informer(titre, texte); }
 
 bool confirmer(const QString& titre, const QString& texte, const QString& action) {

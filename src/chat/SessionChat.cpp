@@ -322,7 +322,7 @@ void SessionChat::traiterDirect(const QJsonObject& objet) {
             if (reglages()->value(QStringLiteral("chat.son")).toBool())
                 jouer(QStringLiteral("Tink"));
             if (reglageActif(QStringLiteral("chat.lecture")))
-                annoncer(message->texteParle());
+                annoncerEvenement(message->texteParle());
         }
         return;
     }
@@ -355,7 +355,7 @@ void SessionChat::traiterDirect(const QJsonObject& objet) {
             relireConversation(*avec);
             if (reglages()->value(QStringLiteral("chat.son")).toBool())
                 jouer(QStringLiteral("Tink"));
-            annoncer(traduire("%@, en privé : %@", {message->pseudo, message->texte}));
+            annoncerEvenement(traduire("%@, en privé : %@", {message->pseudo, message->texte}));
             return;
         }
         if (message->moi)
@@ -363,7 +363,8 @@ void SessionChat::traiterDirect(const QJsonObject& objet) {
         ++m_privesNonLus;
         mettreAJourEtat();
         jouer(QStringLiteral("Glass"));
-        annoncer(traduire("Message privé de %@ : %@. Commande D pour répondre.", {message->pseudo, message->texte}));
+        annoncerEvenement(
+            traduire("Message privé de %@ : %@. Commande D pour répondre.", {message->pseudo, message->texte}));
         return;
     }
 
@@ -381,11 +382,11 @@ void SessionChat::traiterDirect(const QJsonObject& objet) {
             return;
         if (const auto arrivee = texte(objet, "arrivee", TexteServeur::kPseudo);
             arrivee && !memePseudo(*arrivee, m_pseudo)) {
-            annoncer(traduire("%@ arrive dans le salon.", {*arrivee}));
+            annoncerEvenement(traduire("%@ arrive dans le salon.", {*arrivee}));
             return;
         }
         if (const auto depart = texte(objet, "depart", TexteServeur::kPseudo); depart && !memePseudo(*depart, m_pseudo))
-            annoncer(traduire("%@ a quitté le salon.", {*depart}));
+            annoncerEvenement(traduire("%@ a quitté le salon.", {*depart}));
         return;
     }
 
@@ -412,9 +413,9 @@ void SessionChat::traiterDirect(const QJsonObject& objet) {
         m_demandePseudo.reset();
         if (objet.value(QLatin1String("accepte")) == QJsonValue(true) && pseudo) {
             m_pseudo = *pseudo;
-            annoncer(traduire("Votre nouveau pseudo « %@ » a été accepté.", {m_pseudo}));
+            annoncerEvenement(traduire("Votre nouveau pseudo « %@ » a été accepté.", {m_pseudo}));
         } else {
-            annoncer(traduire("Votre demande de nouveau pseudo a été refusée."));
+            annoncerEvenement(traduire("Votre demande de nouveau pseudo a été refusée."));
         }
         return;
     }
@@ -424,18 +425,19 @@ void SessionChat::traiterDirect(const QJsonObject& objet) {
         if (m_role != kModo)
             m_invisible = false;
         mettreAJourEtat();
-        annoncer(m_role == kModo ? traduire("Vous êtes maintenant modérateur du chat. Commande Majuscule M ouvre la "
-                                            "modération.")
-                                 : traduire("Vous n’êtes plus modérateur du chat."));
+        annoncerEvenement(m_role == kModo
+                              ? traduire("Vous êtes maintenant modérateur du chat. Commande Majuscule M ouvre la "
+                                         "modération.")
+                              : traduire("Vous n’êtes plus modérateur du chat."));
         return;
     }
 
     if (genre == QLatin1String("moderation")) {
         if (m_role != kModo)
             return;
-        annoncer(objet.value(QLatin1String("quoi")) == QJsonValue(QStringLiteral("pseudo"))
-                     ? traduire("Modération : une demande de pseudo attend.")
-                     : traduire("Modération : un nouveau signalement attend."));
+        annoncerEvenement(objet.value(QLatin1String("quoi")) == QJsonValue(QStringLiteral("pseudo"))
+                              ? traduire("Modération : une demande de pseudo attend.")
+                              : traduire("Modération : un nouveau signalement attend."));
         return;
     }
 

@@ -11,6 +11,8 @@
 class PanneauVocal {
 public:
     virtual ~PanneauVocal() = default;
+    // The window's title, read by the screen reader when the panel shows.
+    virtual void definirTitre(const QString&) {}
     virtual void afficher() = 0;
     virtual void masquer() = 0;
     // Sets both lines and clears `validated`.

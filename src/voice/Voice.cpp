@@ -3,6 +3,7 @@
 #include "app/Langue.h"
 #include "app/Traduction.h"
 #include "platform/Attente.h"
+#include "platform/LecteurEcran.h"
 #include "platform/Sons.h"
 
 #include <QtEndian>
@@ -20,7 +21,9 @@ Voice::Voice() : m_voix(choisirVoix(Synthese::courante().voix(), etiquetteLangue
 void Voice::dire(const QString& texte) {
     Synthese& synthese = Synthese::courante();
     synthese.parler(texte, codeLangue(langueCourante()), m_voix);
-    attendreJusqua([&synthese] { return synthese.parle(); }, 3);
+    // Next to a screen reader on the same speech server our prompt waits its turn behind what the
+    // reader says (the panel just shown): it is still to be heard whole before anything follows.
+    attendreJusqua([&synthese] { return synthese.parle(); }, LecteurEcran::actif() ? 30 : 3);
     attendreJusqua([&synthese] { return !synthese.parle(); }, 60);
     attendreJusqua({}, 0.12);
 }

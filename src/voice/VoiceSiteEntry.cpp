@@ -3,6 +3,7 @@
 #include "app/Traduction.h"
 #include "platform/Annonceur.h"
 #include "platform/Attente.h"
+#include "platform/LecteurEcran.h"
 #include "voice/MotsParles.h"
 #include "voice/Voice.h"
 
@@ -12,6 +13,8 @@ namespace VoiceSiteEntry {
 
 namespace {
 bool g_enCours = false;
+// Time for the screen reader to take in a window just shown and start saying it.
+constexpr double kLectureDuPanneau = 0.6;
 
 // Every wait turns the event loop: a second voice command can arrive inside the first.
 class Exclusivite {
@@ -40,6 +43,14 @@ bool annule(const PanneauVocal& panneau) {
 void dire(const QString& texte) {
     if (!Attente::abandonnee())
         Voice::partage().dire(texte);
+}
+
+// Shows the panel, then, with a screen reader, lets it start reading the panel before our first
+// prompt: both go to the same speech server, which says them in the order they came.
+void afficherPanneau(PanneauVocal& panneau) {
+    panneau.afficher();
+    if (LecteurEcran::actif())
+        attendreJusqua({}, kLectureDuPanneau);
 }
 
 // What one field makes of a recognised text: what the panel shows and what is read back, or
@@ -169,7 +180,7 @@ std::optional<std::pair<QString, QString>> demanderSite(const Signaler& signaler
         return std::nullopt;
     }
     const std::unique_ptr<PanneauVocal> panneau = PanneauVocal::creer();
-    panneau->afficher();
+    afficherPanneau(*panneau);
     const auto fermer = [&panneau] {
         panneau->masquer();
         Voice::partage().arreter();
@@ -209,8 +220,9 @@ void testerMicro(const Signaler& rapporter) {
     }
     Dictation dictation;
     const std::unique_ptr<PanneauVocal> panneau = PanneauVocal::creer();
-    panneau->afficher();
+    panneau->definirTitre(traduire("Test du micro"));
     panneau->montrer(traduire("Test du micro"), traduire("Après le bip, dites : bonjour ceci est un test."));
+    afficherPanneau(*panneau);
     dire(traduire("Test du micro. Après le bip, dites : bonjour, ceci est un test."));
     if (!Attente::abandonnee())
         Beep::partage().jouer();

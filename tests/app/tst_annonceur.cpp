@@ -2,11 +2,39 @@
 // lands as one line in the file named by CORVELUNE_ANNONCES, and a key press stops our speech.
 #include "app/InterruptionParole.h"
 #include "platform/AnnonceurSpeechDispatcher.h"
+#include "platform/Horloge.h"
+#include "support/ClavierLecteurEcran.h"
 #include "support/EnvironnementTest.h"
 
+#include <QAction>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QWidget>
+
+namespace {
+// A window whose shortcut (Ctrl+P) and arrow key speak, as the tools' do.
+class FenetreParlante : public QWidget {
+public:
+    FenetreParlante() {
+        auto* action = new QAction(this);
+        action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+        addAction(action);
+        connect(action, &QAction::triggered, this,
+                [] { Annonceur::annoncer(QStringLiteral("Radio arrêtée : Essai.")); });
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* evenement) override {
+        if (evenement->key() == Qt::Key_Down)
+            Annonceur::annoncer(QStringLiteral("Ligne %1.").arg(++m_ligne));
+    }
+
+private:
+    int m_ligne = 0;
+};
+} // namespace
 
 class TestAnnonceur : public QObject {
     Q_OBJECT
@@ -61,6 +89,88 @@ private slots:
                  (QStringList{QStringLiteral("Ouverture."), QStringLiteral("Ouverture.")}));
     }
 
+    // What a user hears of our speech: a sentence takes time, a state cuts our unfinished state,
+    // events wait their turn and are heard whole, progress is dropped while we speak, a key cuts
+    // what plays and drops what waits; the end of each sentence is told.
+    void enregistreurEntendCommeUnUtilisateur() {
+        EnvironnementTest::courant().reinitialiser();
+        auto* horloge = new HorlogeManuelle(QDateTime(QDate(2026, 1, 5), QTime(10, 0), Qt::UTC));
+        Horloge::installer(std::unique_ptr<Horloge>(horloge));
+        AnnonceurEnregistreur& parole = EnvironnementTest::courant().annonces();
+        QStringList fins;
+        const auto noter = [&fins](const QString& nom) {
+            return
+                [&fins, nom](bool entendue) { fins << nom + (entendue ? QStringLiteral("+") : QStringLiteral("-")); };
+        };
+        using P = Annonceur::Priorite;
+        const auto avancer = [&](double secondes) {
+            horloge->regler(horloge->maintenant().addMSecs(qint64(secondes * 1000)));
+            parole.avancer();
+        };
+
+        Annonceur::annoncer(QStringLiteral("Ouverture de la radio."), P::Message, noter("A"));
+        Annonceur::annoncer(QStringLiteral("Radio arrêtée."), P::Message, noter("B"));
+        QCOMPARE(fins, QStringList{"A-"});
+        avancer(AnnonceurEnregistreur::duree(QStringLiteral("Radio arrêtée.")));
+        QCOMPARE(fins, (QStringList{"A-", "B+"}));
+        QVERIFY(!parole.parle());
+
+        Annonceur::annoncer(QStringLiteral("Bob : Salut"), P::Evenement, noter("E1"));
+        Annonceur::annoncer(QStringLiteral("Cleo arrive dans le salon."), P::Evenement, noter("E2"));
+        Annonceur::annoncer(QStringLiteral("40 %"), P::Progression, noter("P"));
+        Annonceur::annoncer(QStringLiteral("Envoyé."), P::Message, noter("S1"));
+        Annonceur::annoncer(QStringLiteral("Message trop long."), P::Message, noter("S2"));
+        QCOMPARE(parole.entendues(),
+                 (QStringList{"Radio arrêtée.", "Bob : Salut", "Cleo arrive dans le salon.", "Message trop long."}));
+        QCOMPARE(fins, (QStringList{"A-", "B+", "P-", "S1-"}));
+        avancer(AnnonceurEnregistreur::duree(QStringLiteral("Bob : Salut")));
+        QCOMPARE(fins.last(), QStringLiteral("E1+"));
+        Annonceur::interrompre();
+        QCOMPARE(fins.mid(fins.size() - 2), (QStringList{"E2-", "S2-"}));
+        QCOMPARE(parole.entendues(), (QStringList{"Radio arrêtée.", "Bob : Salut"}));
+        QCOMPARE(parole.coupees(), (QStringList{"Ouverture de la radio.", "40 %", "Envoyé.",
+                                                "Cleo arrive dans le salon.", "Message trop long."}));
+        // Alone, progress is said.
+        Annonceur::annoncer(QStringLiteral("60 %"), P::Progression);
+        QCOMPARE(parole.entendues().last(), QStringLiteral("60 %"));
+        // Everything sent stays listed, cut or not.
+        QCOMPARE(parole.annonces().size(), 8);
+        Horloge::installer(std::make_unique<HorlogeSysteme>());
+    }
+
+    // With a screen reader, the bridge hands each key back as a copy with timestamp 0 after the
+    // reader's answer, after a shortcut of that key has spoken: the copies cut nothing, while a
+    // new key still cuts what began before it, and keys sent with no time at all still count.
+    void copiesDuPontNeCoupentRien() {
+        EnvironnementTest::courant().reinitialiser();
+        auto* horloge = new HorlogeManuelle(QDateTime(QDate(2026, 1, 5), QTime(10, 0), Qt::UTC));
+        Horloge::installer(std::unique_ptr<Horloge>(horloge));
+        AnnonceurEnregistreur& parole = EnvironnementTest::courant().annonces();
+        FenetreParlante fenetre;
+        fenetre.show();
+        fenetre.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&fenetre));
+        fenetre.setFocus();
+
+        ClavierLecteurEcran::taper(Qt::Key_P, Qt::ControlModifier);
+        QCOMPARE(parole.annonces(), QStringList{"Radio arrêtée : Essai."});
+        QCOMPARE(parole.entendues(), QStringList{"Radio arrêtée : Essai."});
+        ClavierLecteurEcran::taper(Qt::Key_Down);
+        QCOMPARE(parole.entendues(), QStringList{"Ligne 1."});
+        QCOMPARE(parole.coupees(), QStringList{"Radio arrêtée : Essai."});
+        ClavierLecteurEcran::taper(Qt::Key_Down);
+        QCOMPARE(parole.entendues(), QStringList{"Ligne 2."});
+        // The copies came well after the key: still nothing cut.
+        ClavierLecteurEcran::taper(Qt::Key_P, Qt::ControlModifier, 400);
+        QCOMPARE(parole.entendues(), QStringList{"Radio arrêtée : Essai."});
+        // A test's own key events carry no time: each is a new key.
+        QTest::keyClick(&fenetre, Qt::Key_Down);
+        QCOMPARE(parole.entendues(), QStringList{"Ligne 3."});
+        QTest::keyClick(&fenetre, Qt::Key_Down);
+        QCOMPARE(parole.entendues(), QStringList{"Ligne 4."});
+        Horloge::installer(std::make_unique<HorlogeSysteme>());
+    }
+
     // One key press reaches the application's filter several times (shortcut check, the widget,
     // its parents): our speech is stopped once per key, Ctrl alone included.
     void toucheInterrompt() {
@@ -84,5 +194,5 @@ private slots:
     }
 };
 
-CORVELUNE_TEST_GUILESS_MAIN(TestAnnonceur)
+CORVELUNE_TEST_MAIN(TestAnnonceur)
 #include "tst_annonceur.moc"

@@ -210,6 +210,31 @@ private slots:
     }
 
     // Deleted messages: the selected one gives its place to the next, or the last.
+    // Live events arriving together are each heard whole, in order, and a state (the user's own
+    // message sent) waits behind them; a key silences what plays and what waits.
+    void evenementsEntendusEnEntier() {
+        auto banc = ouvert();
+        SessionChat& s = banc->session;
+        AnnonceurEnregistreur& parole = EnvironnementTest::courant().annonces();
+        parole.vider();
+        s.traiterDirect({{"type", "message"}, {"message", message("b", "Salut")}});
+        s.traiterDirect({{"type", "presents"}, {"nombre", 3}, {"arrivee", "Cleo"}});
+        s.traiterDirect({{"type", "prive"}, {"avec", "Cleo"}, {"message", prive("p", "Tu es là ?", "Cleo")}});
+        s.traiterDirect({{"type", "message"}, {"message", message("c", "Ça va ?")}});
+        s.traiterDirect({{"type", "message"}, {"message", message("d", "Oui", "Ana", true)}});
+        const QStringList attendu{"Bob : Salut", "Cleo arrive dans le salon.",
+                                  "Message privé de Cleo : Tu es là ?. Contrôle D pour répondre.", "Bob : Ça va ?",
+                                  "Envoyé."};
+        QCOMPARE(parole.entendues(), attendu);
+        QVERIFY(parole.coupees().isEmpty());
+        Annonceur::interrompre();
+        QVERIFY(!parole.parle());
+        QVERIFY(parole.coupees().contains("Bob : Ça va ?"));
+        QVERIFY(!parole.entendues().contains("Envoyé."));
+        // The messages stay in their list to be read.
+        QCOMPARE(s.messages().size(), 3);
+    }
+
     void suppressions() {
         auto banc = ouvert(bienvenue({message("1", "a"), message("2", "b"), message("3", "c")}));
         SessionChat& s = banc->session;

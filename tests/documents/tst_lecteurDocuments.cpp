@@ -6,6 +6,7 @@
 #include "documents/TexteDocument.h"
 #include "documents/ui/LecteurDocuments.h"
 #include "documents/ui/TexteLu.h"
+#include "platform/StatutTravail.h"
 #include "support/AuditAccessibilite.h"
 #include "support/EnvironnementTest.h"
 
@@ -236,15 +237,23 @@ private slots:
         // Two reports 3 s apart: the line changes twice, speech once; 6 s later it speaks again.
         auto& horloge = static_cast<HorlogeManuelle&>(Horloge::courante());
         annonces().vider();
-        m_lecteur->annoncerProgression(3, 10);
+        QObject contexte;
+        StatutTravail statut(&contexte);
+        statut.commencer();
+        m_lecteur->annoncerProgression(statut, 3, 10);
         QCOMPARE(m_lecteur->consigne()->text(), QStringLiteral("Lecture en cours : page 3 sur 10."));
         horloge.avancer(3);
-        m_lecteur->annoncerProgression(7, 10);
+        m_lecteur->annoncerProgression(statut, 7, 10);
         QCOMPARE(m_lecteur->consigne()->text(), QStringLiteral("Lecture en cours : page 7 sur 10."));
         QCOMPARE(annonces().annonces(), QStringList{"Page 3 sur 10."});
         horloge.avancer(3);
-        m_lecteur->annoncerProgression(10, 10);
+        m_lecteur->annoncerProgression(statut, 10, 10);
         QCOMPARE(annonces().annonces(), (QStringList{"Page 3 sur 10.", "Page 10 sur 10."}));
+        // A report that comes once its reading has ended says nothing.
+        statut.terminer();
+        horloge.avancer(9);
+        m_lecteur->annoncerProgression(statut, 10, 10);
+        QCOMPARE(annonces().annonces().size(), 2);
     }
 
     // The first of two overlapping readings to end leaves the reader busy until the second ends;

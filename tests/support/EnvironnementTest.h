@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/InterruptionParole.h"
 #include "platform/Annonceur.h"
 #include "platform/Espace.h"
 #include "platform/PressePapiers.h"
@@ -12,7 +13,7 @@
 // Everything a test process needs before its first line runs: its own HOME and XDG folders
 // under a temporary folder (the real home is never touched), a recording announcer, a
 // recording workspace and an in-memory clipboard; windowed tests also record every accessibility
-// event (EnregistreurAccessibilite).
+// event (EnregistreurAccessibilite) and, as the program does, stop speech on a key press.
 class EnvironnementTest {
 public:
     EnvironnementTest();
@@ -45,6 +46,7 @@ private:
         QApplication application(argc, argv);                                                                          \
         QApplication::setQuitOnLastWindowClosed(false);                                                                \
         EnregistreurAccessibilite::installer();                                                                        \
+        InterruptionParole::installer();                                                                               \
         Classe test;                                                                                                   \
         QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
         return QTest::qExec(&test, argc, argv);                                                                        \

@@ -49,6 +49,7 @@ public:
 
     struct Panneau : PanneauVocal {
         explicit Panneau(VoixFactice& v) : voix(v) {}
+        void definirTitre(const QString& titre) override { voix.titrePanneau = titre; }
         void afficher() override { voix.panneauVisible = true, ++voix.panneauxAffiches; }
         void masquer() override { voix.panneauVisible = false; }
         void montrer(const QString& m, const QString& e) override {
@@ -68,7 +69,9 @@ public:
         m_horloge = horloge;
         Horloge::installer(std::unique_ptr<Horloge>(horloge));
         Attente::installer(std::make_unique<Pas>(*this));
-        Synthese::installer(std::make_unique<SyntheseFactice>(*this));
+        auto synthese = std::make_unique<SyntheseFactice>(*this);
+        m_synthese = synthese.get();
+        Synthese::installer(std::move(synthese));
         Autorisations::installer(std::make_unique<AutorisationsFactices>(*this));
         Sons::installer(std::make_unique<SonsEnregistres>());
         EntreeAudio::installerFabrique([this] { return std::make_unique<Entree>(*this); });
@@ -93,6 +96,11 @@ public:
     bool reconnaisseurDisponible = true;
     bool muette = false; // the speech server never starts speaking
     double dureeParole = 0.5;
+    // The speech server begins our speech this long after it came (a screen reader speaks first).
+    double attenteAvantParole = 0;
+    QString titrePanneau;
+    // A listen began while a prompt of ours was still waiting or being said.
+    bool ecouteSurParole = false;
     int arrets = 0; // Voice::arreter
     int ecoutesCommencees = 0;
     Autorisations::Statut micro = Autorisations::Statut::autorise;
@@ -117,12 +125,15 @@ private:
         explicit SyntheseFactice(VoixFactice& v) : f(v) {}
         void parler(const QString& texte, const QString&, const std::optional<VoixInstallee>&) override {
             f.dits.append(texte);
-            m_fin = maintenant().addMSecs(qint64(f.dureeParole * 1000));
+            m_debut = maintenant().addMSecs(qint64(f.attenteAvantParole * 1000));
+            m_fin = m_debut.addMSecs(qint64(f.dureeParole * 1000));
         }
-        bool parle() override { return !f.muette && maintenant() < m_fin; }
+        bool parle() override { return !f.muette && m_debut <= maintenant() && maintenant() < m_fin; }
+        bool enCours() const { return !f.muette && m_fin.isValid() && maintenant() < m_fin; }
         void arreter() override { ++f.arrets, m_fin = maintenant(); }
         QList<VoixInstallee> voix() override { return {}; }
         VoixFactice& f;
+        QDateTime m_debut;
         QDateTime m_fin;
     };
     struct AutorisationsFactices : Autorisations {
@@ -160,6 +171,8 @@ private:
         bool disponible() override { return voix.reconnaisseurDisponible; }
         void commencer(std::shared_ptr<TranscriptBox> boite) override {
             ++voix.ecoutesCommencees;
+            if (voix.m_synthese && voix.m_synthese->enCours())
+                voix.ecouteSurParole = true;
             voix.m_ecoute = voix.ecoutes.empty() ? bruit() : voix.ecoutes.front();
             if (!voix.ecoutes.empty())
                 voix.ecoutes.pop_front();
@@ -193,6 +206,7 @@ private:
     }
 
     HorlogeManuelle* m_horloge = nullptr;
+    SyntheseFactice* m_synthese = nullptr;
     QDateTime m_depart;
     QDateTime m_debutEcoute;
     Ecoute m_ecoute;

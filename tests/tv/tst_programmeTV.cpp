@@ -91,9 +91,18 @@ class TestProgrammeTV : public QObject {
         m_tv->afficher();
         QVERIFY(QTest::qWaitForWindowExposed(m_tv->fenetre()));
         QTRY_VERIFY_WITH_TIMEOUT(!parlesCommencantPar("Programme TV prêt").isEmpty(), 20000);
-        // The delayed status comes 0.8 s after the reading began, even when it has ended.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !parlesCommencantPar("Lecture du programme TV en cours. Veuillez patienter.").isEmpty(), 20000);
+        // A delayed status whose work has ended is never said: the result is heard whole, and last.
+        QTest::qWait(1000);
+        const QStringList entendues = annonces().entendues();
+        QVERIFY2(!entendues.isEmpty() && entendues.last().startsWith(QStringLiteral("Programme TV prêt")),
+                 qPrintable(entendues.join('|')));
+    }
+
+    // The answer to the TNT file comes after the delayed status is due.
+    void telechargementLent() {
+        ServeurHttpTest::Reponse lente{200, {}, compresserGzip(listings())};
+        lente.delaiMs = 1500;
+        m_serveur.repondre("/xmltv/xmltv/xmltv_tnt.xml.gz", lente);
     }
 
     void touche(QWidget* w, Qt::Key cle, Qt::KeyboardModifiers mod = Qt::NoModifier) { QTest::keyClick(w, cle, mod); }
@@ -118,8 +127,10 @@ private slots:
     void cleanup() { m_tv.reset(); }
 
     void premiereOuvertureTNT() {
+        telechargementLent();
         const qsizetype avant = m_serveur.requetes().size();
         ouvrirEtAttendre();
+        m_serveur.repondre("/xmltv/xmltv/xmltv_tnt.xml.gz", {200, {}, compresserGzip(listings())});
         // Escape on the question stores "tnt".
         QCOMPARE(Dossiers::reglages()->value(ChoixTV::cle()).toString(), QStringLiteral("tnt"));
         QCOMPARE(m_serveur.requetes().mid(avant).size(), 1);
@@ -129,10 +140,12 @@ private slots:
         const QStringList pourcents = parlesCommencantPar("Chargement du programme en cours");
         QVERIFY2(pourcents.size() >= 3 && pourcents.size() <= 5, qPrintable(pourcents.join('|')));
         QCOMPARE(pourcents.last(), QStringLiteral("Chargement du programme en cours : 100 %."));
-        QTRY_COMPARE(parlesCommencantPar("Téléchargement du programme TV en cours"),
-                     QStringList{"Téléchargement du programme TV en cours : chaînes de la TNT. Cela peut prendre une "
-                                 "minute."});
-        QTRY_VERIFY(!parlesCommencantPar("Lecture du programme TV en cours").isEmpty());
+        // The download outlasted the delayed status: it was said, before the result.
+        QCOMPARE(parlesCommencantPar("Téléchargement du programme TV en cours"),
+                 QStringList{"Téléchargement du programme TV en cours : chaînes de la TNT. Cela peut prendre une "
+                             "minute."});
+        QVERIFY(annonces().annonces().indexOf(parlesCommencantPar("Téléchargement du programme TV en cours").first()) <
+                annonces().annonces().indexOf(parlesCommencantPar("Programme TV prêt").first()));
         QCOMPARE(m_tv->titre()->text(), QStringLiteral("Programme TV — ce soir, mercredi 10 juin, à partir de 21 h"));
         QCOMPARE(m_tv->table()->nombreLignes(), 25);
         QVERIFY(m_tv->table()->hasFocus());
@@ -158,7 +171,9 @@ private slots:
     void operateur() {
         m_serveur.repondre("/github/XML-TV-Fr/master/resources/channel_config/channels_sfr.json",
                            {200, {}, "{\"TF1.fr\": 1}"});
-        m_serveur.repondre("/xmltv/xmltv/xmltv_fr.xml.gz", {200, {}, compresserGzip(listings(40))});
+        ServeurHttpTest::Reponse lente{200, {}, compresserGzip(listings(40))};
+        lente.delaiMs = 1500;
+        m_serveur.repondre("/xmltv/xmltv/xmltv_fr.xml.gz", lente);
         const qsizetype avant = m_serveur.requetes().size();
         ouvrirEtAttendre({1, 2});
         QCOMPARE(Dossiers::reglages()->value(ChoixTV::cle()).toString(), QStringLiteral("sfr"));
@@ -168,9 +183,9 @@ private slots:
         QVERIFY(requetes.at(1).chemin.endsWith("xmltv_fr.xml.gz"));
         QCOMPARE(parlesCommencantPar("Programme TV prêt"),
                  QStringList{"Programme TV prêt : 25 chaînes, chaînes de SFR (box SFR)."});
-        QTRY_VERIFY(!parlesCommencantPar("Téléchargement du programme TV en cours : chaînes de SFR (box SFR). Le "
-                                         "programme des fournisseurs est plus gros")
-                         .isEmpty());
+        QVERIFY(!parlesCommencantPar("Téléchargement du programme TV en cours : chaînes de SFR (box SFR). Le "
+                                     "programme des fournisseurs est plus gros")
+                     .isEmpty());
     }
 
     void misesAJour() {
@@ -239,6 +254,9 @@ private slots:
                                           "Contrôle U pour réessayer."));
         QCOMPARE(annonces().annonces().count(consigne), 1);
         QVERIFY(!m_tv->chargement());
+        // The error is heard whole, and no "please wait" follows it.
+        QTest::qWait(1000);
+        QCOMPARE(annonces().entendues(), QStringList{consigne});
         // Ctrl-U can start again.
         Dialogues::courant().repondre({QVariant()});
         touche(m_tv->table(), Qt::Key_U, Qt::ControlModifier);

@@ -3,6 +3,7 @@
 #include "app/Traduction.h"
 #include "platform/Attente.h"
 #include "platform/Dialogues.h"
+#include "platform/LecteurEcran.h"
 #include "settings/AjoutVocal.h"
 #include "support/BancReglages.h"
 #include "support/EnvironnementTest.h"
@@ -273,6 +274,26 @@ private slots:
         QCOMPARE(m_voix.dits.last(), verdict);
         QCOMPARE(m_voix.ecoutesCommencees, cas == 3 ? 0 : 1);
         QVERIFY(!m_voix.panneauVisible);
+    }
+
+    // With a screen reader our prompt waits behind its reading of the panel just shown (9.7 s
+    // here): each prompt is still heard whole before the tone, and no listen begins while one
+    // waits or plays. The microphone test's panel has a title of its own.
+    void lecteurDEcran_inviteEntiereAvantLEcoute() {
+        LecteurEcran::simuler(true);
+        m_voix.attenteAvantParole = 9.7;
+        m_voix.ecoutes = {dit("bonjour ceci est un test")};
+        QString rapport;
+        VoiceSiteEntry::testerMicro([&](const QString&, const QString& r) { rapport = r; });
+        QCOMPARE(m_voix.titrePanneau, QStringLiteral("Test du micro"));
+        QVERIFY(!m_voix.ecouteSurParole);
+        QVERIFY2(rapport.startsWith("Tout fonctionne"), qPrintable(rapport));
+
+        m_voix.ecoutes = {dit("Mon Site"), dit("oui"), dit("mon site point fr"), dit("oui")};
+        QVERIFY(demander());
+        QCOMPARE(m_voix.ecoutesCommencees, 5);
+        QVERIFY(!m_voix.ecouteSurParole);
+        LecteurEcran::simuler(false);
     }
 
     void testDuMicro_annulerRaccourcitLEcoute() {

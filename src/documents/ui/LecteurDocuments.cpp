@@ -13,6 +13,7 @@
 #include "platform/Espace.h"
 #include "platform/Horloge.h"
 #include "platform/PressePapiers.h"
+#include "platform/StatutTravail.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -412,10 +413,14 @@ void LecteurDocuments::ouvrirDocument(const QString& chemin) {
         m_consigne->setText(message);
         annoncer(message);
         const bool saisi = motDePasse.has_value();
+        // Each reading's progress is said only until its own result.
+        const auto statut = std::make_shared<StatutTravail>(this);
+        statut->commencer();
         ReconnaissanceTexte::lirePDFEnArrierePlan(
             chemin, motDePasse, {traduire("Page %@\n\n"), traduire("Page sans texte.")}, this,
-            [this](int faites, int total) { annoncerProgression(faites, total); },
-            [this, nom, saisi](const ReconnaissanceTexte::ResultatPdf& resultat) {
+            [this, statut](int faites, int total) { annoncerProgression(*statut, faites, total); },
+            [this, nom, saisi, statut](const ReconnaissanceTexte::ResultatPdf& resultat) {
+                statut->terminer();
                 terminerLecturePDF(resultat.texte, resultat.pages, nom, saisi);
             });
         return;
@@ -510,14 +515,15 @@ void LecteurDocuments::montrerTexte(const QString& texte, const QString& nom, co
     annoncer(messageVide);
 }
 
-void LecteurDocuments::annoncerProgression(int faites, int total) {
+void LecteurDocuments::annoncerProgression(const StatutTravail& statut, int faites, int total) {
+    if (!statut.enCours())
+        return;
     m_consigne->setText(
         traduire("Lecture en cours : page %@ sur %@.", {QString::number(faites), QString::number(total)}));
     const QDateTime maintenant = Horloge::courante().maintenant();
     if (!m_derniereAnnonce.isValid() || m_derniereAnnonce.msecsTo(maintenant) > kIntervalleProgressionMs) {
         m_derniereAnnonce = maintenant;
-        Annonceur::annoncer(traduire("Page %@ sur %@.", {QString::number(faites), QString::number(total)}),
-                            Annonceur::Priorite::Progression);
+        statut.progression(traduire("Page %@ sur %@.", {QString::number(faites), QString::number(total)}));
     }
 }
 

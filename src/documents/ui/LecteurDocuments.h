@@ -11,6 +11,7 @@
 #include <optional>
 
 class KeyTableView;
+class StatutTravail;
 class QLabel;
 class QMainWindow;
 class TexteLu;
@@ -58,7 +59,7 @@ public:
     void lireImageCopiee();
     void montrerTexte(const QString& texte, const QString& nom, const QString& detail, const QString& messageVide);
     void terminerLecturePDF(const std::optional<QString>& texte, int pages, const QString& nom, bool motDePasseSaisi);
-    void annoncerProgression(int faites, int total);
+    void annoncerProgression(const StatutTravail& statut, int faites, int total);
 
     // Saving and copying.
     void enregistrerTexte();

@@ -394,6 +394,7 @@ void Telechargeur::lancerTelechargement(const QString& lien, const std::optional
         return;
     }
     m_processus = processus;
+    m_statut.commencer();
     m_etat->setText(traduire("Recherche de la vidéo…"));
 }
 
@@ -403,7 +404,7 @@ void Telechargeur::appliquer(const EffetLigne& effet) {
     if (effet.etat)
         m_etat->setText(*effet.etat);
     if (effet.annonce)
-        Annonceur::annoncer(*effet.annonce, Annonceur::Priorite::Progression);
+        m_statut.progression(*effet.annonce);
 }
 
 void Telechargeur::recevoirSortie(const QByteArray& octets) {
@@ -437,6 +438,7 @@ void Telechargeur::libererProcessus() {
 }
 
 void Telechargeur::terminerTelechargement(int statut) {
+    m_statut.terminer();
     libererProcessus();
     m_champ->setPlaceholderText(m_invite);
     if (m_annule) {

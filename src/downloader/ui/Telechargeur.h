@@ -4,6 +4,7 @@
 #include "downloader/FichiersVideos.h"
 #include "downloader/InstallationOutils.h"
 #include "downloader/SortieYtDlp.h"
+#include "platform/StatutTravail.h"
 
 #include <QObject>
 #include <QPointer>
@@ -113,6 +114,8 @@ private:
     LecteurErreurs m_erreurs;
     EtatSortie m_etatSortie;
     InstantaneDossier m_dossierAuDepart;
+    // Its progress is never said once it ended.
+    StatutTravail m_statut{this};
 
     bool m_installationEnCours = false;
     QString m_lienEnCours;

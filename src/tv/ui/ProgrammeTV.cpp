@@ -21,7 +21,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScreen>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -40,9 +39,8 @@ protected:
 };
 
 namespace {
-void annoncerProgression(const QString& texte) {
-    Annonceur::annoncer(texte, Annonceur::Priorite::Progression);
-}
+// A status said only when its work takes longer than this.
+constexpr int kDelaiStatutMs = 800;
 } // namespace
 
 std::unique_ptr<ContratProgrammeTV> creerProgrammeTV() {
@@ -217,8 +215,10 @@ void ProgrammeTV::chargerProgramme(bool forcer) {
                                        "minutes."));
     m_table->setAccessibleName(m_titre->text() + QStringLiteral(". ") + m_consigne->text());
     m_derniereAnnonce = 0;
-    annoncerPlusTard(
-        traduire("Téléchargement du programme TV en cours : %@. %@", {choix.descriptionChaines(), m_consigne->text()}));
+    m_statut.commencer();
+    m_statut.direPlusTard(
+        traduire("Téléchargement du programme TV en cours : %@. %@", {choix.descriptionChaines(), m_consigne->text()}),
+        kDelaiStatutMs);
 
     if (choix.estTNT()) {
         telecharger(choix, {});
@@ -263,7 +263,8 @@ void ProgrammeTV::lireProgramme(const QString& chemin, const ChoixTV& choix, con
     m_titre->setText(traduire("Lecture du programme TV…"));
     m_derniereAnnonce = 0;
     m_consigne->setText(traduire("Lecture du programme en cours : %@ %.", {QStringLiteral("0")}));
-    annoncerPlusTard(traduire("Lecture du programme TV en cours. Veuillez patienter."));
+    m_statut.commencer();
+    m_statut.direPlusTard(traduire("Lecture du programme TV en cours. Veuillez patienter."), kDelaiStatutMs);
 
     const int numero = ++m_lecture;
     const QPointer<ProgrammeTV> moi(this);
@@ -294,6 +295,7 @@ void ProgrammeTV::installerGuide(int numero, const ChoixTV& choix, GuideTV guide
         afficherErreur(traduire("Le fichier du programme TV est illisible."));
         return;
     }
+    m_statut.terminer();
     m_affichage.guide = std::move(guide);
     m_affichage.choixAffiche = choix;
     m_affichage.chaineOuverte.reset();
@@ -306,7 +308,7 @@ void ProgrammeTV::annoncerEtape(const QString& texte, const EtapeProgression& et
     m_consigne->setText(texte);
     m_derniereAnnonce = etape.derniere;
     if (etape.parler)
-        annoncerProgression(texte);
+        m_statut.progression(texte);
 }
 
 void ProgrammeTV::annoncerTelechargement(int pourcent, bool tailleInconnue, qint64 megaoctets) {
@@ -328,12 +330,8 @@ void ProgrammeTV::annoncerTraduction(int pourcent) {
                   etapePourcent(m_derniereAnnonce, pourcent));
 }
 
-void ProgrammeTV::annoncerPlusTard(const QString& texte) {
-    // Spoken even when the work it describes has ended meanwhile.
-    QTimer::singleShot(800, this, [texte] { annoncer(texte); });
-}
-
 void ProgrammeTV::afficherErreur(const QString& message) {
+    m_statut.terminer();
     m_titre->setText(traduire("Programme TV indisponible"));
     m_consigne->setText(traduire("%@ Vérifiez votre connexion Internet, puis Commande U pour réessayer.", {message}));
     m_table->setAccessibleName(m_titre->text() + QStringLiteral(". ") + m_consigne->text());
@@ -387,6 +385,7 @@ void ProgrammeTV::activer() {
     }
     afficherProgramme();
     m_derniereAnnonce = -1;
+    m_statut.commencer();
     annoncer(traduire("Traduction du programme en cours."));
     const QPointer<ProgrammeTV> moi(this);
     traducteur.traduireTextes(
@@ -405,6 +404,7 @@ void ProgrammeTV::activer() {
 void ProgrammeTV::annoncerJournee(int chaine) {
     if (m_affichage.chaineOuverte != chaine || m_affichage.listeDesChaines())
         return;
+    m_statut.terminer();
     const int lignes = afficherProgramme();
     QString texte = m_titre->text() + QStringLiteral(". ") + m_consigne->text();
     if (lignes > 0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/contrats/ContratProgrammeTV.h"
+#include "platform/StatutTravail.h"
 #include "tv/AffichageTV.h"
 #include "tv/ModeleTV.h"
 #include "tv/SourceTV.h"
@@ -62,7 +63,6 @@ private:
     void annoncerLecture(int pourcent);
     void annoncerTraduction(int pourcent);
     void annoncerEtape(const QString& texte, const EtapeProgression& etape);
-    void annoncerPlusTard(const QString& texte);
     void afficherErreur(const QString& message);
     int afficherProgramme();
     void rafraichirLignes();
@@ -83,6 +83,8 @@ private:
     AffichageTV m_affichage;
     bool m_chargement = false;
     int m_derniereAnnonce = -1;
+    // Loading and translating: their delayed status and progress are never said once they ended.
+    StatutTravail m_statut{this};
     // Each reading has its number: a reading that ends after a newer one started is dropped.
     int m_lecture = 0;
 };

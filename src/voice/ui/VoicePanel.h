@@ -18,6 +18,7 @@ class VoicePanel : public QWidget, public PanneauVocal {
 public:
     VoicePanel();
 
+    void definirTitre(const QString& titre) override { setWindowTitle(titre); }
     void afficher() override;
     void masquer() override;
     void montrer(const QString& message, const QString& entendu) override;
