@@ -181,15 +181,19 @@ QString libelleAngle(UniteAngle angle) {
     return angle == UniteAngle::radians ? traduire("radians") : traduire("degrés");
 }
 
+const char* cleAideClassique() {
+    return cleTraduction("Mode classique\n"
+                         "Plus : +    Moins : -    Fois : * ou x    Divisé : / ou deux points\n"
+                         "Pour cent : %, par exemple 200 + 10% donne 220\n"
+                         "Puissance : ^, par exemple 2^10\n"
+                         "Parenthèses : ( et )\n"
+                         "Décimales : virgule ou point, par exemple 3,5\n"
+                         "Commencer par +, *, / ou ^ reprend le dernier résultat.\n"
+                         "« rés » désigne le dernier résultat, par exemple rés - 5.");
+}
+
 QString aideClassique() {
-    static const QString texte = traduire("Mode classique\n"
-                                          "Plus : +    Moins : -    Fois : * ou x    Divisé : / ou deux points\n"
-                                          "Pour cent : %, par exemple 200 + 10% donne 220\n"
-                                          "Puissance : ^, par exemple 2^10\n"
-                                          "Parenthèses : ( et )\n"
-                                          "Décimales : virgule ou point, par exemple 3,5\n"
-                                          "Commencer par +, *, / ou ^ reprend le dernier résultat.\n"
-                                          "« rés » désigne le dernier résultat, par exemple rés - 5.");
+    static const QString texte = traduire(cleAideClassique());
     return texte;
 }
 

@@ -24,6 +24,8 @@ QString texteParle(const QString& texte);
 CalculPrepare preparer(const QString& saisie, const MoteurCalcul& moteur);
 QString libelleMode(ModeCalcul mode);
 QString libelleAngle(UniteAngle angle);
+// The classic mode's help as a translation key, and as the user reads it.
+const char* cleAideClassique();
 QString aideClassique();
 QString aideScientifique();
 

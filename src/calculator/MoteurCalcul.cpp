@@ -539,7 +539,9 @@ double MoteurCalcul::lirePrimaire(EtatAnalyse& etat) {
 }
 
 double MoteurCalcul::lireNom(EtatAnalyse& etat, const QString& nom) {
-    if (nom == QLatin1String("ans") || nom == QLatin1String("res") || nom == QLatin1String("resultat")) {
+    // The word each language's help offers for the last result is understood in every language.
+    if (nom == QLatin1String("ans") || nom == QLatin1String("res") || nom == QLatin1String("resultat") ||
+        nom == QLatin1String("ris")) {
         if (!dernierResultat)
             echouer(TexteTraduit("Aucun résultat précédent."));
         return *dernierResultat;

@@ -3,8 +3,12 @@
 #include "platform/EcritureFichier.h"
 
 #include <QFile>
+#include <QMutex>
 #include <QSettings>
 #include <QStandardPaths>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace Dossiers {
 
@@ -33,9 +37,34 @@ QString documents() {
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
+namespace {
+// The user defaults hold the chat e-mail, the followed podcasts and the radio favourites: the
+// file is created 0600 in a 0700 folder before Qt writes a byte (Qt's save keeps the mode of the
+// file it replaces), and a file or folder left open by an older version is tightened. Done once
+// per path and process: the defaults are opened at every read.
+void rendreReglagesPrives(const QString& dossier, const QString& chemin) {
+    static QMutex verrou;
+    static QString dejaPrive;
+    const QMutexLocker garde(&verrou);
+    if (dejaPrive == chemin)
+        return;
+    if (!creerPrive(dossier))
+        return;
+    const QByteArray nom = QFile::encodeName(chemin);
+    const int descripteur = ::open(nom.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (descripteur >= 0)
+        ::close(descripteur);
+    else
+        QFile::setPermissions(chemin, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    dejaPrive = chemin;
+}
+} // namespace
+
 std::unique_ptr<QSettings> reglages() {
-    const QString chemin = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                           QStringLiteral("/corvelune/corvelune.conf");
+    const QString dossier =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/corvelune");
+    const QString chemin = dossier + QStringLiteral("/corvelune.conf");
+    rendreReglagesPrives(dossier, chemin);
     return std::make_unique<QSettings>(chemin, QSettings::IniFormat);
 }
 

@@ -13,7 +13,8 @@ QString programme();
 QString ancien(const QString& nom);
 // The user's Documents folder.
 QString documents();
-// The user defaults ($XDG_CONFIG_HOME/corvelune/corvelune.conf).
+// The user defaults ($XDG_CONFIG_HOME/corvelune/corvelune.conf), private to the user (0600 in a
+// 0700 folder, tightened when an older version left them open).
 std::unique_ptr<QSettings> reglages();
 // Creates a folder (and its parents) and gives it 0700; true when it exists afterwards. On
 // failure `erreur`, when given, receives the system's reason (errno, for phraseErreurSysteme).

@@ -1,6 +1,6 @@
-// Every text the code shows has its English, Spanish, German and Italian translation, and every
-// French text naming a macOS key, place or program has its Linux wording; the key extractor
-// reads the code the way the compiler does.
+// Every text the code shows has its English, Spanish, German and Italian translation (one per
+// language, whatever table file holds it), and every French text naming a macOS key, place or
+// program has its Linux wording; the key extractor reads the code the way the compiler does.
 #include "support/EnvironnementTest.h"
 #include "support/ExtracteurCles.h"
 
@@ -27,9 +27,17 @@ QHash<QString, QString> table(const QString& code, QStringList& erreurs) {
             erreurs << QStringLiteral("%1/%2: not a JSON object").arg(code, nom);
             continue;
         }
+        // The files are merged into one table: a French text given two translations in two files
+        // would be said one way everywhere, whichever file sorts last.
         const QJsonObject objet = document.object();
-        for (auto it = objet.constBegin(); it != objet.constEnd(); ++it)
-            fusion.insert(it.key(), it.value().toString());
+        for (auto it = objet.constBegin(); it != objet.constEnd(); ++it) {
+            const QString traduction = it.value().toString();
+            const auto deja = fusion.constFind(it.key());
+            if (deja != fusion.constEnd() && *deja != traduction)
+                erreurs << QStringLiteral("%1/%2: \"%3\" translated as \"%4\" here and \"%5\" before")
+                               .arg(code, nom, it.key(), traduction, *deja);
+            fusion.insert(it.key(), traduction);
+        }
     }
     return fusion;
 }
@@ -180,6 +188,41 @@ private slots:
             }
         }
         QVERIFY2(aucunProbleme(problemes), "Linux wording missing, listed above");
+    }
+
+    // Each language names a key one way, as its desktop does: the forms on the left are not used.
+    void unNomParTouche_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("forme");
+        QTest::addColumn<QString>("attendu");
+        const auto cas = [](const char* code, const char* forme, const char* attendu) {
+            QTest::addRow("%s %s", code, attendu) << code << forme << attendu;
+        };
+        cas("en", "\\bControl[ +][A-Z0-9]", "Ctrl+N");
+        cas("en", "(\\b(press|then|or|and|with)\\s|Alt\\+|^|[.,;:]\\s)Enter\\b(?! (a|an|the|your|it|this)\\b)",
+            "Return");
+        cas("es", "\\bControl[ +]", "Ctrl+R");
+        cas("es", "\\bEsc\\b", "Escape");
+        cas("es", "\\bSupr\\b", "Suprimir");
+        cas("es", "\\bTab\\b", "Tabulador");
+        cas("de", "\\b(Steuerung[ +]|Strg (?=[A-Z0-9]|Komma))", "Strg+N");
+        cas("de", "\\bEscape\\b", "Esc");
+        cas("de", "\\bTab\\b", "Tabulator");
+        cas("de", "(^|[.,;:]\\s|\\b(dann|oder|nur)\\s)Eingabe\\b(?! leer)", "Eingabetaste");
+        cas("it", "\\b(Control[ +]|Ctrl (?=[A-Z0-9]|virgola))", "Ctrl+N");
+    }
+    void unNomParTouche() {
+        QFETCH(QString, code);
+        QFETCH(QString, forme);
+        QStringList problemes;
+        const QRegularExpression motif(forme);
+        QVERIFY(motif.isValid());
+        const QHash<QString, QString> traductions = table(code, problemes);
+        problemes.clear();
+        for (auto it = traductions.constBegin(); it != traductions.constEnd(); ++it)
+            if (motif.match(it.value()).hasMatch())
+                problemes << QStringLiteral("%1: \"%2\"").arg(code, it.value());
+        QVERIFY2(aucunProbleme(problemes), "another name for the same key, listed above");
     }
 
     void detectionDesTermesMac_data() {

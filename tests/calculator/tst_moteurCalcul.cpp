@@ -6,6 +6,8 @@
 
 #include "app/Traduction.h"
 
+#include <QRegularExpression>
+
 #include <unicode/brkiter.h>
 
 #include <cmath>
@@ -458,6 +460,33 @@ private slots:
         QVERIFY(!MoteurCalcul::fonctionNommee("sinus"));
         QCOMPARE(MoteurCalcul::plier(QStringLiteral("RÉSULTAT")), QStringLiteral("resultat"));
         QCOMPARE(MoteurCalcul::plier(QStringLiteral("Rés")), QStringLiteral("res"));
+    }
+
+    // The classic help of each language names a word for the last result ("« rés »", "“ans”",
+    // "«ris»"…) and gives an example with it: typed as the help says, it is understood.
+    void motDuResultatDeChaqueAide_data() {
+        QTest::addColumn<QString>("langue");
+        for (const char* langue : {"fr", "en", "es", "de", "it"})
+            QTest::newRow(langue) << QString::fromLatin1(langue);
+    }
+    void motDuResultatDeChaqueAide() {
+        QFETCH(QString, langue);
+        EnvironnementTest::stockerLangue(langue);
+        chargerTraductions();
+        const QString aide = traduire(cleAideClassique());
+        EnvironnementTest::stockerLangue(QString());
+        installerTraductions({});
+        const QString ligne = aide.section(QLatin1Char('\n'), -1);
+        const auto mot = QRegularExpression(QStringLiteral("[«“„]\\s*(\\S+?)\\s*[»”“]")).match(ligne);
+        QVERIFY2(mot.hasMatch(), qPrintable(ligne));
+        const auto exemple = QRegularExpression(QStringLiteral("(\\S+ - 5)\\.$")).match(ligne);
+        QVERIFY2(exemple.hasMatch() && exemple.captured(1).startsWith(mot.captured(1)), qPrintable(ligne));
+
+        MoteurCalcul moteur;
+        moteur.dernierResultat = 12;
+        QCOMPARE(resultat(moteur, exemple.captured(1)), QStringLiteral("7"));
+        moteur.dernierResultat = 12;
+        QCOMPARE(resultat(moteur, mot.captured(1) + QStringLiteral(" × 2")), QStringLiteral("24"));
     }
 };
 
