@@ -136,10 +136,9 @@ QStringList verifierEvenements() {
     problemes.removeDuplicates();
     return problemes;
 }
-// The screen reader says a control's name, and the description of anything but a list (whose
-// row is what takes the focus), each time the control takes the keyboard: both say what the
-// control is in a few words. Instructions there are heard again at every Tab, Escape or dialog
-// closed (the TV list's name was its whole status line, 308 characters).
+// The screen reader says a control's name and its description each time the control takes the
+// keyboard (a list's too, when Tab enters it): both say what the control is in a few words. Instructions there are
+// heard again at every Tab, Escape or dialog closed (the TV list's name was its whole status line, 308 characters).
 QStringList nomsLongs(const QList<QWidget*>& controles) {
     QStringList problemes;
     for (QWidget* controle : controles) {
@@ -149,8 +148,6 @@ QStringList nomsLongs(const QList<QWidget*>& controles) {
                                         "it is")
                              .arg(QString::fromLatin1(controle->metaObject()->className()))
                              .arg(nom.size());
-        if (qobject_cast<QAbstractItemView*>(controle))
-            continue;
         QString description = controle->accessibleDescription();
         if (QAccessibleInterface* interface = QAccessible::queryAccessibleInterface(controle))
             description = interface->text(QAccessible::Description);

@@ -97,9 +97,6 @@ void Calculatrice::construireFenetre() {
     m_table->definirHauteurLigne(26);
     m_table->setMinimumHeight(160);
     m_table->setAccessibleName(traduire("Historique des calculs"));
-    m_table->setAccessibleDescription(
-        traduire("Historique des calculs. Entrée reprend le résultat dans le calcul, Suppr "
-                 "supprime le calcul, Tabulation revient au calcul."));
     m_titreHistorique->setBuddy(m_table);
 
     m_aide = new LigneEtat(contenu);

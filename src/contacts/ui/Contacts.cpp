@@ -69,7 +69,6 @@ void Contacts::construireFenetre() {
     m_table->setFont(police);
     m_table->definirHauteurLigne(26);
     m_table->setAccessibleName(traduire("Contacts"));
-    m_table->setAccessibleDescription(m_consigne->text());
     m_consigne->setBuddy(m_table);
     pile->addWidget(m_consigne);
     pile->addWidget(m_table, 1);

@@ -110,9 +110,6 @@ void Telechargeur::construireFenetre() {
     m_table->setMinimumHeight(150);
     m_table->setTextElideMode(Qt::ElideMiddle);
     m_table->setAccessibleName(traduire("Fichiers téléchargés"));
-    m_table->setAccessibleDescription(
-        traduire("Fichiers téléchargés. Entrée ouvre le fichier, Suppr le met à la corbeille, "
-                 "Tabulation revient au lien."));
 
     m_boutonDossier = new BoutonClavier(traduire("Aller aux téléchargements"), contenu);
     m_boutonDossier->setAccessibleName(traduire("Aller aux téléchargements"));

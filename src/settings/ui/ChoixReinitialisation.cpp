@@ -21,9 +21,6 @@ ChoixReinitialisation::ChoixReinitialisation(const QList<PreferenceCorvelune>& p
     m_table->definirHauteurLigne(26);
     m_table->setMinimumHeight(260);
     m_table->setAccessibleName(traduire("Réinitialiser les préférences"));
-    m_table->setAccessibleDescription(
-        traduire("Réinitialiser les préférences. Espace pour cocher, Entrée sur la dernière "
-                 "ligne pour valider, Échap pour annuler."));
     m_table->installEventFilter(this);
     QPointer<ChoixReinitialisation> moi(this);
     m_table->onActivate = [moi] {

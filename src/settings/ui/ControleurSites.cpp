@@ -67,13 +67,9 @@ void ControleurSites::construireFenetre() {
     m_tableProposes = new KeyTableView(m_fenetre);
     m_tablePerso = new KeyTableView(m_fenetre);
     // A list's name is what the screen reader says each time the list takes the keyboard: a few
-    // words; its keys stay in its description, read on demand.
+    // words, never its keys.
     m_tableProposes->setAccessibleName(traduire("Sites proposés"));
-    m_tableProposes->setAccessibleDescription(
-        traduire("Sites proposés. Entrée pour ouvrir. Tabulation pour aller à vos sites."));
     m_tablePerso->setAccessibleName(traduire("Mes sites"));
-    m_tablePerso->setAccessibleDescription(
-        traduire("Mes sites. Entrée pour ouvrir, Suppr pour retirer. Tabulation pour aller aux sites proposés."));
     m_tableProposes->setFixedHeight(kHauteurProposes);
     m_status = new LigneEtat(m_fenetre);
     m_status->setWordWrap(true);
