@@ -154,8 +154,9 @@ void MenusChat::actionsMessage() {
 }
 
 void MenusChat::lireEnEntier(const QString& titre, const MessageChat& message) {
-    informer(titre,
-             message.texte + QStringLiteral("\n\n") + traduire("Envoyé le %@.", {texteDateLongue(message.date)}));
+    Dialogues::courant().lireTexte(
+        titre, message.texte + QStringLiteral("\n\n") + traduire("Envoyé le %@.", {texteDateLongue(message.date)}),
+        traduire("OK"));
 }
 
 void MenusChat::copier(const MessageChat& message) {

@@ -78,6 +78,12 @@ int Dialogues::alerte(const QString& titre, const QString& texte, const QStringL
     return montrerAlerte(titre, texte, boutons, indexEchap);
 }
 
+void Dialogues::lireTexte(const QString& titre, const QString& texte, const QString& bouton) {
+    m_questions.append({QStringLiteral("lireTexte"), titre, texte, {bouton}, false});
+    if (!m_scripte)
+        montrerLecture(titre, texte, bouton);
+}
+
 ResultatPage Dialogues::alerteAvecChamp(const QString& titre, const QString& texte, const ChampPage& champ,
                                         bool lectureSeule, const QStringList& boutons, int indexEchap) {
     m_questions.append({QStringLiteral("alerteAvecChamp"), titre, texte, boutons, champ.secret});

@@ -44,7 +44,7 @@ Q_DECLARE_METATYPE(ResultatPage)
 class Dialogues {
 public:
     struct Question {
-        QString genre; // "informer", "confirmer", "demanderTexte", "choisir", "alerte", "alerteAvecChamp",
+        QString genre; // "informer", "confirmer", "demanderTexte", "choisir", "alerte", "lireTexte", "alerteAvecChamp",
                        // "ouvrir", "enregistrer", "page"
         QString titre;
         QString texte;
@@ -69,6 +69,11 @@ public:
     // An alert with several buttons, the first being the default; the index of the button chosen,
     // or `indexEchap` when Escape closes it.
     int alerte(const QString& titre, const QString& texte, const QStringList& boutons, int indexEchap);
+    // A text to read (a summary, a whole message), which may be long: it takes the keyboard as a
+    // read-only text whose lines the arrows move through, so the screen reader can read it again;
+    // the button `bouton` comes after it. Return, Escape and the button close it. Scripted
+    // answers: takes none.
+    void lireTexte(const QString& titre, const QString& texte, const QString& bouton);
     // An alert with one text field under its text and several buttons, the first being the default
     // (Return in the field presses it). The field's accessible name is `champ.titre`; it shows
     // `champ.valeur`, hidden when `champ.secret`; a read-only field is selectable, for a text the
@@ -109,6 +114,7 @@ protected:
     }
     virtual std::optional<int> montrerChoix(const QString&, const QStringList&, int) { return std::nullopt; }
     virtual int montrerAlerte(const QString&, const QString&, const QStringList&, int indexEchap) { return indexEchap; }
+    virtual void montrerLecture(const QString&, const QString&, const QString&) {}
     virtual ResultatPage montrerAlerteAvecChamp(const QString&, const QString&, const ChampPage& champ, bool,
                                                 const QStringList&, int indexEchap) {
         return ResultatPage{indexEchap, {champ.valeur}, {}};

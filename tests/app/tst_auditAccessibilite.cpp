@@ -51,6 +51,15 @@ class TestAuditAccessibilite : public QObject {
             liste->setAccessibleName(QString());
             liste->definirLignes({QStringLiteral("Un"), QString()});
         }
+        if (defaut == "nom consigne")
+            liste->setAccessibleName(QStringLiteral("Nombres. Entrée pour choisir, Suppr pour retirer, Tabulation "
+                                                    "pour revenir au nom."));
+        if (defaut == "description consigne")
+            champ->setAccessibleDescription(QStringLiteral("Tapez le nom, puis Entrée. Échap efface le nom, "
+                                                           "Tabulation va à la liste."));
+        if (defaut == "liste décrite")
+            liste->setAccessibleDescription(QStringLiteral("Entrée pour choisir, Suppr pour retirer, Tabulation pour "
+                                                           "revenir au nom."));
         if (defaut == "mauvais focus")
             attendu = bouton;
         if (defaut == "sans filtre")
@@ -82,6 +91,12 @@ private slots:
                                      << "trapped on QPlainTextEdit";
         QTest::newRow("liste sans nom ni lignes nommées") << "liste muette"
                                                           << "KeyTableView has no accessible name";
+        QTest::newRow("nom fait de consignes") << "nom consigne"
+                                               << "KeyTableView has a name of 81 characters";
+        QTest::newRow("description lue à chaque focus") << "description consigne"
+                                                        << "QLineEdit \"Nom\" has a description of 73 characters";
+        QTest::newRow("liste décrite par ses touches") << "liste décrite"
+                                                       << "KeyTableView \"Nombres\" has a description of 72 characters";
         QTest::newRow("mauvais focus initial") << "mauvais focus"
                                                << "initial focus on QLineEdit";
         QTest::newRow("boucle coupée") << "boucle coupée"

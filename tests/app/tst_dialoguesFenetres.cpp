@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTimer>
 
 namespace {
@@ -249,6 +251,44 @@ private slots:
         VERIFIER_PILOTE(pilote);
         QCOMPARE(EnvironnementTest::courant().annonces().annonces(), QStringList{});
         QCOMPARE(descriptions, QStringList(3, QString()));
+    }
+
+    // A text to read (a summary, a whole message) takes the keyboard as a read-only text the
+    // arrows move through, line by line, as often as wanted; its button comes after it; Return
+    // or Escape close it. Without a screen reader its title and text are said once.
+    void texteALire_data() {
+        QTest::addColumn<QString>("script");
+        QTest::newRow("Entrée") << "Return";
+        QTest::newRow("Échap") << "Esc";
+        QTest::newRow("bouton") << "Tab Return";
+    }
+    void texteALire() {
+        QFETCH(QString, script);
+        PiloteDialogues pilote;
+        QStringList problemes;
+        QStringList lignesLues;
+        pilote.apres([&](QWidget* d) {
+            auto* texte = qobject_cast<QPlainTextEdit*>(QApplication::focusWidget());
+            QVERIFY(texte && texte->isReadOnly());
+            QCOMPARE(texte->accessibleName(), QStringLiteral("Le Journal, 20 h 00 à 20 h 40"));
+            problemes << AuditAccessibilite::auditer(d, texte);
+            for (int i = 0; i < 3; ++i) {
+                lignesLues << texte->textCursor().block().text();
+                PiloteDialogues::jouer(d, "Down");
+            }
+            PiloteDialogues::jouer(d, "Up");
+            lignesLues << texte->textCursor().block().text();
+            QCOMPARE(boutons(d), QStringList{"Fermer (Échap)"});
+            PiloteDialogues::jouer(d, script);
+        });
+        Dialogues::courant().lireTexte(QStringLiteral("Le Journal, 20 h 00 à 20 h 40"),
+                                       QStringLiteral("Les titres.\nLa météo.\nLe sport."),
+                                       QStringLiteral("Fermer (Échap)"));
+        VERIFIER_PILOTE(pilote);
+        QVERIFY2(problemes.isEmpty(), qPrintable(problemes.join(QLatin1Char('\n'))));
+        QCOMPARE(lignesLues, (QStringList{"Les titres.", "La météo.", "Le sport.", "La météo."}));
+        QCOMPARE(EnvironnementTest::courant().annonces().annonces(),
+                 QStringList{"Le Journal, 20 h 00 à 20 h 40. Les titres.\nLa météo.\nLe sport."});
     }
 
     // The window a question came from may be closed and deleted while the question is open

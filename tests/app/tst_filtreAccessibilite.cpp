@@ -1,13 +1,18 @@
 // What the screen reader is told about our widgets: a password field's typed text reaches it only
 // as bullets, a list names its current row when it gets the keyboard, a list or widget without
 // the keyboard sends no focus event, a one-line field is one run of text read whole, and a plain
-// widget shown as a window is a window.
+// widget shown as a window is a window, a view change names only the list's final row, a text
+// view's deletions carry the removed text, a progress bar's values are left to the window, and a
+// status line is a status bar.
+#include "app/widgets/FiltreAccessibilite.h"
 #include "app/widgets/KeyTableView.h"
+#include "app/widgets/LigneEtat.h"
 #include "support/EnvironnementTest.h"
 
 #include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -196,6 +201,78 @@ private slots:
         QCOMPARE(interface->textInterface()->text(0, 4), QString());
         QCOMPARE(interface->textInterface()->textAtOffset(0, QAccessible::LineBoundary, &debut, &fin), QString());
         QCOMPARE(interface->textInterface()->textAtOffset(0, QAccessible::WordBoundary, &debut, &fin), QString());
+    }
+
+    // A view change rebuilds the rows, then picks the row (Escape back to the channels puts the
+    // channel's row back): the screen reader hears only the row picked last, once.
+    void changementDeVue() {
+        Fenetre f;
+        f.liste->setFocus(Qt::TabFocusReason);
+        f.liste->selectionnerLigne(3);
+        EnregistreurAccessibilite::vider();
+        f.liste->definirLignes({QStringLiteral("TF1"), QStringLiteral("France 2"), QStringLiteral("France 3")});
+        f.liste->selectionnerLigne(1);
+        QCOMPARE(Fenetre::focus(f.liste), QList<int>{1});
+        // A list that loses the keyboard before the work ends says nothing of its row.
+        EnregistreurAccessibilite::vider();
+        f.liste->selectionnerLigne(2);
+        f.champ->setFocus(Qt::TabFocusReason);
+        QCOMPARE(Fenetre::focus(f.liste), QList<int>{});
+        QCOMPARE(Fenetre::focus(f.champ), QList<int>{-1});
+    }
+
+    // Deleting in a text view (the chat field, a document replaced) tells the screen reader the
+    // text removed, never as many spaces.
+    void texteRetire() {
+        Fenetre f;
+        auto* vue = new QPlainTextEdit;
+        f.fenetre.layout()->addWidget(vue);
+        vue->show();
+        vue->setFocus();
+        QTest::keyClicks(vue, QStringLiteral("bonjour a tous"));
+        EnregistreurAccessibilite::vider();
+        QTest::keyClick(vue, Qt::Key_Backspace, Qt::ControlModifier);
+        QTest::keyClick(vue, Qt::Key_Backspace);
+        QCOMPARE(Fenetre::textes(vue, QAccessible::TextRemoved),
+                 (QStringList{QStringLiteral("tous"), QStringLiteral(" ")}));
+        vue->setPlainText(QStringLiteral("Autre document"));
+        const QStringList remplacements =
+            Fenetre::textes(vue, QAccessible::TextUpdated) + Fenetre::textes(vue, QAccessible::TextRemoved).mid(2);
+        QVERIFY2(remplacements.join(QLatin1Char('\n')).contains(QStringLiteral("bonjour a")),
+                 qPrintable(remplacements.join(QLatin1Char('\n'))));
+    }
+
+    // A progress bar's values are said by its window at the steps of its job, not by the reader
+    // on its own schedule; a text the window says itself (a recalled calculation) is not echoed.
+    void valeursDitesParLaFenetre() {
+        Fenetre f;
+        auto* barre = new QProgressBar;
+        f.fenetre.layout()->addWidget(barre);
+        barre->show();
+        EnregistreurAccessibilite::vider();
+        barre->setValue(40);
+        QCOMPARE(Fenetre::textes(barre, QAccessible::ValueChanged), QStringList{});
+        f.champ->setFocus();
+        EnregistreurAccessibilite::vider();
+        FiltreAccessibilite::changerTexteSansEcho(f.champ, [&f] { f.champ->setText(QStringLiteral("2+3")); });
+        QCOMPARE(Fenetre::textes(f.champ, QAccessible::TextUpdated) +
+                     Fenetre::textes(f.champ, QAccessible::TextInserted),
+                 QStringList{});
+        QTest::keyClick(f.champ, Qt::Key_4);
+        QCOMPARE(Fenetre::textes(f.champ, QAccessible::TextInserted), QStringList{QStringLiteral("4")});
+    }
+
+    // A window's status line is its status bar, named by what it shows, for the reader's
+    // "read status bar" command.
+    void ligneEtat() {
+        Fenetre f;
+        auto* ligne = new LigneEtat(QStringLiteral("Programme TV de ce soir. Entrée pour le résumé."));
+        f.fenetre.layout()->addWidget(ligne);
+        QAccessibleInterface* interface = QAccessible::queryAccessibleInterface(ligne);
+        QCOMPARE(interface->role(), QAccessible::StatusBar);
+        QCOMPARE(interface->text(QAccessible::Name), ligne->text());
+        ligne->setText(QStringLiteral("Liste des chaînes."));
+        QCOMPARE(interface->text(QAccessible::Name), QStringLiteral("Liste des chaînes."));
     }
 
     void rolesDesFenetres() {

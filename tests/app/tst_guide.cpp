@@ -144,7 +144,8 @@ private slots:
                      QStringLiteral("Pour bien commencer — chapitre 1 sur 22. 10 lignes. Flèches pour lire, ligne "
                                     "par ligne. Échap revient à la liste des chapitres."));
             QCOMPARE(guide.table()->nombreLignes(), 10);
-            QCOMPARE(guide.table()->accessibleName(), annonces.derniere());
+            // The list's name is its title; the keys are in the status line, read on demand.
+            QCOMPARE(guide.table()->accessibleName(), guide.titre());
             const int avant = int(annonces.annonces().size());
             QTest::keyClick(guide.table(), Qt::Key_Down);
             QTest::keyClick(guide.table(), Qt::Key_Enter);

@@ -119,10 +119,14 @@ private slots:
         QVERIFY(lireFichier(fichierDuJour(), "<absent>")
                     .endsWith("08:15  5 \xc3\x97"
                               "2 = 10\n"));
+        // The recall is heard once, in words: the screen reader is not told the raw text too.
+        const qsizetype debut = EnregistreurAccessibilite::taille();
         QTest::keyClick(m_calc->champ(), Qt::Key_Up);
         QCOMPARE(m_calc->champ()->text(), QStringLiteral("5 ×2"));
         QCOMPARE(m_calc->champ()->cursorPosition(), 4);
         QCOMPARE(annonces().derniere(), QStringLiteral("5 fois 2"));
+        for (const EvenementAccessible& e : EnregistreurAccessibilite::depuis(debut))
+            QVERIFY2(!e.texte.contains(QStringLiteral("×")), qPrintable(EnregistreurAccessibilite::decrire(e)));
         QTest::keyClick(m_calc->champ(), Qt::Key_Up);
         QCOMPARE(m_calc->champ()->text(), QStringLiteral("2+3"));
         QTest::keyClick(m_calc->champ(), Qt::Key_Up);
@@ -285,7 +289,9 @@ private slots:
         QCOMPARE(m_calc->titre()->text(), QStringLiteral("Mode scientifique, angles en radians"));
         QCOMPARE(m_calc->fenetre()->windowTitle(), QStringLiteral("Calculatrice — mode scientifique"));
         QVERIFY(m_calc->aide()->text().contains("Commande T : mode classique. Commande D : degrés ou radians. "));
-        QCOMPARE(m_calc->champ()->accessibleDescription(), m_calc->aide()->text());
+        // The help is the window's status line, read on demand, not at every focus of the field.
+        QCOMPARE(m_calc->champ()->accessibleDescription(), QString());
+        QCOMPARE(QAccessible::queryAccessibleInterface(m_calc->aide())->role(), QAccessible::StatusBar);
         QCOMPARE(Dossiers::reglages()->value("calculatrice.mode").toString(), QStringLiteral("scientifique"));
         QCOMPARE(Dossiers::reglages()->value("calculatrice.angle").toString(), QStringLiteral("radians"));
         taper("sin pi");

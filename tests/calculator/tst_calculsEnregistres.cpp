@@ -80,8 +80,7 @@ private slots:
                                   "Hier, mardi 15 décembre 2026, 1 calcul", "Lundi 14 décembre 2026, 1 calcul"}));
             QCOMPARE(n->focusWidget(), n->table());
             QCOMPARE(n->table()->ligneSelectionnee(), 0);
-            QCOMPARE(n->table()->accessibleName(),
-                     QStringLiteral("3 jours de calculs. Entrée ouvre les calculs du jour. Échap ferme."));
+            QCOMPARE(n->table()->accessibleName(), QStringLiteral("3 jours de calculs"));
             const QStringList problemes = AuditAccessibilite::auditer(n, n->table());
             QVERIFY2(problemes.isEmpty(), qPrintable(problemes.join('\n')));
             touche(n, Qt::Key_Delete);

@@ -225,7 +225,7 @@ private slots:
         banc->champ = QStringLiteral("brouillon");
         Dialogues::courant().repondre({0, 3, 1});
         banc->session.actionsMessage();
-        QCOMPARE(derniere().genre, QStringLiteral("informer"));
+        QCOMPARE(derniere().genre, QStringLiteral("lireTexte"));
         QCOMPARE(derniere().titre, QStringLiteral("Message from Bob"));
         QCOMPARE(derniere().texte, QStringLiteral("Bonjour\ntout le monde\n\nSent on 5 March 2024 at 10:20."));
         banc->session.actionsMessage();

@@ -179,8 +179,9 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), m_outil->boutonDossier());
         QTest::keyClick(m_outil->boutonDossier(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), m_outil->champ());
-        QCOMPARE(m_outil->boutonDossier()->accessibleDescription(),
-                 QStringLiteral("Ouvre le dossier corvelune vidéos dans le Finder. Entrée ou Espace."));
+        // Nothing read again at every focus: the keys are in the help line.
+        QCOMPARE(m_outil->boutonDossier()->accessibleDescription(), QString());
+        QCOMPARE(m_outil->champ()->accessibleDescription(), QString());
         QVERIFY(annonces().annonces().isEmpty());
     }
 

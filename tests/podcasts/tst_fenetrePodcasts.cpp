@@ -570,10 +570,10 @@ private slots:
         QCOMPARE(annonces().derniere(), QStringLiteral("Épisode marqué comme non écouté."));
         QCOMPARE(table()->lignes().first(), QStringLiteral("Premier, 5 mars 2024, 1 heure 1 minute"));
 
-        // Right: the summary, or its absence; the row stays.
-        Dialogues::courant().repondre({0, 0});
+        // Right: the summary, or its absence, as a text to read; the row stays.
         touche(Qt::Key_Right);
         Dialogues::Question resume = Dialogues::courant().questions().last();
+        QCOMPARE(resume.genre, QStringLiteral("lireTexte"));
         QCOMPARE(resume.titre, QStringLiteral("Premier"));
         QCOMPARE(resume.texte, QStringLiteral("Le résumé."));
         QCOMPARE(resume.choix, QStringList{"Fermer (Échap)"});

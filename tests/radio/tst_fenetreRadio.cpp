@@ -3,9 +3,9 @@
 #include "app/Traduction.h"
 #include "platform/Dialogues.h"
 #include "platform/Dossiers.h"
+#include "platform/LecteurEcran.h"
 #include "radio/AnnuaireRadio.h"
 #include "radio/FavorisRadio.h"
-#include "support/LecteurFluxFactice.h"
 #include "radio/LecteurRadio.h"
 #include "radio/MiseEnVeille.h"
 #include "radio/ReveilRadio.h"
@@ -13,6 +13,7 @@
 #include "radio/ui/TableRadio.h"
 #include "support/AuditAccessibilite.h"
 #include "support/EnvironnementTest.h"
+#include "support/LecteurFluxFactice.h"
 #include "support/ServeurHttpTest.h"
 
 #include <QFile>
@@ -126,6 +127,19 @@ private slots:
         QCOMPARE(annonces().derniere(), QStringLiteral("2 radios françaises. Alpha Radio"));
         QTest::qWait(50);
         QCOMPARE(requetesListes(), avant + 1);
+
+        // With a screen reader, which reads the row from the list's focus, the row is heard once:
+        // ours says the view and its count, the reader the row, named once.
+        LecteurEcran::simuler(true);
+        qsizetype debut = EnregistreurAccessibilite::taille();
+        touche(Qt::Key_Escape);
+        QCOMPARE(annonces().derniere(), QStringLiteral("Menu Radio."));
+        QCOMPARE(EnregistreurAccessibilite::lignesNommees(table(), debut), QStringList{"Radios françaises"});
+        debut = EnregistreurAccessibilite::taille();
+        touche(Qt::Key_Return);
+        QCOMPARE(annonces().derniere(), QStringLiteral("2 radios françaises."));
+        QCOMPARE(EnregistreurAccessibilite::lignesNommees(table(), debut), QStringList{"Alpha Radio"});
+        LecteurEcran::simuler(false);
 
         // Return plays; Ctrl-Up and Ctrl-Down change the shared volume, in any view.
         touche(Qt::Key_Return);

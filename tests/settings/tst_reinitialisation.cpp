@@ -70,12 +70,19 @@ private slots:
             const QStringList problemes = AuditAccessibilite::auditer(d, choix.table());
             QVERIFY2(problemes.isEmpty(), qPrintable(problemes.join('\n')));
             QCOMPARE(etat(1), std::pair(true, false));
+            // Each Space tells the screen reader that row's new state, as it does for a checkbox.
+            const qsizetype debut = EnregistreurAccessibilite::taille();
             PiloteDialogues::touche(d, Qt::Key_Space); // row 1
             QCOMPARE(annonces().derniere(), QStringLiteral("Coché"));
             QCOMPARE(etat(1), std::pair(true, true));
             PiloteDialogues::touche(d, Qt::Key_Space);
             QCOMPARE(annonces().derniere(), QStringLiteral("Non coché"));
             QCOMPARE(etat(1), std::pair(true, false));
+            QStringList changements;
+            for (const EvenementAccessible& e : EnregistreurAccessibilite::depuis(debut))
+                if (e.type == QAccessible::StateChanged && e.objet == choix.table() && e.enfant == 1)
+                    changements << e.texte;
+            QCOMPARE(changements, (QStringList{"checked", "not checked"}));
             QCOMPARE(etat(0).first, false);         // "Tout cocher" is an action, not a box
             PiloteDialogues::touche(d, Qt::Key_Up); // row 0: everything
             PiloteDialogues::touche(d, Qt::Key_Space);

@@ -136,6 +136,31 @@ QStringList verifierEvenements() {
     problemes.removeDuplicates();
     return problemes;
 }
+// The screen reader says a control's name and its description each time the control takes the
+// keyboard (a list's too, when Tab enters it): both say what the control is in a few words. Instructions there are
+// heard again at every Tab, Escape or dialog closed (the TV list's name was its whole status line, 308 characters).
+QStringList nomsLongs(const QList<QWidget*>& controles) {
+    QStringList problemes;
+    for (QWidget* controle : controles) {
+        const QString nom = AuditAccessibilite::nomAccessible(controle);
+        if (nom.size() > AuditAccessibilite::kLongueurNomMax)
+            problemes << QStringLiteral("%1 has a name of %2 characters, read at every focus: a few words say what "
+                                        "it is")
+                             .arg(QString::fromLatin1(controle->metaObject()->className()))
+                             .arg(nom.size());
+        QString description = controle->accessibleDescription();
+        if (QAccessibleInterface* interface = QAccessible::queryAccessibleInterface(controle))
+            description = interface->text(QAccessible::Description);
+        // An empty field's placeholder, shown in it, says what to type there.
+        if (auto* champ = qobject_cast<QLineEdit*>(controle); champ && description == champ->placeholderText())
+            continue;
+        if (description.size() > AuditAccessibilite::kLongueurNomMax)
+            problemes << QStringLiteral("%1 has a description of %2 characters, read at every focus")
+                             .arg(AuditAccessibilite::decrire(controle))
+                             .arg(description.size());
+    }
+    return problemes;
+}
 } // namespace
 
 QList<QWidget*> AuditAccessibilite::controlesFocalisables(QWidget* fenetre) {
@@ -208,6 +233,8 @@ QStringList AuditAccessibilite::auditer(QWidget* fenetre, QWidget* focusAttendu)
         }
         problemes << QStringLiteral("%1 has no accessible name").arg(decrire(controle));
     }
+
+    problemes << nomsLongs(controles);
 
     // The focus the window opened with is the last one the screen reader was told about.
     const QList<EvenementAccessible>& evenements = EnregistreurAccessibilite::evenements();

@@ -10,6 +10,8 @@ class QWidget;
 //   accessible name, its own text, a label whose buddy it is, or, for a list, text on every row);
 // - Tab, then Shift-Tab, visit every such control and come back to the first, never leaving
 //   the window and never stuck on one control;
+// - no name or description is longer than kLongueurNomMax: the screen reader reads them at
+//   every focus, so instructions there are heard again and again;
 // - what the screen reader was told (EnregistreurAccessibilite, since the last reset of the test
 //   environment, the audit's own keys included): a list that gets the focus, by Tab or when the
 //   window opens, names its current row; no focus event names a control without the keyboard;
@@ -24,6 +26,8 @@ class QWidget;
 // part as they would for the user. The focus is put back on its first control at the end.
 class AuditAccessibilite {
 public:
+    static constexpr qsizetype kLongueurNomMax = 60;
+
     static QStringList auditer(QWidget* fenetre, QWidget* focusAttendu = nullptr);
     // The controls Tab should reach, in focus-chain order.
     static QList<QWidget*> controlesFocalisables(QWidget* fenetre);

@@ -29,6 +29,14 @@ QString texteDe(QAccessibleEvent* evenement) {
     }
     case QAccessible::ValueChanged:
         return static_cast<QAccessibleValueChangeEvent*>(evenement)->value().toString();
+    case QAccessible::StateChanged: {
+        // The checked state, as the screen reader reads it from the object once told.
+        auto* etat = static_cast<QAccessibleStateChangeEvent*>(evenement);
+        QAccessibleInterface* interface = evenement->accessibleInterface();
+        if (!etat->changedStates().checked || !interface)
+            return QString();
+        return interface->state().checked ? QStringLiteral("checked") : QStringLiteral("not checked");
+    }
     default:
         return QString();
     }
@@ -39,6 +47,14 @@ void enregistrer(QAccessibleEvent* evenement) {
     e.type = evenement->type();
     e.objet = evenement->object();
     e.enfant = evenement->child();
+    if (!evenement->object() && evenement->accessibleInterface()) {
+        // An event made for a row's own interface: the row within its list.
+        QAccessibleInterface* ligne = evenement->accessibleInterface();
+        if (QAccessibleInterface* parent = ligne->parent()) {
+            e.objet = parent->object();
+            e.enfant = parent->indexOfChild(ligne);
+        }
+    }
     e.texte = texteDe(evenement);
     if (auto* widget = qobject_cast<QWidget*>(evenement->object())) {
         e.description = AuditAccessibilite::decrire(widget);
@@ -66,19 +82,33 @@ void EnregistreurAccessibilite::installer() {
 }
 
 const QList<EvenementAccessible>& EnregistreurAccessibilite::evenements() {
+    FiltreAccessibilite::envoyerEnAttente();
     return journal();
 }
 
 qsizetype EnregistreurAccessibilite::taille() {
+    FiltreAccessibilite::envoyerEnAttente();
     return journal().size();
 }
 
 QList<EvenementAccessible> EnregistreurAccessibilite::depuis(qsizetype debut) {
+    FiltreAccessibilite::envoyerEnAttente();
     return journal().mid(qBound<qsizetype>(0, debut, journal().size()));
 }
 
 void EnregistreurAccessibilite::vider() {
+    FiltreAccessibilite::envoyerEnAttente();
     journal().clear();
+}
+
+QStringList EnregistreurAccessibilite::lignesNommees(QObject* liste, qsizetype debut) {
+    QStringList noms;
+    QAccessibleInterface* interface = QAccessible::queryAccessibleInterface(liste);
+    for (const EvenementAccessible& e : depuis(debut))
+        if (e.type == QAccessible::Focus && e.objet == liste && e.enfant >= 0 && interface)
+            if (QAccessibleInterface* ligne = interface->child(e.enfant))
+                noms << ligne->text(QAccessible::Name);
+    return noms;
 }
 
 QString EnregistreurAccessibilite::decrire(const EvenementAccessible& e) {
@@ -98,6 +128,9 @@ QString EnregistreurAccessibilite::decrire(const EvenementAccessible& e) {
         break;
     case QAccessible::ValueChanged:
         type = QStringLiteral("value changed");
+        break;
+    case QAccessible::StateChanged:
+        type = QStringLiteral("state changed");
         break;
     default:
         type = QStringLiteral("event 0x%1").arg(int(e.type), 0, 16);

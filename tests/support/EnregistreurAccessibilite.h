@@ -19,7 +19,9 @@ struct EvenementAccessible {
 // Keeps every accessibility event Qt hands to a screen reader, in order, so a test can assert
 // what Orca would be told. Installed once by the windowed test main, under the program's own
 // accessibility handler and with accessibility switched on (offscreen, Qt sends nothing
-// otherwise); emptied by EnvironnementTest::reinitialiser().
+// otherwise); emptied by EnvironnementTest::reinitialiser(). Reading it first tells what the
+// program's handler keeps until the work in hand is done (a list's current row), as the event
+// loop would once the key has been handled.
 //
 //     const qsizetype debut = EnregistreurAccessibilite::taille();
 //     QTest::keyClicks(champ, "1+1");
@@ -31,6 +33,8 @@ public:
     static qsizetype taille();
     static QList<EvenementAccessible> depuis(qsizetype debut);
     static void vider();
+    // The rows of `liste` that focus events named since `debut`, by their accessible names, in order.
+    static QStringList lignesNommees(QObject* liste, qsizetype debut);
     // One readable line for problem reports.
     static QString decrire(const EvenementAccessible& evenement);
 };

@@ -273,11 +273,11 @@ private slots:
             qPrintable(ligne));
         touche(m_tv->table(), Qt::Key_Return);
         QCOMPARE(m_tv->affichage().chaineOuverte, std::optional<int>(0));
-        // Return on a programme shows its summary in an alert with one button.
-        Dialogues::courant().repondre({QVariant()});
+        // Return on a programme shows its summary as a text to read, with one button.
+        Dialogues::courant().repondre({});
         touche(m_tv->table(), Qt::Key_Return);
         const Dialogues::Question q = Dialogues::courant().questions().last();
-        QCOMPARE(q.genre, QStringLiteral("alerte"));
+        QCOMPARE(q.genre, QStringLiteral("lireTexte"));
         QCOMPARE(q.choix, QStringList{"Fermer (Échap)"});
         QVERIFY(q.texte.startsWith(QStringLiteral("Une ")) || q.texte.startsWith(QStringLiteral("Le ")) ||
                 q.texte.startsWith(QStringLiteral("À ")) || q.texte.startsWith(QStringLiteral("Les ")));
@@ -286,6 +286,16 @@ private slots:
         touche(m_tv->table(), Qt::Key_Escape);
         QCOMPARE(annonces().derniere(), QStringLiteral("Liste des chaînes."));
         QCOMPARE(m_tv->table()->ligneSelectionnee(), 0);
+        // From the second channel's day, Escape names that channel's row alone, never the row
+        // at the old index first; the list's name is its title, its keys in the status bar.
+        const QString chaine2 = m_tv->table()->lignes().at(1);
+        touche(m_tv->table(), Qt::Key_Down);
+        touche(m_tv->table(), Qt::Key_Return);
+        QCOMPARE(m_tv->table()->accessibleName(), m_tv->titre()->text());
+        QCOMPARE(QAccessible::queryAccessibleInterface(m_tv->consigne())->role(), QAccessible::StatusBar);
+        const qsizetype debut = EnregistreurAccessibilite::taille();
+        touche(m_tv->table(), Qt::Key_Escape);
+        QCOMPARE(EnregistreurAccessibilite::lignesNommees(m_tv->table(), debut), QStringList{chaine2});
         touche(m_tv->table(), Qt::Key_Escape);
         QVERIFY(!m_tv->fenetre()->isVisible());
         QCOMPARE(m_fermetures, 1);

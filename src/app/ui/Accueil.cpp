@@ -3,7 +3,9 @@
 #include "app/Alertes.h"
 #include "app/Traduction.h"
 #include "app/widgets/KeyTableView.h"
+#include "app/widgets/LigneEtat.h"
 #include "app/widgets/PageInterne.h"
+#include "app/widgets/PhraseVue.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -55,8 +57,8 @@ Accueil::Accueil(bool contactsActif, QObject* parent)
     pile->setContentsMargins(16, 16, 16, 16);
     pile->setSpacing(10);
 
-    auto* consigne = new QLabel(traduire("Accueil de corvelune. Flèches pour choisir, Entrée pour ouvrir. Depuis un "
-                                         "outil, Commande 0 ramène ici. Commande Q pour quitter."));
+    auto* consigne = new LigneEtat(traduire("Accueil de corvelune. Flèches pour choisir, Entrée pour ouvrir. Depuis un "
+                                            "outil, Commande 0 ramène ici. Commande Q pour quitter."));
     consigne->setWordWrap(true);
     pile->addWidget(consigne);
 
@@ -104,7 +106,8 @@ void Accueil::afficher() {
     m_table->setFocus(Qt::OtherFocusReason);
 
     const int choisie = m_table->ligneSelectionnee();
-    annoncer(traduire("Accueil de corvelune. ") + (choisie >= 0 ? m_outils.at(choisie) : QString()));
+    annoncerVue(traduire("Accueil de corvelune. ") +
+                PhraseVue::ligne(m_table, choisie >= 0 ? m_outils.at(choisie) : QString()));
 }
 
 void Accueil::masquer() {

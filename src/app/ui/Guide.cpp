@@ -3,6 +3,7 @@
 #include "app/Alertes.h"
 #include "app/Traduction.h"
 #include "app/widgets/KeyTableView.h"
+#include "app/widgets/LigneEtat.h"
 
 #include <QAbstractListModel>
 #include <QApplication>
@@ -113,7 +114,7 @@ Guide::Guide(QList<ChapitreGuide> chapitres, QWidget* parent)
     gras.setBold(true);
     gras.setPointSizeF(gras.pointSizeF() + 2);
     m_titre->setFont(gras);
-    m_consigne = new QLabel(this);
+    m_consigne = new LigneEtat(this);
     m_consigne->setWordWrap(true);
     m_consigne->setForegroundRole(QPalette::PlaceholderText);
 
@@ -196,7 +197,7 @@ void Guide::majTitres() {
             traduire("%@ lignes. Flèches pour lire, ligne par ligne. Échap revient à la liste des chapitres.",
                      {QString::number(chapitre.lignes.size())}));
     }
-    m_table->setAccessibleName(m_titre->text() + QStringLiteral(". ") + m_consigne->text());
+    m_table->setAccessibleName(m_titre->text());
 }
 
 void Guide::annoncerPosition() {

@@ -3,6 +3,7 @@
 #include "app/Alertes.h"
 #include "app/widgets/BoutonClavier.h"
 #include "app/widgets/Superposition.h"
+#include "app/widgets/TexteALire.h"
 #include "platform/LecteurEcran.h"
 
 #include <QApplication>
@@ -91,6 +92,20 @@ void BoiteAlerte::definirDefaut(int index) {
 void BoiteAlerte::definirAccessoire(QWidget* controle) {
     m_zoneAccessoire->layout()->addWidget(controle);
     m_zoneAccessoire->show();
+}
+
+QWidget* BoiteAlerte::definirTexteALire(const QString& texte) {
+    m_texte = texte;
+    auto* lecture = new TexteALire(texte);
+    lecture->setAccessibleName(m_titre);
+    lecture->setMinimumSize(440, 180);
+    lecture->surEntree = [this] {
+        if (BoutonClavier* defaut = bouton(m_defaut))
+            defaut->click();
+    };
+    lecture->surEchap = [this] { reject(); };
+    definirAccessoire(lecture);
+    return lecture;
 }
 
 int BoiteAlerte::executer(QWidget* focus) {

@@ -26,6 +26,10 @@ public:
     void definirEchap(int index) { m_indexEchap = index; }
     // A control shown between the text and the buttons (a text field…).
     void definirAccessoire(QWidget* accessoire);
+    // Shows `texte` as a read-only text to read with the arrows, named by the title, as the
+    // control to give the keyboard to; Return presses the default button, Escape answers
+    // `indexEchap`. Without a screen reader the text is spoken with the title when it opens.
+    QWidget* definirTexteALire(const QString& texte);
 
     // Shows the alert with the focus on `focus` (the default button when null) and waits; the
     // index of the button pressed, or `indexEchap`.

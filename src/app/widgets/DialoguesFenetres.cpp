@@ -54,6 +54,14 @@ void DialoguesFenetres::montrerInformation(const QString& titre, const QString& 
     boite.executer();
 }
 
+void DialoguesFenetres::montrerLecture(const QString& titre, const QString& texte, const QString& bouton) {
+    BoiteAlerte boite(titre, QString());
+    QWidget* lecture = boite.definirTexteALire(texte);
+    boite.ajouterBouton(bouton);
+    boite.definirEchap(0);
+    boite.executer(lecture);
+}
+
 bool DialoguesFenetres::montrerConfirmation(const QString& titre, const QString& texte, const QString& action) {
     // "Annuler" first, default and Escape answer: only a deliberate choice of the action confirms.
     BoiteAlerte boite(titre, texte);

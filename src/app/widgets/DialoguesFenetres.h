@@ -6,6 +6,7 @@
 class DialoguesFenetres : public Dialogues {
 protected:
     void montrerInformation(const QString& titre, const QString& texte) override;
+    void montrerLecture(const QString& titre, const QString& texte, const QString& bouton) override;
     bool montrerConfirmation(const QString& titre, const QString& texte, const QString& action) override;
     std::optional<QString> montrerDemandeTexte(const QString& titre, const QString& message, bool secret,
                                                const QString& valeur) override;

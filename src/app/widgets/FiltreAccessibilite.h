@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class QWidget;
 
 // The one accessibility update handler of the program. Every event Qt hands to the screen
@@ -11,7 +13,8 @@ class QWidget;
 //   hidden, and the screen reader then believes the focus is there); menus and popups, which
 //   name their items while the keyboard stays put, are left alone;
 // - a list that gets the keyboard names its current row as the focused object, so the screen
-//   reader says which row is selected and not only "list with 11 items";
+//   reader says which row is selected and not only "list with 11 items"; that row is told once
+//   the work in hand is done (a view change picks its row in steps), and only the last one;
 // - a field that gets the keyboard is announced before its caret and selection events (Qt sends
 //   those first, and the screen reader then takes the field silently: Tab into it said nothing),
 //   and a text's caret moves are passed on only while it has the keyboard (a document filled
@@ -31,6 +34,12 @@ public:
     // Puts the previous handler back (tests that show what happens without it).
     static void retirer();
     static bool estInstalle();
+    // Runs `changement`, which puts a text in `champ` that the window then says itself, in words
+    // (a recalled calculation is "2 plus 3"): the screen reader is not told of that text, or it
+    // would read it too ("2+3").
+    static void changerTexteSansEcho(QWidget* champ, const std::function<void()>& changement);
+    // Tells now the list row that waits for the work in hand to end (tests read what was told).
+    static void envoyerEnAttente();
     // Menus name their own items while the keyboard stays where it was, and a completion list in
     // a popup keeps the keyboard in its field: their focus events stay as Qt sends them.
     static bool gereSonFocus(const QWidget* widget);

@@ -1,5 +1,6 @@
 #include "app/widgets/KeyTableView.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QStandardItemModel>
@@ -84,6 +85,18 @@ void KeyTableView::definirLignes(const QStringList& lignes) {
         selectionnerLigne(courante < lignes.size() ? courante : 0);
 }
 
+void KeyTableView::remplacerTextes(const QStringList& lignes) {
+    if (model() != m_modelePropre || lignes.size() != m_modelePropre->rowCount()) {
+        definirLignes(lignes);
+        return;
+    }
+    for (int ligne = 0; ligne < lignes.size(); ++ligne) {
+        QStandardItem* element = m_modelePropre->item(ligne);
+        element->setText(lignes.at(ligne));
+        element->setData(lignes.at(ligne), Qt::AccessibleTextRole);
+    }
+}
+
 QStringList KeyTableView::lignes() const {
     QStringList textes;
     if (!model())
@@ -115,9 +128,22 @@ void KeyTableView::selectionnerLigne(int ligne) {
 }
 
 void KeyTableView::definirCoche(int ligne, bool coche) {
-    if (QStandardItem* element = m_modelePropre->item(ligne)) {
-        element->setCheckable(true);
-        element->setCheckState(coche ? Qt::Checked : Qt::Unchecked);
+    QStandardItem* element = m_modelePropre->item(ligne);
+    if (!element)
+        return;
+    const bool change = element->isCheckable() && (element->checkState() == Qt::Checked) != coche;
+    element->setCheckable(true);
+    element->setCheckState(coche ? Qt::Checked : Qt::Unchecked);
+    if (!change || !QAccessible::isActive())
+        return;
+    // Qt tells the screen reader nothing when a row's box changes: Space on a row said nothing.
+    QAccessibleInterface* interface = QAccessible::queryAccessibleInterface(this);
+    QAccessibleTableInterface* table = interface ? interface->tableInterface() : nullptr;
+    if (QAccessibleInterface* cellule = table ? table->cellAt(ligne, 0) : nullptr) {
+        QAccessible::State etat;
+        etat.checked = true;
+        QAccessibleStateChangeEvent evenement(cellule, etat);
+        QAccessible::updateAccessibility(&evenement);
     }
 }
 

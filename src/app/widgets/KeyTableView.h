@@ -37,6 +37,10 @@ public:
     // Replaces the rows with plain texts (each row's accessible name is its text) held in the
     // view's own model. The current row is kept when it still exists, else the first.
     void definirLignes(const QStringList& lignes);
+    // New texts for the same rows (same number), kept as the same rows for the screen reader:
+    // a box ticked there is heard as its state changing, not as a new row; another number of
+    // rows is definirLignes.
+    void remplacerTextes(const QStringList& lignes);
     // The texts of the rows, whatever the model.
     QStringList lignes() const;
     int nombreLignes() const;
@@ -45,8 +49,8 @@ public:
     // Makes `ligne` current and selected and scrolls to it; ignored outside the rows.
     void selectionnerLigne(int ligne);
     // Shows row `ligne` of the view's own rows as a box, ticked or not: the screen reader then
-    // hears a checkable row and its state. The owner ticks it (Space…); a click on the box does
-    // nothing by itself.
+    // hears a checkable row and its state, and is told when the state changes. The owner ticks it
+    // (Space…); a click on the box does nothing by itself.
     void definirCoche(int ligne, bool coche);
     // Fixed height of every row, in pixels (0: the style's own).
     void definirHauteurLigne(int hauteur);

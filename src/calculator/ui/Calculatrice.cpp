@@ -3,7 +3,9 @@
 #include "app/Alertes.h"
 #include "app/Traduction.h"
 #include "app/widgets/FenetreOutil.h"
+#include "app/widgets/FiltreAccessibilite.h"
 #include "app/widgets/KeyTableView.h"
+#include "app/widgets/LigneEtat.h"
 #include "app/widgets/MiseEnPage.h"
 #include "calculator/FormatCalcul.h"
 #include "calculator/ReglagesCalculatrice.h"
@@ -94,11 +96,10 @@ void Calculatrice::construireFenetre() {
     m_table->setFont(policeChiffres(m_table->font(), 0, QFont::Normal));
     m_table->definirHauteurLigne(26);
     m_table->setMinimumHeight(160);
-    m_table->setAccessibleName(traduire("Historique des calculs. Entrée reprend le résultat dans le calcul, Suppr "
-                                        "supprime le calcul, Tabulation revient au calcul."));
+    m_table->setAccessibleName(traduire("Historique des calculs"));
     m_titreHistorique->setBuddy(m_table);
 
-    m_aide = new QLabel(contenu);
+    m_aide = new LigneEtat(contenu);
     m_aide->setWordWrap(true);
     m_aide->setForegroundRole(QPalette::PlaceholderText);
 
@@ -169,8 +170,8 @@ void Calculatrice::mettreAJourTextes() {
         consigne += traduire("Commande D : degrés ou radians. ");
     consigne += traduire("Commande L : liste des signes et des fonctions. Commande virgule : options. Commande 0 : "
                          "accueil.");
+    // Shown in the status line, which the screen reader reads on demand, not at every focus.
     m_aide->setText(consigne);
-    m_champ->setAccessibleDescription(consigne);
 }
 
 void Calculatrice::afficher() {
@@ -255,8 +256,10 @@ void Calculatrice::rappeler(int pas) {
     } else if (cible < m_historique.size()) {
         m_rappel = cible;
         const QString& calcul = m_historique[cible].calcul;
-        m_champ->setText(calcul);
-        m_champ->setCursorPosition(int(calcul.size()));
+        FiltreAccessibilite::changerTexteSansEcho(m_champ, [this, &calcul] {
+            m_champ->setText(calcul);
+            m_champ->setCursorPosition(int(calcul.size()));
+        });
         annoncer(texteParle(calcul));
     } else {
         annoncer(traduire("C’est le plus ancien calcul."));

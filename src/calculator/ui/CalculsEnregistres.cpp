@@ -3,6 +3,7 @@
 #include "app/Alertes.h"
 #include "app/Traduction.h"
 #include "app/widgets/KeyTableView.h"
+#include "app/widgets/LigneEtat.h"
 #include "app/widgets/MiseEnPage.h"
 #include "calculator/ui/Calculatrice.h"
 #include "platform/Dialogues.h"
@@ -24,7 +25,7 @@ CalculsEnregistres::CalculsEnregistres(const QString& dossier, QWidget* parent) 
     m_titre = new QLabel(this);
     mettreEnTitre(m_titre, 1);
 
-    m_consigne = new QLabel(this);
+    m_consigne = new LigneEtat(this);
     m_consigne->setWordWrap(true);
     m_consigne->setForegroundRole(QPalette::PlaceholderText);
 
@@ -76,7 +77,7 @@ void CalculsEnregistres::mettreAJourTextes() {
         m_consigne->setText(traduire("Entrée reprend le résultat dans la calculatrice. Suppr supprime le calcul. "
                                      "Échap revient à la liste des jours."));
     }
-    m_table->setAccessibleName(m_titre->text() + QStringLiteral(". ") + m_consigne->text());
+    m_table->setAccessibleName(m_titre->text());
 }
 
 void CalculsEnregistres::recharger() {

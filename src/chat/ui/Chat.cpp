@@ -1,6 +1,7 @@
 #include "chat/ui/Chat.h"
 
 #include "app/Traduction.h"
+#include "app/widgets/LigneEtat.h"
 #include "app/widgets/PageInterne.h"
 #include "chat/ui/ChampChat.h"
 #include "chat/ui/FenetreChat.h"
@@ -34,7 +35,7 @@ void Chat::construireFenetre() {
     pile->setSpacing(8);
 
     // Server text never becomes markup: the status line names a pseudo.
-    m_consigne = new QLabel(m_fenetre.get());
+    m_consigne = new LigneEtat(m_fenetre.get());
     m_consigne->setTextFormat(Qt::PlainText);
     m_consigne->setWordWrap(true);
     m_consigne->setText(traduire(

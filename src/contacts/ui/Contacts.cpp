@@ -3,6 +3,8 @@
 #include "app/Alertes.h"
 #include "app/Traduction.h"
 #include "app/widgets/FenetreOutil.h"
+#include "app/widgets/LigneEtat.h"
+#include "app/widgets/PhraseVue.h"
 #include "contacts/ImportGoogle.h"
 #include "contacts/LecteurVCard.h"
 #include "contacts/RegleContact.h"
@@ -55,10 +57,11 @@ void Contacts::construireFenetre() {
     auto* pile = new QVBoxLayout(contenu);
     pile->setContentsMargins(16, 16, 16, 16);
     pile->setSpacing(8);
-    m_consigne = new QLabel(traduire("Contacts. Entrée pour la fiche et ses actions, Commande N pour ajouter, Commande "
-                                     "E pour modifier, Commande I pour importer des contacts, Suppr pour supprimer, "
-                                     "lettres pour aller à un nom, Échap pour fermer."),
-                            contenu);
+    m_consigne =
+        new LigneEtat(traduire("Contacts. Entrée pour la fiche et ses actions, Commande N pour ajouter, Commande "
+                               "E pour modifier, Commande I pour importer des contacts, Suppr pour supprimer, "
+                               "lettres pour aller à un nom, Échap pour fermer."),
+                      contenu);
     m_consigne->setWordWrap(true);
     m_table = new TableContacts(contenu);
     QFont police = m_table->font();
@@ -66,7 +69,6 @@ void Contacts::construireFenetre() {
     m_table->setFont(police);
     m_table->definirHauteurLigne(26);
     m_table->setAccessibleName(traduire("Contacts"));
-    m_table->setAccessibleDescription(m_consigne->text());
     m_consigne->setBuddy(m_table);
     pile->addWidget(m_consigne);
     pile->addWidget(m_table, 1);
@@ -110,7 +112,9 @@ void Contacts::afficher() {
         annoncer(traduire("Contacts. Aucun contact. Commande N pour ajouter un contact, Commande I pour importer des "
                           "contacts."));
     else
-        annoncer(traduire("Contacts. %@. %@", {libelleNombreContacts(), nomAffiche(m_contacts.at(*ligneValide()))}));
+        annoncerVue(
+            traduire("Contacts. %@. %@",
+                     {libelleNombreContacts(), PhraseVue::ligne(m_table, nomAffiche(m_contacts.at(*ligneValide())))}));
 }
 
 void Contacts::fermer() {
@@ -288,8 +292,9 @@ void Contacts::supprimerContact() {
     selectionnerLigne(*ligne);
     refocaliser();
     const auto suivant = ligneValide();
-    annoncer(traduire("%@ supprimé. %@", {nomAffiche(supprime),
-                                          suivant ? nomAffiche(m_contacts.at(*suivant)) : traduire("Aucun contact.")}));
+    annoncerVue(traduire("%@ supprimé. %@",
+                         {nomAffiche(supprime), suivant ? PhraseVue::ligne(m_table, nomAffiche(m_contacts.at(*suivant)))
+                                                        : traduire("Aucun contact.")}));
 }
 
 // ---------------------------------------------------------------- the import

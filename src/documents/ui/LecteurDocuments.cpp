@@ -4,7 +4,9 @@
 #include "app/Traduction.h"
 #include "app/widgets/FenetreOutil.h"
 #include "app/widgets/KeyTableView.h"
+#include "app/widgets/LigneEtat.h"
 #include "app/widgets/MiseEnPage.h"
+#include "app/widgets/PhraseVue.h"
 #include "documents/EnregistrementTexte.h"
 #include "documents/ReconnaissanceTexte.h"
 #include "documents/ui/TexteLu.h"
@@ -76,7 +78,7 @@ void LecteurDocuments::construireFenetre() {
     auto* contenu = new QWidget(m_fenetre.get());
     auto* pile = colonneOutil(contenu, 8);
 
-    m_consigne = new QLabel(contenu);
+    m_consigne = new LigneEtat(contenu);
     m_consigne->setWordWrap(true);
 
     m_table = new KeyTableView(contenu);
@@ -143,7 +145,7 @@ void LecteurDocuments::afficher() {
         annoncer(traduire("Lecteur de documents. %@", {*m_nomDocument}));
     } else {
         m_table->setFocus();
-        annoncer(traduire("Lecteur de documents. %@", {ligneSelectionnee()}));
+        annoncerVue(traduire("Lecteur de documents. %@", {PhraseVue::ligne(m_table, ligneSelectionnee())}));
     }
 }
 
@@ -248,7 +250,7 @@ void LecteurDocuments::remonter() {
     case Mode::lieux:
         m_mode = Mode::menu;
         rechargerListe(0);
-        annoncer(traduire("Menu du Lecteur de documents. %@", {ligneSelectionnee()}));
+        annoncerVue(traduire("Menu du Lecteur de documents. %@", {PhraseVue::ligne(m_table, ligneSelectionnee())}));
         break;
     case Mode::dossier:
         if (!m_dossierCourant.isEmpty() && !m_racine.isEmpty() &&
@@ -277,7 +279,7 @@ void LecteurDocuments::revenirALaListe() {
     QString titre = traduire("Menu du Lecteur de documents");
     if (m_mode == Mode::dossier)
         titre = m_dossierCourant.isEmpty() ? traduire("Liste des documents") : QFileInfo(m_dossierCourant).fileName();
-    annoncer(titre + QStringLiteral(". ") + ligneSelectionnee());
+    annoncerVue(titre + QStringLiteral(". ") + PhraseVue::ligne(m_table, ligneSelectionnee()));
 }
 
 void LecteurDocuments::optionsLecteur() {
@@ -308,7 +310,7 @@ void LecteurDocuments::montrerLieux() {
     amenerDevant();
     m_table->setFocus();
     rechargerListe(m_ligneLieu);
-    annoncer(traduire("Où chercher le document ? %@", {ligneSelectionnee()}));
+    annoncerVue(traduire("Où chercher le document ? %@", {PhraseVue::ligne(m_table, ligneSelectionnee())}));
 }
 
 void LecteurDocuments::ouvrirLieu(int ligne) {
@@ -377,7 +379,8 @@ void LecteurDocuments::listerDossier(const QString& dossier, const QString& nom,
         compte = traduire("%@ documents", {QString::number(documents)});
     else
         compte = traduire("aucun document lisible");
-    annoncer(nom + QStringLiteral(", ") + compte + QStringLiteral(". ") + ligneSelectionnee());
+    annoncerVue(nom + QStringLiteral(", ") + compte + QStringLiteral(". ") +
+                PhraseVue::ligne(m_table, ligneSelectionnee()));
 }
 
 // Reading.

@@ -6,6 +6,7 @@
 #include "app/widgets/BoutonClavier.h"
 #include "app/widgets/FenetreOutil.h"
 #include "app/widgets/KeyTableView.h"
+#include "app/widgets/LigneEtat.h"
 #include "app/widgets/MiseEnPage.h"
 #include "downloader/LienVideo.h"
 #include "downloader/OutilsVideo.h"
@@ -91,7 +92,7 @@ void Telechargeur::construireFenetre() {
     m_champ->setAccessibleName(traduire("Lien de la vidéo"));
     m_champ->installEventFilter(this);
 
-    m_etat = new QLabel(traduire("Prêt. Collez un lien avec Commande V, puis Entrée."), contenu);
+    m_etat = new LigneEtat(traduire("Prêt. Collez un lien avec Commande V, puis Entrée."), contenu);
     m_etat->setWordWrap(true);
 
     m_barre = new QProgressBar(contenu);
@@ -108,13 +109,10 @@ void Telechargeur::construireFenetre() {
     m_table->definirHauteurLigne(26);
     m_table->setMinimumHeight(150);
     m_table->setTextElideMode(Qt::ElideMiddle);
-    m_table->setAccessibleName(traduire("Fichiers téléchargés. Entrée ouvre le fichier, Suppr le met à la corbeille, "
-                                        "Tabulation revient au lien."));
+    m_table->setAccessibleName(traduire("Fichiers téléchargés"));
 
     m_boutonDossier = new BoutonClavier(traduire("Aller aux téléchargements"), contenu);
     m_boutonDossier->setAccessibleName(traduire("Aller aux téléchargements"));
-    m_boutonDossier->setAccessibleDescription(
-        traduire("Ouvre le dossier corvelune vidéos dans le Finder. Entrée ou Espace."));
 
     m_aide = new QLabel(contenu);
     m_aide->setWordWrap(true);
@@ -124,7 +122,6 @@ void Telechargeur::construireFenetre() {
                     traduire("Tabulation va aux fichiers téléchargés : Entrée ouvre, Suppr met à la corbeille. ") +
                     traduire("Tabulation encore : bouton Aller aux téléchargements, qui ouvre le dossier. ") +
                     traduire("Commande virgule : options. Commande 0 : accueil."));
-    m_champ->setAccessibleDescription(m_aide->text());
 
     pile->addWidget(m_titre);
     pile->addWidget(m_champ);

@@ -5,7 +5,9 @@
 #include "app/Langue.h"
 #include "app/Traduction.h"
 #include "app/widgets/FenetreOutil.h"
+#include "app/widgets/LigneEtat.h"
 #include "app/widgets/MiseEnPage.h"
+#include "app/widgets/PhraseVue.h"
 #include "platform/Dialogues.h"
 #include "platform/Dossiers.h"
 #include "podcasts/LecteurPodcast.h"
@@ -85,7 +87,7 @@ void Podcasts::construireFenetre() {
     m_fenetre->surFermeture = relaisFermeture(this);
 
     auto* contenu = new QWidget;
-    m_etat = new QLabel(contenu);
+    m_etat = new LigneEtat(contenu);
     m_etat->setWordWrap(true);
     // Titles, authors and summaries come from feeds: never read as markup.
     m_etat->setTextFormat(Qt::PlainText);
@@ -279,7 +281,8 @@ void Podcasts::ouvrir() {
     m_fenetre->activateWindow();
     rendreFocus();
     recharger(std::max(m_table->ligneSelectionnee(), 0));
-    annoncer(traduire("Podcasts. %@. %@", {m_lecteur.statutLecture(), ligneSelectionnee()}));
+    annoncerVue(
+        traduire("Podcasts. %@. %@", {m_lecteur.statutLecture(), PhraseVue::ligne(m_table, ligneSelectionnee())}));
 }
 
 void Podcasts::activer() {
@@ -292,9 +295,10 @@ void Podcasts::activer() {
             m_vue = Vue::abonnements;
             recharger(0);
             const QList<PodcastTrouve> suivis = MemoirePodcasts::abonnements();
-            annoncer(suivis.isEmpty() ? traduire("Mes podcasts : aucun pour l’instant. Échap pour revenir, puis "
-                                                 "Rechercher un podcast.")
-                                      : traduire("Mes podcasts. %@", {suivis.first().titre}));
+            annoncerVue(suivis.isEmpty()
+                            ? traduire("Mes podcasts : aucun pour l’instant. Échap pour revenir, puis "
+                                       "Rechercher un podcast.")
+                            : traduire("Mes podcasts. %@", {PhraseVue::ligne(m_table, suivis.first().titre)}));
         } else if (ligne == kLigneThematiques) {
             afficherThematiques();
         } else if (ligne == kLigneRecherche) {
@@ -333,7 +337,7 @@ void Podcasts::activer() {
 void Podcasts::afficherThematiques() {
     m_vue = Vue::thematiques;
     recharger(m_themeOuvert);
-    annoncer(traduire("Thématiques. %@", {ligneSelectionnee()}));
+    annoncerVue(traduire("Thématiques. %@", {PhraseVue::ligne(m_table, ligneSelectionnee())}));
 }
 
 void Podcasts::revenir() {
@@ -354,7 +358,7 @@ void Podcasts::revenir() {
         if (m_vueAvantResultats == Vue::thematiques) {
             m_vue = Vue::thematiques;
             recharger(m_themeOuvert);
-            annoncer(traduire("Thématiques. %@", {ligneSelectionnee()}));
+            annoncerVue(traduire("Thématiques. %@", {PhraseVue::ligne(m_table, ligneSelectionnee())}));
             return;
         }
         m_vue = Vue::menu;
@@ -378,11 +382,11 @@ void Podcasts::revenir() {
             ligne = 0;
         }
         recharger(ligne);
-        annoncer(ligneSelectionnee());
+        annoncerVue(PhraseVue::ligne(m_table, ligneSelectionnee()));
         return;
     }
     }
-    annoncer(traduire("Menu Podcasts. %@", {ligneSelectionnee()}));
+    annoncerVue(traduire("Menu Podcasts. %@", {PhraseVue::ligne(m_table, ligneSelectionnee())}));
 }
 
 // ---------------------------------------------------------------- search and loading
@@ -435,7 +439,8 @@ void Podcasts::afficherResultats(const QList<PodcastTrouve>& liste, const QStrin
     m_vue = Vue::resultats;
     rendreFocus();
     recharger(0);
-    annoncer(traduire("%@, %@ podcasts. %@", {titre, QString::number(liste.size()), ligneSelectionnee()}));
+    annoncerVue(traduire("%@, %@ podcasts. %@",
+                         {titre, QString::number(liste.size()), PhraseVue::ligne(m_table, ligneSelectionnee())}));
 }
 
 void Podcasts::ouvrirThematique(int theme) {
@@ -520,8 +525,8 @@ void Podcasts::episodesCharges(const std::optional<QList<EpisodePodcast>>& liste
     recharger(ligne);
     const QString suivi = MemoirePodcasts::estSuivi(podcast.flux) ? traduire("Vous suivez ce podcast.")
                                                                   : traduire("Commande B pour le suivre.");
-    annoncer(traduire("%@, %@ épisodes. %@ %@",
-                      {podcast.titre, QString::number(m_episodes.size()), suivi, ligneSelectionnee()}));
+    annoncerVue(traduire("%@, %@ épisodes. %@ %@", {podcast.titre, QString::number(m_episodes.size()), suivi,
+                                                    PhraseVue::ligne(m_table, ligneSelectionnee())}));
 }
 
 // ---------------------------------------------------------------- commands and dialogs
@@ -586,7 +591,8 @@ void Podcasts::retirerAbonnement() {
     if (!MemoirePodcasts::nePlusSuivre(podcast.flux))
         return;
     recharger(ligne);
-    annoncer(traduire("Vous ne suivez plus %@. %@", {podcast.titre, ligneSelectionnee()}));
+    annoncerVue(
+        traduire("Vous ne suivez plus %@. %@", {podcast.titre, PhraseVue::ligne(m_table, ligneSelectionnee())}));
 }
 
 void Podcasts::afficherResume() {
@@ -596,9 +602,9 @@ void Podcasts::afficherResume() {
     if (ligne < 0 || ligne >= m_episodes.size())
         return;
     const EpisodePodcast episode = m_episodes[ligne];
-    Dialogues::courant().alerte(episode.titre,
-                                episode.resume.isEmpty() ? traduire("Aucun résumé pour cet épisode.") : episode.resume,
-                                {traduire("Fermer (Échap)")}, 0);
+    Dialogues::courant().lireTexte(
+        episode.titre, episode.resume.isEmpty() ? traduire("Aucun résumé pour cet épisode.") : episode.resume,
+        traduire("Fermer (Échap)"));
     rendreFocus();
     m_table->selectionnerLigne(ligne);
 }

@@ -4,7 +4,9 @@
 #include "app/FilPrincipal.h"
 #include "app/Langue.h"
 #include "app/Traduction.h"
+#include "app/widgets/LigneEtat.h"
 #include "app/widgets/MiseEnPage.h"
+#include "app/widgets/PhraseVue.h"
 #include "platform/Dialogues.h"
 #include "radio/FavorisRadio.h"
 #include "radio/LecteurRadio.h"
@@ -93,7 +95,7 @@ void Radio::construireFenetre() {
     QPointer<Radio> moi(this);
     fenetre->surFermeture = relaisFermeture(this);
 
-    m_etat = new QLabel(m_fenetre);
+    m_etat = new LigneEtat(m_fenetre);
     m_etat->setWordWrap(true);
     m_etat->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_table = new TableRadio(m_fenetre);
@@ -250,7 +252,7 @@ void Radio::ouvrir() {
     m_fenetre->activateWindow();
     m_table->setFocus(Qt::OtherFocusReason);
     selectionner(std::max(m_table->ligneSelectionnee(), 0));
-    annoncer(traduire("Radio. %@. %@", {m_lecteur.etatLecture(), ligneChoisie()}));
+    annoncerVue(traduire("Radio. %@. %@", {m_lecteur.etatLecture(), PhraseVue::ligne(m_table, ligneChoisie())}));
 }
 
 std::optional<StationRadio> Radio::stationChoisie() const {
@@ -273,7 +275,7 @@ void Radio::activer() {
                 annoncer(traduire("Favoris : aucun pour l’instant. Dans une liste de radios, Commande B ajoute la "
                                   "radio choisie aux favoris."));
             else
-                annoncer(traduire("Favoris. %@", {ligneChoisie()}));
+                annoncerVue(traduire("Favoris. %@", {PhraseVue::ligne(m_table, ligneChoisie())}));
         } else if (ligne == kLigneRecherche) {
             demanderRecherche();
         } else if (ligne == kLigneVeille) {
@@ -308,7 +310,7 @@ void Radio::revenir() {
                                                 : kPremierDossier + int(m_dossiers.indexOf(m_dossier));
     m_vue = Vue::menu;
     selectionner(ligne);
-    annoncer(traduire("Menu Radio. %@", {ligneChoisie()}));
+    annoncerVue(traduire("Menu Radio. %@", {PhraseVue::ligne(m_table, ligneChoisie())}));
 }
 
 void Radio::supprimerFavori() {
@@ -321,7 +323,7 @@ void Radio::supprimerFavori() {
     if (!FavorisRadio::basculerFavori(*station))
         return; // the reason was said
     selectionner(ligne);
-    annoncer(traduire("%@ retirée des favoris. %@", {station->nom, ligneChoisie()}));
+    annoncerVue(traduire("%@ retirée des favoris. %@", {station->nom, PhraseVue::ligne(m_table, ligneChoisie())}));
 }
 
 void Radio::deplacerFavoriChoisi(int pas) {
@@ -422,7 +424,8 @@ void Radio::ouvrirDossier(DossierRadio dossier) {
     selectionner(0);
     const QList<StationRadio> liste = m_listes.value(dossier);
     if (!liste.isEmpty())
-        annoncer(texteNombre(dossier, liste.size()) + QStringLiteral(". ") + ligneChoisie());
+        annoncerVue(texteNombre(dossier, liste.size()) + QStringLiteral(". ") +
+                    PhraseVue::ligne(m_table, ligneChoisie()));
     else if (dossier == DossierRadio::france)
         annoncer(traduire("Chargement des radios françaises. Veuillez patienter."));
     else
@@ -479,7 +482,8 @@ void Radio::finChargement(DossierRadio dossier, const std::optional<QList<Statio
             }
     selectionner(ligne);
     if (!listeMontree && !liste->isEmpty())
-        annoncer(texteNombre(dossier, liste->size()) + QStringLiteral(". ") + ligneChoisie());
+        annoncerVue(texteNombre(dossier, liste->size()) + QStringLiteral(". ") +
+                    PhraseVue::ligne(m_table, ligneChoisie()));
 }
 
 void Radio::demanderRecherche() {

@@ -20,8 +20,7 @@ ChoixReinitialisation::ChoixReinitialisation(const QList<PreferenceCorvelune>& p
     m_table = new KeyTableView(this);
     m_table->definirHauteurLigne(26);
     m_table->setMinimumHeight(260);
-    m_table->setAccessibleName(traduire("Réinitialiser les préférences. Espace pour cocher, Entrée sur la dernière "
-                                        "ligne pour valider, Échap pour annuler."));
+    m_table->setAccessibleName(traduire("Réinitialiser les préférences"));
     m_table->installEventFilter(this);
     QPointer<ChoixReinitialisation> moi(this);
     m_table->onActivate = [moi] {
@@ -76,7 +75,9 @@ void ChoixReinitialisation::remplir(int ligne) {
     lignes << (m_cochees.isEmpty()
                    ? traduire("Réinitialiser les éléments cochés (aucun pour l’instant)")
                    : traduire("Réinitialiser les éléments cochés (%@)", {QString::number(m_cochees.size())}));
-    m_table->definirLignes(lignes);
+    // The same rows with their new words: a box ticked is told to the screen reader as a state
+    // change of its row.
+    m_table->remplacerTextes(lignes);
     for (int i = 0; i < m_preferences.size(); ++i)
         m_table->definirCoche(i + 1, m_cochees.contains(i));
     m_table->selectionnerLigne(ligne);

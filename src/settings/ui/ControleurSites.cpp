@@ -3,6 +3,7 @@
 #include "app/Alertes.h"
 #include "app/Traduction.h"
 #include "app/widgets/KeyTableView.h"
+#include "app/widgets/LigneEtat.h"
 #include "platform/Espace.h"
 #include "settings/AdresseWeb.h"
 #include "settings/ImportConfiguration.h"
@@ -65,12 +66,12 @@ void ControleurSites::construireFenetre() {
     }
     m_tableProposes = new KeyTableView(m_fenetre);
     m_tablePerso = new KeyTableView(m_fenetre);
-    m_tableProposes->setAccessibleName(
-        traduire("Sites proposés. Entrée pour ouvrir. Tabulation pour aller à vos sites."));
-    m_tablePerso->setAccessibleName(
-        traduire("Mes sites. Entrée pour ouvrir, Suppr pour retirer. Tabulation pour aller aux sites proposés."));
+    // A list's name is what the screen reader says each time the list takes the keyboard: a few
+    // words, never its keys.
+    m_tableProposes->setAccessibleName(traduire("Sites proposés"));
+    m_tablePerso->setAccessibleName(traduire("Mes sites"));
     m_tableProposes->setFixedHeight(kHauteurProposes);
-    m_status = new QLabel(m_fenetre);
+    m_status = new LigneEtat(m_fenetre);
     m_status->setWordWrap(true);
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
 

@@ -4,7 +4,9 @@
 #include "app/FilPrincipal.h"
 #include "app/Traduction.h"
 #include "app/widgets/KeyTableView.h"
+#include "app/widgets/LigneEtat.h"
 #include "app/widgets/MiseEnPage.h"
+#include "app/widgets/PhraseVue.h"
 #include "platform/Annonceur.h"
 #include "platform/Dialogues.h"
 #include "platform/Horloge.h"
@@ -67,16 +69,13 @@ void ProgrammeTV::construireFenetre() {
     m_titre = new QLabel(traduire("Programme TV"), m_fenetre.get());
     mettreEnTitre(m_titre);
 
-    m_consigne = new QLabel(m_fenetre.get());
+    m_consigne = new LigneEtat(m_fenetre.get());
     m_consigne->setWordWrap(true);
     m_consigne->setForegroundRole(QPalette::PlaceholderText);
 
     m_champJour = new ChampJourTV(m_fenetre.get());
     m_champJour->setPlaceholderText(traduire("Jour : tapez par exemple mercredi, demain ou le 28, puis Entrée"));
     m_champJour->setAccessibleName(traduire("Jour du programme"));
-    m_champJour->setAccessibleDescription(traduire("Tapez un jour, par exemple mercredi, demain ou le 28, puis "
-                                                   "Entrée. Échap ou Tabulation revient à la liste sans changer de "
-                                                   "jour."));
 
     m_table = new KeyTableView(m_fenetre.get());
     m_modele = new ModeleLignesTV(m_table);
@@ -213,7 +212,7 @@ void ProgrammeTV::chargerProgramme(bool forcer) {
                             ? traduire("Cela peut prendre une minute.")
                             : traduire("Le programme des fournisseurs est plus gros : cela peut prendre quelques "
                                        "minutes."));
-    m_table->setAccessibleName(m_titre->text() + QStringLiteral(". ") + m_consigne->text());
+    m_table->setAccessibleName(m_titre->text());
     m_derniereAnnonce = 0;
     m_statut.commencer();
     m_statut.direPlusTard(
@@ -334,7 +333,7 @@ void ProgrammeTV::afficherErreur(const QString& message) {
     m_statut.terminer();
     m_titre->setText(traduire("Programme TV indisponible"));
     m_consigne->setText(traduire("%@ Vérifiez votre connexion Internet, puis Commande U pour réessayer.", {message}));
-    m_table->setAccessibleName(m_titre->text() + QStringLiteral(". ") + m_consigne->text());
+    m_table->setAccessibleName(m_titre->text());
     annoncer(m_consigne->text());
 }
 
@@ -345,7 +344,7 @@ void ProgrammeTV::rafraichirLignes() {
 int ProgrammeTV::afficherProgramme() {
     m_titre->setText(m_affichage.titre());
     m_consigne->setText(m_affichage.consigne());
-    m_table->setAccessibleName(m_titre->text() + QStringLiteral(". ") + m_consigne->text());
+    m_table->setAccessibleName(m_titre->text());
     rafraichirLignes();
     if (m_affichage.listeDesChaines() && TraducteurTV::partage().actif()) {
         const QPointer<ProgrammeTV> moi(this);
@@ -408,8 +407,8 @@ void ProgrammeTV::annoncerJournee(int chaine) {
     const int lignes = afficherProgramme();
     QString texte = m_titre->text() + QStringLiteral(". ") + m_consigne->text();
     if (lignes > 0)
-        texte += QLatin1Char(' ') + m_modele->lignes().first();
-    annoncer(texte);
+        texte += QLatin1Char(' ') + PhraseVue::ligne(m_table, m_modele->lignes().first());
+    annoncerVue(texte);
 }
 
 void ProgrammeTV::ouvrirResume() {
@@ -441,9 +440,9 @@ void ProgrammeTV::ouvrirResume() {
     }
     const QString texte = emission.resumeComplet ? traducteur.traduction(*emission.resumeComplet)
                                                  : traduire("Aucun résumé pour ce programme.");
-    Dialogues::courant().alerte(traducteur.traduction(emission.titre) + QStringLiteral(", ") +
-                                    m_affichage.plageHoraire(emission),
-                                texte, {traduire("Fermer (Échap)")}, 0);
+    Dialogues::courant().lireTexte(traducteur.traduction(emission.titre) + QStringLiteral(", ") +
+                                       m_affichage.plageHoraire(emission),
+                                   texte, traduire("Fermer (Échap)"));
     focaliserListe();
     m_table->selectionnerLigne(ligne);
 }
@@ -517,8 +516,8 @@ void ProgrammeTV::validerJour() {
     const int lignes = afficherProgramme();
     QString annonce = m_titre->text() + QLatin1Char('.');
     if (lignes > 0)
-        annonce += QLatin1Char(' ') + m_modele->lignes().first();
-    annoncer(annonce);
+        annonce += QLatin1Char(' ') + PhraseVue::ligne(m_table, m_modele->lignes().first());
+    annoncerVue(annonce);
 }
 
 void ProgrammeTV::quitterChampJour() {
