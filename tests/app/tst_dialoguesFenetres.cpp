@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 QStringList lignesDe(const QAbstractItemView* liste) {
@@ -314,6 +315,61 @@ private slots:
         QCOMPARE(Dialogues::courant().choisir(QStringLiteral("Liste"), {QStringLiteral("a"), QStringLiteral("b")}),
                  std::optional<int>(1));
         VERIFIER_PILOTE(pilote);
+    }
+
+    // An alert opened right after another closed, before the window manager has given the window
+    // below back (the updater's offer, then its failure): once it closes, that window is active
+    // again with the keyboard on its control, and the screen reader is told so.
+    void alertesEnchainees_data() {
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("script");
+        QTest::newRow("alerte, Entrée") << "alerte"
+                                        << "Return";
+        QTest::newRow("alerte, Échap") << "alerte"
+                                       << "Esc";
+        QTest::newRow("liste, Échap") << "liste"
+                                      << "Esc";
+    }
+    void alertesEnchainees() {
+        QFETCH(QString, second);
+        QFETCH(QString, script);
+        QWidget outil;
+        outil.setWindowTitle(QStringLiteral("Outil"));
+        auto* champ = new QLineEdit(&outil);
+        champ->setAccessibleName(QStringLiteral("Adresse"));
+        outil.show();
+        outil.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&outil));
+        champ->setFocus();
+        QCOMPARE(QApplication::focusWidget(), champ);
+
+        PiloteDialogues pilote;
+        QWidget* sousLaSeconde = nullptr;
+        pilote.apres([](QWidget* d) { PiloteDialogues::jouer(d, "Tab Return"); });
+        pilote.apres([&](QWidget* d) {
+            if (QWindow* fenetre = d->windowHandle())
+                sousLaSeconde = fenetre->transientParent() == outil.windowHandle() ? &outil : nullptr;
+            PiloteDialogues::jouer(d, script);
+        });
+        Dialogues::courant().alerte(QStringLiteral("Mise à jour disponible"), QString(),
+                                    {QStringLiteral("Installer"), QStringLiteral("Plus tard")}, 1);
+        // The window manager has not given the keyboard back yet.
+        QApplication::setActiveWindow(nullptr);
+        const qsizetype debut = EnregistreurAccessibilite::taille();
+        if (second == QStringLiteral("liste"))
+            Dialogues::courant().choisir(QStringLiteral("Version"), {QStringLiteral("1.2")});
+        else
+            Dialogues::courant().informer(QStringLiteral("Mise à jour non installée"), QString());
+        VERIFIER_PILOTE(pilote);
+
+        QCOMPARE(sousLaSeconde, &outil);
+        QTRY_COMPARE(QApplication::activeWindow(), &outil);
+        QCOMPARE(QApplication::focusWidget(), champ);
+        QVERIFY(champ->hasFocus());
+        bool focusDit = false;
+        for (const auto& e : EnregistreurAccessibilite::depuis(debut))
+            focusDit = focusDit || (e.type == QAccessible::Focus && e.objet == champ && e.aLeClavier);
+        QVERIFY2(focusDit, "no focus event for the field of the window below");
     }
 
     void choisir() {

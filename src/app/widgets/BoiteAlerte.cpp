@@ -112,7 +112,7 @@ int BoiteAlerte::executer(QWidget* focus) {
     m_reponse = m_indexEchap;
     if (!focus)
         focus = m_boutons.value(m_defaut);
-    superposerALaFenetreActive(this);
+    const Superposition dessus(this);
     show();
     raise();
     activateWindow();

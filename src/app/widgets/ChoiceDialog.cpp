@@ -44,7 +44,7 @@ ChoiceDialog::ChoiceDialog(const QString& titre, const QStringList& items, int s
 
 std::optional<int> ChoiceDialog::run() {
     m_result.reset();
-    superposerALaFenetreActive(this);
+    const Superposition dessus(this);
     show();
     raise();
     activateWindow();

@@ -119,7 +119,7 @@ PanneauFichiers::PanneauFichiers(const QString& titre, Mode mode, const QString&
 
 std::optional<QString> PanneauFichiers::executer() {
     m_resultat.reset();
-    superposerALaFenetreActive(this);
+    const Superposition dessus(this);
     show();
     raise();
     activateWindow();
