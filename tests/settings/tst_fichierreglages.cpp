@@ -144,14 +144,14 @@ private slots:
         const QString surrogats = QStringLiteral("émoji 😀 seul ") + QChar(0xD800) + QChar(0xDC00) + QChar(0xDFFF);
         QTest::newRow("aucun site") << QList<Site>{} << true;
         QTest::newRow("un site, sans schéma") << QList<Site>{{"Le Monde", "https://www.lemonde.fr"}} << false;
-        QTest::newRow("textes variés")
-            << QList<Site>{{"", ""},
-                           {"Guillemets \" et \\ barre", "https://exemple.fr/?q=\"a\"&b=\\"},
-                           {controles, "https://exemple.fr/a\u2028b"},
-                           {"Météo à Besançon — été", "https://météo.exemple.fr/été?x=ü€"},
-                           {surrogats, QStringLiteral("https://exemple.fr/") + QChar(0xFFFE) + QChar(0xFEFF)},
-                           {"/<script>\u00a0", "https://exemple.fr/%20#frag"}}
-            << true;
+        QTest::newRow("textes variés") << QList<Site>{{"", ""},
+                                                      {"Guillemets \" et \\ barre", "https://exemple.fr/?q=\"a\"&b=\\"},
+                                                      {controles, "https://exemple.fr/a\u2028b"},
+                                                      {"Météo à Besançon — été", "https://météo.exemple.fr/été?x=ü€"},
+                                                      {surrogats, QStringLiteral("https://exemple.fr/") +
+                                                                      QChar(0xFFFE) + QChar(0xFEFF)},
+                                                      {"/<script>\u00a0", "https://exemple.fr/%20#frag"}}
+                                       << true;
         QTest::newRow("mille sites") << sitesExemple(1000) << true;
     }
     void texteIdentiqueAuRedacteurDeQt() {
