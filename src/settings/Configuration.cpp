@@ -109,14 +109,23 @@ namespace {
 void ajouterTexteJson(QByteArray& sortie, const QString& texte) {
     sortie += '"';
     bool simple = true;
+    bool ascii = true;
     for (QChar c : texte) {
         const char16_t u = c.unicode();
         if (u < 0x20 || u == u'"' || u == u'\\' || u == 0x7F || c.isSurrogate()) {
             simple = false;
             break;
         }
+        ascii = ascii && u < 0x80;
     }
-    if (simple) {
+    if (simple && ascii) {
+        // Most addresses and many names: one byte per character, no intermediate copy.
+        const qsizetype debut = sortie.size();
+        sortie.resize(debut + texte.size());
+        char* octet = sortie.data() + debut;
+        for (QChar c : texte)
+            *octet++ = char(c.unicode());
+    } else if (simple) {
         sortie += texte.toUtf8();
     } else {
         // ["…"] in compact form: the text between the first two and the last two bytes.
