@@ -140,13 +140,15 @@ private slots:
     void texteIdentiqueAuRedacteurDeQt_data() {
         QTest::addColumn<QList<Site>>("sites");
         QTest::addColumn<bool>("schema");
-        const QString controles = QStringLiteral("tab\tligne\nretour\r\x01\x1f\x7f fin");
+        // Each kind of character in a text of its own, so that none hides another.
+        const QString controles = QStringLiteral("tab\tligne\nretour\r fin");
         const QString surrogats = QStringLiteral("émoji 😀 seul ") + QChar(0xD800) + QChar(0xDC00) + QChar(0xDFFF);
         QTest::newRow("aucun site") << QList<Site>{} << true;
         QTest::newRow("un site, sans schéma") << QList<Site>{{"Le Monde", "https://www.lemonde.fr"}} << false;
         QTest::newRow("textes variés") << QList<Site>{{"", ""},
                                                       {"Guillemets \" et \\ barre", "https://exemple.fr/?q=\"a\"&b=\\"},
                                                       {controles, "https://exemple.fr/a\u2028b"},
+                                                      {"\x01\x1f", "https://exemple.fr/\x7f"},
                                                       {"Météo à Besançon — été", "https://météo.exemple.fr/été?x=ü€"},
                                                       {surrogats, QStringLiteral("https://exemple.fr/") +
                                                                       QChar(0xFFFE) + QChar(0xFEFF)},
