@@ -102,9 +102,70 @@ QJsonObject Configuration::versJson() const {
     return objet;
 }
 
+namespace {
+// A text as Qt's JSON writer puts it between its quotes. Printable ASCII and characters beyond
+// it are written here (UTF-8, unescaped, as Qt does); anything else (quotes, backslashes,
+// control characters, surrogates) goes through Qt's own writer, so the bytes never differ.
+void ajouterTexteJson(QByteArray& sortie, const QString& texte) {
+    sortie += '"';
+    bool simple = true;
+    bool ascii = true;
+    for (QChar c : texte) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == u'"' || u == u'\\' || u == 0x7F || c.isSurrogate()) {
+            simple = false;
+            break;
+        }
+        ascii = ascii && u < 0x80;
+    }
+    if (simple && ascii) {
+        // Most addresses and many names: one byte per character, no intermediate copy.
+        const qsizetype debut = sortie.size();
+        sortie.resize(debut + texte.size());
+        char* octet = sortie.data() + debut;
+        for (QChar c : texte)
+            *octet++ = char(c.unicode());
+    } else if (simple) {
+        sortie += texte.toUtf8();
+    } else {
+        // ["…"] in compact form: the text between the first two and the last two bytes.
+        const QByteArray seul = QJsonDocument(QJsonArray{texte}).toJson(QJsonDocument::Compact);
+        sortie.append(seul.constData() + 2, seul.size() - 4);
+    }
+    sortie += '"';
+}
+
+// The sites array as Qt's indented writer lays it out at the top level (one object per site,
+// keys "name" then "url"), without building a JSON object for each of a large list.
+void ajouterSitesJson(QByteArray& sortie, const QList<Site>& sites) {
+    sortie += "    \"sites\": [\n";
+    for (qsizetype i = 0; i < sites.size(); ++i) {
+        sortie += "        {\n            \"name\": ";
+        ajouterTexteJson(sortie, sites.at(i).name);
+        sortie += ",\n            \"url\": ";
+        ajouterTexteJson(sortie, sites.at(i).url);
+        sortie += i + 1 < sites.size() ? "\n        },\n" : "\n        }\n";
+    }
+    sortie += "    ]\n}\n";
+}
+} // namespace
+
 QByteArray Configuration::versTexteJson() const {
-    // QJsonObject keeps its keys sorted, which gives the file its fixed key order.
-    return QJsonDocument(versJson()).toJson(QJsonDocument::Indented);
+    // QJsonObject keeps its keys sorted, which gives the file its fixed key order; "sites" is
+    // the last key, so every other key is written by Qt and the sites are laid after them.
+    Configuration sansSites = *this;
+    sansSites.sites.clear();
+    QByteArray texte = QJsonDocument(sansSites.versJson()).toJson(QJsonDocument::Indented);
+    static constexpr char kFin[] = "    \"sites\": [\n    ]\n}\n";
+    if (!texte.endsWith(kFin))
+        return QJsonDocument(versJson()).toJson(QJsonDocument::Indented);
+    texte.chop(qsizetype(sizeof(kFin)) - 1);
+    qsizetype taille = texte.size() + 32;
+    for (const Site& site : sites)
+        taille += 64 + site.name.size() + site.url.size();
+    texte.reserve(taille);
+    ajouterSitesJson(texte, sites);
+    return texte;
 }
 
 Configuration Configuration::depuisJson(const QJsonObject& objet) {

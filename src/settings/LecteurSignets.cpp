@@ -70,9 +70,14 @@ void trouverFavorisChromium(const QJsonValue& valeur, QList<Site>& trouves, int 
             trouves.append(Site{nom.isString() ? nom.toString() : QString(), url.toString()});
         }
         for (auto it = objet.begin(); it != objet.end(); ++it) {
+            // Only folders and lists can hold bookmarks: the texts and numbers of each of the
+            // thousands of entries are passed over before their key is even looked at.
+            const QJsonValue enfant = it.value();
+            if (!enfant.isObject() && !enfant.isArray())
+                continue;
             if (it.key() == QLatin1String("url") || it.key() == QLatin1String("name"))
                 continue;
-            trouverFavorisChromium(it.value(), trouves, profondeur + 1);
+            trouverFavorisChromium(enfant, trouves, profondeur + 1);
         }
     } else if (valeur.isArray()) {
         const QJsonArray tableau = valeur.toArray();

@@ -23,9 +23,11 @@ std::optional<Site> Site::depuisJson(const QJsonValue& valeur) {
 
 QList<Site> sitesNouveaux(const QList<Site>& presents, const QList<Site>& candidats) {
     QSet<QString> vus;
+    vus.reserve(presents.size() + candidats.size());
     for (const Site& site : presents)
         vus.insert(site.url);
     QList<Site> nouveaux;
+    nouveaux.reserve(candidats.size());
     for (const Site& site : candidats) {
         if (vus.contains(site.url))
             continue;

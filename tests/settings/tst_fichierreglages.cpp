@@ -135,6 +135,45 @@ private slots:
         QCOMPARE(clesDansLOrdre(lireFichier(fichier())), sansSchema);
     }
 
+    // The file's text is byte for byte what Qt's own writer gives for the same settings: sites
+    // with texts that need escaping, characters beyond ASCII, no site at all, no scheme.
+    void texteIdentiqueAuRedacteurDeQt_data() {
+        QTest::addColumn<QList<Site>>("sites");
+        QTest::addColumn<bool>("schema");
+        // Each kind of character in a text of its own, so that none hides another.
+        const QString controles = QStringLiteral("tab\tligne\nretour\r fin");
+        const QString surrogats = QStringLiteral("émoji 😀 seul ") + QChar(0xD800) + QChar(0xDC00) + QChar(0xDFFF);
+        QTest::newRow("aucun site") << QList<Site>{} << true;
+        QTest::newRow("un site, sans schéma") << QList<Site>{{"Le Monde", "https://www.lemonde.fr"}} << false;
+        QTest::newRow("textes variés") << QList<Site>{{"", ""},
+                                                      {"Guillemets \" et \\ barre", "https://exemple.fr/?q=\"a\"&b=\\"},
+                                                      {controles, "https://exemple.fr/a\u2028b"},
+                                                      {"\x01\x1f", "https://exemple.fr/\x7f"},
+                                                      {"Météo à Besançon — été", "https://météo.exemple.fr/été?x=ü€"},
+                                                      {surrogats, QStringLiteral("https://exemple.fr/") +
+                                                                      QChar(0xFFFE) + QChar(0xFEFF)},
+                                                      {"/<script>\u00a0", "https://exemple.fr/%20#frag"}}
+                                       << true;
+        QTest::newRow("mille sites") << sitesExemple(1000) << true;
+    }
+    void texteIdentiqueAuRedacteurDeQt() {
+        QFETCH(QList<Site>, sites);
+        QFETCH(bool, schema);
+        Configuration c;
+        c.sites = sites;
+        c.contacts = {contactExemple()};
+        c.salt = QStringLiteral("sel\"");
+        c.sans_mot_de_passe = true;
+        if (schema)
+            c.scheme = QStringLiteral("pbkdf2");
+        const QByteArray attendu = QJsonDocument(c.versJson()).toJson(QJsonDocument::Indented);
+        QCOMPARE(c.versTexteJson(), attendu);
+        Reglages reglages(m_emplacements);
+        QVERIFY(reglages.sauvegarderConfiguration(c));
+        QCOMPARE(lireFichier(fichier()), attendu);
+        QCOMPARE(lireConfiguration(fichier())->sites.size(), sites.size());
+    }
+
     void sauvegardeAvecEtSansScellement_data() {
         QTest::addColumn<bool>("motDePasse");
         QTest::addColumn<bool>("demande");
