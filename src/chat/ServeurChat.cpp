@@ -134,8 +134,14 @@ ReponseChat ServeurChat::requete(const QString& methode, const QString& chemin, 
         QMutexLocker verrou(&boite->verrou);
         boite->abandonnee = true;
         resultat = lireReponse(boite->statut, boite->donnees);
-        if (QPointer<QNetworkReply> enCours = boite->reponse; enCours && !boite->donnees && resultat.statut == 0)
-            QMetaObject::invokeMethod(FilReseauChat::contexte(), [enCours] {
+        // The reply lives and dies on the network thread: only that thread may look at it.
+        if (!boite->donnees && resultat.statut == 0)
+            QMetaObject::invokeMethod(FilReseauChat::contexte(), [boite] {
+                QPointer<QNetworkReply> enCours;
+                {
+                    QMutexLocker verrouReseau(&boite->verrou);
+                    enCours = boite->reponse;
+                }
                 if (enCours)
                     enCours->abort();
             });
