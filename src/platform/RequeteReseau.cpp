@@ -74,6 +74,10 @@ bool redirectionAcceptable(const QUrl& depuis, const QUrl& cible) {
 }
 } // namespace
 
+RequeteReseau::Echec RequeteReseau::echecDe(int erreurQt, bool octetsRecus) {
+    return ::echecDe(QNetworkReply::NetworkError(erreurQt), octetsRecus);
+}
+
 void RequeteReseau::surveillerRedirections(QNetworkReply* reponse) {
     QObject::connect(reponse, &QNetworkReply::redirected, reponse, [reponse](const QUrl& cible) {
         if (redirectionAcceptable(reponse->url(), cible))
@@ -241,7 +245,7 @@ void RequeteReseau::terminer() {
     else if (issue.statut != 0 && issue.statut != 200)
         issue.echec = Echec::Statut;
     else if (m_reponse->error() != QNetworkReply::NoError)
-        issue.echec = echecDe(m_reponse->error(), m_recus > 0);
+        issue.echec = ::echecDe(m_reponse->error(), m_recus > 0);
     else if (issue.statut != 200)
         issue.echec = Echec::Illisible;
     else if (m_annonce >= 0 && m_recus != m_annonce)

@@ -66,6 +66,8 @@ public:
     static QNetworkRequest preparer(const QUrl& adresse, int delaiTransfertMs, int redirectionsMax = kRedirectionsMax);
     // Allows each redirect of `reponse` that keeps to the rule; aborts it on any other.
     static void surveillerRedirections(QNetworkReply* reponse);
+    // The kind of failure behind one of Qt's reply errors, for a request made without this class.
+    static Echec echecDe(int erreurQt, bool octetsRecus);
 
     // A transfer may last a minute plus the time its cap takes at 1 Mbit/s: a server that keeps
     // the line busy with a trickle ends all the same.

@@ -1,5 +1,6 @@
 #include "settings/SitesProposes.h"
 
+#include "app/PhraseReseau.h"
 #include "app/Traduction.h"
 #include "platform/AdresseReseau.h"
 #include "platform/Dossiers.h"
@@ -187,7 +188,8 @@ void SitesProposes::traiterReponse(QNetworkReply* reponse, const QByteArray& cor
         return;
     }
     if (reponse->error() != QNetworkReply::NoError) {
-        m_dernierProbleme = reponse->errorString();
+        // Qt's own text is neither in the interface language nor a sentence of ours.
+        m_dernierProbleme = phraseReseau({RequeteReseau::echecDe(reponse->error(), !corps.isEmpty())});
         fin(false);
         return;
     }

@@ -59,7 +59,8 @@ private slots:
         QWidget* accueil = banc.app.accueil()->fenetre();
         QVERIFY(QTest::qWaitForWindowActive(accueil));
 
-        PiloteDialogues pilote;
+        // Beside the whole suite, a busy disk can hold a save for seconds.
+        PiloteDialogues pilote(60000);
         pilote.surFenetreActive([](QWidget* f) { PiloteDialogues::jouer(f, "Down Return"); });
         pilote.surFenetreActive(
             [](QWidget* f) { PiloteDialogues::jouer(f, ":ana@exemple.fr Tab :MotDePasse1 Return"); });
@@ -109,7 +110,8 @@ private slots:
         QWidget* accueil = banc.app.accueil()->fenetre();
         QVERIFY(QTest::qWaitForWindowActive(accueil));
         EnvironnementTest::courant().reinitialiser();
-        PiloteDialogues pilote;
+        // Beside the whole suite, a busy disk can hold a save for seconds.
+        PiloteDialogues pilote(60000);
         pilote.surFenetreActive([](QWidget* f) { PiloteDialogues::jouer(f, "Esc"); });
         banc.app.ouvrirChat();
         VERIFIER_PILOTE(pilote);

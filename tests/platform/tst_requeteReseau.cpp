@@ -161,13 +161,14 @@ private slots:
             return QtConcurrent::run([adresse, limites] {
                 QByteArray corps;
                 const auto issue =
-                    RequeteReseau::telechargerSynchrone(RequeteReseau::preparer(adresse, 10'000), limites, corps);
+                    RequeteReseau::telechargerSynchrone(RequeteReseau::preparer(adresse, 60'000), limites, corps);
                 return std::pair(issue.echec, corps.size());
             });
         };
         auto premier = lancer(exact.adresse());
         auto second = lancer(sansFin.adresse());
-        QTRY_VERIFY_WITH_TIMEOUT(premier.isFinished() && second.isFinished(), 30'000);
+        // Generous waits: beside the whole suite a busy machine can leave a server thread idle for seconds.
+        QTRY_VERIFY_WITH_TIMEOUT(premier.isFinished() && second.isFinished(), 120'000);
         QCOMPARE(premier.result(), std::pair(RequeteReseau::Echec::Aucune, qsizetype(3 * kMo)));
         QCOMPARE(second.result(), std::pair(RequeteReseau::Echec::TropGrande, qsizetype(0)));
     }

@@ -267,7 +267,8 @@ private slots:
         Fin fin;
         QVERIFY(rafraichir(proposes, fin));
         QVERIFY(!fin.change);
-        QVERIFY(!proposes.dernierProbleme().isEmpty());
+        // Said in the program's words, not Qt's "Connection refused".
+        QCOMPARE(proposes.dernierProbleme(), QStringLiteral("Le serveur a refusé la connexion."));
     }
 
     // A server that sends one byte now and then never trips the idle time-out; the overall
