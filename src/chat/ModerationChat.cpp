@@ -198,7 +198,8 @@ void MenusChat::traiterSignalement(const QJsonObject& signalement) {
             {signaleur.isString() ? chaine(signalement, "signaleur", TexteServeur::kPseudo) : QStringLiteral("?")});
         if (const QString motif = chaine(signalement, "motif"); !motif.isEmpty())
             parties << traduire("Motif : %@", {motif});
-        informer(traduire("Signalement"), parties.join(QLatin1Char('\n')));
+        // A text to read line by line, as a message read in full.
+        Dialogues::courant().lireTexte(traduire("Signalement"), parties.join(QLatin1Char('\n')), traduire("OK"));
         break;
     }
     case Action::supprimer:

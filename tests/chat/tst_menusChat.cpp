@@ -660,7 +660,7 @@ private slots:
         QCOMPARE(q[2].titre, QStringLiteral("Signalement de Bob"));
         QCOMPARE(q[2].choix, (QStringList{"Lire le signalement en entier", "Supprimer le message", "Sanctionner Bob",
                                           "Classer sans suite"}));
-        QCOMPARE(q[3].genre, QStringLiteral("informer"));
+        QCOMPARE(q[3].genre, QStringLiteral("lireTexte"));
         QCOMPARE(q[3].texte, QStringLiteral("Message de Bob : Idiot\nÉcrit le 5 mars 2024 à 10:20.\nSignalé par "
                                             "Cleo.\nMotif : insulte"));
         QCOMPARE(q[4].selection, 0);
