@@ -102,7 +102,10 @@ QString chiffresSeuls(QStringView texte) {
 
 QString chiffresTelephone(const QString& texte) {
     // What follows a ";" is a parameter of a tel: number (";ext=102"), not digits of it.
-    const QString nettoye = texte.section(QLatin1Char(';'), 0, 0).trimmed();
+    QString nettoye = texte.section(QLatin1Char(';'), 0, 0).trimmed();
+    // A number kept as a tel: address ("tel:+1-418-…") keeps its international "+".
+    if (nettoye.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive))
+        nettoye = nettoye.sliced(4).trimmed();
     const QString chiffres = chiffresSeuls(nettoye);
     return nettoye.startsWith(QLatin1Char('+')) ? QLatin1Char('+') + chiffres : chiffres;
 }

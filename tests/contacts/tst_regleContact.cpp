@@ -113,6 +113,8 @@ private slots:
                                          << "7042";
         QTest::newRow("sans poste") << "06 12 34 56 78"
                                     << "0612345678";
+        QTest::newRow("adresse tel:") << "tel:+1-418-656-9254;ext=102"
+                                      << "+14186569254;ext=102";
     }
     void numeroComplet() {
         QFETCH(QString, texte);
