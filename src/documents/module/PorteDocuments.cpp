@@ -26,6 +26,7 @@ const FonctionsDocuments* module() {
     reinterpret_cast<const void*>(&remplirValeurs),
     reinterpret_cast<const void*>(&languesReconnaissance),
 };
+[[gnu::used]] void (NotesEnAttente::*const kEcrireNotes)(QString&, qsizetype) = &NotesEnAttente::ecrire;
 
 // A result that never comes from the module still reaches the main thread after the call, and
 // not at all once `contexte` is gone.
