@@ -61,9 +61,8 @@ private slots:
 
         // Beside the whole suite, a busy disk can hold a save for seconds.
         PiloteDialogues pilote(60000);
-        pilote.surFenetreActive([](QWidget* f) { PiloteDialogues::jouer(f, "Down Return"); });
-        pilote.surFenetreActive(
-            [](QWidget* f) { PiloteDialogues::jouer(f, ":ana@exemple.fr Tab :MotDePasse1 Return"); });
+        pilote.surPage([](QWidget* f) { PiloteDialogues::jouer(f, "Down Return"); });
+        pilote.surPage([](QWidget* f) { PiloteDialogues::jouer(f, ":ana@exemple.fr Tab :MotDePasse1 Return"); });
         pilote.apres([](QWidget* d) {
             PiloteDialogues::taper(d, QStringLiteral("Anaelle"));
             PiloteDialogues::touche(d, Qt::Key_Return);
@@ -112,7 +111,7 @@ private slots:
         EnvironnementTest::courant().reinitialiser();
         // Beside the whole suite, a busy disk can hold a save for seconds.
         PiloteDialogues pilote(60000);
-        pilote.surFenetreActive([](QWidget* f) { PiloteDialogues::jouer(f, "Esc"); });
+        pilote.surPage([](QWidget* f) { PiloteDialogues::jouer(f, "Esc"); });
         banc.app.ouvrirChat();
         VERIFIER_PILOTE(pilote);
         QVERIFY(accueil->isVisible());

@@ -20,15 +20,34 @@ PiloteDialogues::~PiloteDialogues() {
 }
 
 PiloteDialogues& PiloteDialogues::apres(Etape etape) {
-    m_etapes.append({std::move(etape), false, -1});
+    m_etapes.append({std::move(etape), Cible::Modal, -1});
     m_minuteur.start();
     return *this;
 }
 
 PiloteDialogues& PiloteDialogues::surFenetreActive(Etape etape) {
-    m_etapes.append({std::move(etape), true, -1});
+    m_etapes.append({std::move(etape), Cible::FenetreActive, -1});
     m_minuteur.start();
     return *this;
+}
+
+PiloteDialogues& PiloteDialogues::surPage(Etape etape) {
+    m_etapes.append({std::move(etape), Cible::Page, -1});
+    m_minuteur.start();
+    return *this;
+}
+
+QWidget* PiloteDialogues::pageNouvelle() {
+    const PageInterne* page = PageInterne::pageEnAttente();
+    if (!page || page == m_pageMenee || !page->fenetre() || !page->fenetre()->isVisible() ||
+        QApplication::activeModalWidget())
+        return nullptr;
+    m_pageMenee = page;
+    // Keys reach the page's window only once it is active; the window system may not have
+    // handed activation over yet on a busy machine.
+    if (QApplication::activeWindow() != page->fenetre())
+        QApplication::setActiveWindow(page->fenetre());
+    return page->fenetre();
 }
 
 QWidget* PiloteDialogues::focus(QWidget* dialogue) {
@@ -122,22 +141,33 @@ void PiloteDialogues::tic() {
     EtapePrevue& etape = m_etapes.first();
     if (etape.debut < 0)
         etape.debut = maintenant;
-    QWidget* cible = etape.fenetreActive ? QApplication::activeWindow() : QApplication::activeModalWidget();
+    if (etape.cible == Cible::Page) {
+        QWidget* fenetre = pageNouvelle();
+        if (!fenetre) {
+            if (maintenant - etape.debut > m_delaiMax)
+                abandonner(QStringLiteral("step %1: no new page after %2 ms").arg(m_numero + 1).arg(m_delaiMax));
+            return;
+        }
+        lancer(fenetre);
+        return;
+    }
+    const bool pourFenetreActive = etape.cible == Cible::FenetreActive;
+    QWidget* cible = pourFenetreActive ? QApplication::activeWindow() : QApplication::activeModalWidget();
     // A page waiting for keys is what a step for the active window drives, even while the
     // window that held the activation before (the home window, another host) still has it: the
     // window system hands activation over later, after this timer on a busy machine.
-    if (etape.fenetreActive && page && page->fenetre() && page->fenetre()->isVisible() && cible != page->fenetre() &&
+    if (pourFenetreActive && page && page->fenetre() && page->fenetre()->isVisible() && cible != page->fenetre() &&
         !QApplication::activeModalWidget()) {
         if (maintenant - etape.debut <= kAttenteActivationMs)
             return;
         cible = page->fenetre();
         QApplication::setActiveWindow(cible);
     }
-    if (etape.fenetreActive && !cible)
+    if (pourFenetreActive && !cible)
         cible = QApplication::activeModalWidget();
     // The window system does not always hand activation to a window shown a moment ago
     // (offscreen, busy machine): after a short wait, take the window that holds a focus widget.
-    if (etape.fenetreActive && !cible && maintenant - etape.debut > kAttenteActivationMs) {
+    if (pourFenetreActive && !cible && maintenant - etape.debut > kAttenteActivationMs) {
         cible = fenetreAvecFocus();
         // Window shortcuts (Escape, Return on a page) only reach the active window.
         if (cible)
@@ -147,11 +177,15 @@ void PiloteDialogues::tic() {
         if (maintenant - etape.debut > m_delaiMax)
             abandonner(QStringLiteral("step %1: no %2 after %3 ms")
                            .arg(m_numero + 1)
-                           .arg(etape.fenetreActive ? QStringLiteral("active window") : QStringLiteral("modal dialog"))
+                           .arg(pourFenetreActive ? QStringLiteral("active window") : QStringLiteral("modal dialog"))
                            .arg(m_delaiMax));
         return;
     }
-    Etape action = std::move(etape.action);
+    lancer(cible);
+}
+
+void PiloteDialogues::lancer(QWidget* cible) {
+    Etape action = std::move(m_etapes.first().action);
     m_etapes.removeFirst();
     ++m_numero;
     m_fenetres << cible;
@@ -171,7 +205,7 @@ void PiloteDialogues::tic() {
 }
 
 void PiloteDialogues::abandonner(const QString& raison) {
-    const bool fenetreActive = !m_etapes.isEmpty() && m_etapes.first().fenetreActive;
+    const bool fenetreActive = !m_etapes.isEmpty() && m_etapes.first().cible != Cible::Modal;
     m_erreurs << raison;
     m_etapes.clear();
     // Unblock the code under test: cancel every modal dialog, then the active window.

@@ -39,6 +39,10 @@ public:
     PiloteDialogues& apres(Etape etape);
     // Queues a step for the active window (a form page, a tool window).
     PiloteDialogues& surFenetreActive(Etape etape);
+    // Queues a step for the next form page waiting for keys: never the page the previous step
+    // drove, nor the window a page is about to replace (the work between two pages may run an
+    // event loop of its own, a request for instance, during which the host is still active).
+    PiloteDialogues& surPage(Etape etape);
 
     // True when every step ran and none timed out.
     bool termine() const { return m_etapes.isEmpty() && m_erreurs.isEmpty(); }
@@ -62,12 +66,15 @@ public:
     static QWidget* focus(QWidget* dialogue);
 
 private:
+    enum class Cible { Modal, FenetreActive, Page };
     struct EtapePrevue {
         Etape action;
-        bool fenetreActive = false;
+        Cible cible = Cible::Modal;
         qint64 debut = -1;
     };
+    QWidget* pageNouvelle();
     void tic();
+    void lancer(QWidget* cible);
     void abandonner(const QString& raison);
 
     QList<EtapePrevue> m_etapes;
@@ -78,6 +85,7 @@ private:
     int m_delaiMax;
     int m_numero = 0;
     QPointer<const QObject> m_orphelin; // the dialog or page left waiting (goes with it)
+    QPointer<const QObject> m_pageMenee; // the page the last step drove (goes with it)
     qint64 m_orphelinDepuis = -1;
     bool m_enCours = false;
 };
