@@ -20,6 +20,10 @@ public:
     std::function<void()>& surEchap = onCancel;
 
     void doItemsLayout() override;
+    // The width the rows are measured at: the viewport's, less the vertical scroll bar when the
+    // rows are sure to need it and it is not shown yet, so that a long list is measured once
+    // and not again when the bar appears.
+    int largeurLignes() const;
 
 protected:
     void resizeEvent(QResizeEvent* evenement) override;
