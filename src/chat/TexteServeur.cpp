@@ -11,7 +11,9 @@ bool directionnel(char16_t u) {
 }
 
 // Control characters other than line breaks and tabs, and the directional controls.
-bool retire(char16_t u) {
+inline bool retire(char16_t u) {
+    if (u >= 0x20 && u < 0x7f) // printable ASCII, most of any text
+        return false;
     const bool saut = u == u'\n' || u == u'\r' || u == u'\t' || u == 0x85 || u == 0x2028 || u == 0x2029;
     return (!saut && (u < 0x20 || (u >= 0x7f && u < 0xa0))) || directionnel(u);
 }

@@ -221,17 +221,24 @@ int TableChat::largeurLignes() const {
     if (!model() || verticalScrollBarPolicy() != Qt::ScrollBarAsNeeded || barre->isVisibleTo(this) ||
         style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, barre))
         return largeur;
-    // Every row is at least one line tall: past the viewport's height the bar will show.
     const auto* delegue = dynamic_cast<const DelegueMessage*>(itemDelegate());
     if (!delegue)
         return largeur;
-    const int hauteurMin = QFontMetrics(delegue->policeLigne(font(), false)).ascent() + 2 * kMargeVerticale;
-    if (qint64(model()->rowCount()) * hauteurMin <= viewport()->height())
+    // Asked for each row of a layout: worked out again only when what it depends on changes.
+    const QFont& police = delegue->policeLigne(font(), false);
+    Prevision& prevue = m_largeurPrevue;
+    if (prevue.vue == viewport()->size() && prevue.lignes == model()->rowCount() && prevue.police == police)
+        return prevue.largeur;
+    prevue = {viewport()->size(), model()->rowCount(), police, largeur};
+    // Every row is at least one line tall: past the viewport's height the bar will show.
+    const int hauteurMin = QFontMetrics(police).ascent() + 2 * kMargeVerticale;
+    if (qint64(prevue.lignes) * hauteurMin <= prevue.vue.height())
         return largeur;
     int place = barre->sizeHint().width();
     if (style()->styleHint(QStyle::SH_ScrollView_FrameOnlyAroundContents, nullptr, this))
         place += style()->pixelMetric(QStyle::PM_ScrollView_ScrollBarSpacing, nullptr, this);
-    return largeur - place;
+    prevue.largeur = largeur - place;
+    return prevue.largeur;
 }
 
 void TableChat::resizeEvent(QResizeEvent* evenement) {

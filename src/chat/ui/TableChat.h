@@ -2,6 +2,9 @@
 
 #include "app/widgets/KeyTableView.h"
 
+#include <QFont>
+#include <QSize>
+
 #include <functional>
 
 // The chat's message list: rows drawn as wrapped plain text (the system font 2 points larger,
@@ -27,4 +30,13 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* evenement) override;
+
+private:
+    struct Prevision {
+        QSize vue;
+        int lignes = -1;
+        QFont police;
+        int largeur = 0;
+    };
+    mutable Prevision m_largeurPrevue;
 };
