@@ -1,8 +1,10 @@
 #include "chat/DatesChat.h"
 
 #include "app/Langue.h"
+#include "platform/Dossiers.h"
 #include "platform/Horloge.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QMutex>
@@ -24,6 +26,7 @@
 namespace {
 enum class Forme { longue, heure, dateHeure };
 constexpr qsizetype kTextesParFormat = 10000;
+constexpr qint64 kExamenReglagesMs = 1000;
 
 // Whole `unite`s since 1970, counted down for instants before it.
 qint64 plancher(qint64 ms, qint64 unite) {
@@ -31,14 +34,25 @@ qint64 plancher(qint64 ms, qint64 unite) {
 }
 
 // The interface locale, read again only when the settings file changed: a history of thousands
-// of rows must not read the settings once per row.
+// of rows must not read the settings, nor even look at the file, once per row. The file is
+// looked at again after this program let go of a settings handle, and at least every second
+// for another program's changes.
 QString localeInterface() {
     static QMutex verrou;
     static std::optional<struct stat> connu;
     static QString locale;
+    static quint64 generationVue = 0;
+    static QElapsedTimer depuisExamen;
     static const QByteArray chemin =
         QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                           QStringLiteral("/corvelune/corvelune.conf"));
+    QMutexLocker garde(&verrou);
+    const quint64 generation = Dossiers::generationReglages();
+    if (!locale.isEmpty() && generation == generationVue && depuisExamen.isValid() &&
+        depuisExamen.elapsed() < kExamenReglagesMs)
+        return locale;
+    generationVue = generation;
+    depuisExamen.start();
     struct stat infos {};
     const bool existe = ::stat(chemin.constData(), &infos) == 0;
     auto meme = [&](const std::optional<struct stat>& avant) {
@@ -47,7 +61,6 @@ QString localeInterface() {
         return !existe || (avant->st_mtim.tv_sec == infos.st_mtim.tv_sec &&
                            avant->st_mtim.tv_nsec == infos.st_mtim.tv_nsec && avant->st_ino == infos.st_ino);
     };
-    QMutexLocker garde(&verrou);
     if (locale.isEmpty() || !meme(connu)) {
         locale = identifiantLocale(langueCourante());
         struct stat note = infos;
