@@ -342,7 +342,6 @@ std::optional<QDateTime> ServeurChat::dateServeur(const QJsonValue& valeur) {
         return std::nullopt;
     // Computed in UTC at once: a date-time at an offset costs several times more to build.
     constexpr qint64 kJourUnix = 2440588; // the Julian day of 1970-01-01
-    const qint64 secondes =
-        (date.toJulianDay() - kJourUnix) * 86400 + heure * 3600 + minute * 60 + seconde - decalage;
+    const qint64 secondes = (date.toJulianDay() - kJourUnix) * 86400 + heure * 3600 + minute * 60 + seconde - decalage;
     return QDateTime::fromMSecsSinceEpoch(secondes * 1000, Qt::UTC);
 }

@@ -74,10 +74,12 @@ private slots:
         QTest::newRow("trois lignes") << "un\n\ndeux\r\ntrois\u2028quatre" << false << false << "2024-03-05T10:20:00Z"
                                       << "Ana : un deux trois quatre. 10:20"
                                       << "Ana : un\n\ndeux\r\ntrois\u2028quatre";
-        QTest::newRow("sauts autour") << "\r\nun\n" << false << false << "2024-03-05T10:20:00Z"
+        QTest::newRow("sauts autour") << "\r\nun\n"
+                                      << false << false << "2024-03-05T10:20:00Z"
                                       << "Ana : un. 10:20"
                                       << "Ana : \r\nun\n";
-        QTest::newRow("que des sauts") << "\n\u2029\n" << false << false << "2024-03-05T10:20:00Z"
+        QTest::newRow("que des sauts") << "\n\u2029\n"
+                                       << false << false << "2024-03-05T10:20:00Z"
                                        << "Ana : . 10:20"
                                        << "Ana : \n\u2029\n";
     }
