@@ -63,7 +63,8 @@ void rendreReglagesPrives(const QString& dossier, const QString& chemin) {
 
 std::atomic<quint64> generation{0};
 
-// Counts the handles let go, so that a reader keeping a setting knows when to look again.
+// Counts the handles let go, so that a reader keeping a setting knows when to look again. The
+// count moves just before the handle writes: a reader on the same thread comes after the write.
 class ReglagesSuivis : public QSettings {
 public:
     using QSettings::QSettings;
