@@ -30,32 +30,44 @@ QString remplirValeurs(const QString& texte, const QStringList& valeurs) {
     if (valeurs.isEmpty() || !texte.contains(QLatin1Char('%')))
         return texte;
     QString resultat;
-    resultat.reserve(texte.size() + 16 * valeurs.size());
+    qsizetype place = texte.size();
+    for (const QString& valeur : valeurs)
+        place += valeur.size();
+    resultat.reserve(place);
     qsizetype sequentiel = 0;
     const qsizetype taille = texte.size();
+    const QChar* caracteres = texte.constData();
+    // The text between two placeholders is copied in one piece (rows are filled by thousands).
+    qsizetype debutCopie = 0;
     for (qsizetype i = 0; i < taille;) {
-        const QChar c = texte.at(i);
-        if (c == QLatin1Char('%') && i + 1 < taille) {
-            const QChar suivant = texte.at(i + 1);
+        const QString* valeur = nullptr;
+        qsizetype longueurMarque = 0;
+        if (caracteres[i] == QLatin1Char('%') && i + 1 < taille) {
+            const QChar suivant = caracteres[i + 1];
             if (suivant == QLatin1Char('@')) {
                 if (sequentiel < valeurs.size())
-                    resultat += valeurs.at(sequentiel);
+                    valeur = &valeurs.at(sequentiel);
                 ++sequentiel;
-                i += 2;
-                continue;
-            }
-            if (suivant >= QLatin1Char('0') && suivant <= QLatin1Char('9') && i + 3 < taille &&
-                texte.at(i + 2) == QLatin1Char('$') && texte.at(i + 3) == QLatin1Char('@')) {
+                longueurMarque = 2;
+            } else if (suivant >= QLatin1Char('0') && suivant <= QLatin1Char('9') && i + 3 < taille &&
+                       caracteres[i + 2] == QLatin1Char('$') && caracteres[i + 3] == QLatin1Char('@')) {
                 const int numero = suivant.digitValue();
                 if (numero >= 1 && numero <= valeurs.size())
-                    resultat += valeurs.at(numero - 1);
-                i += 4;
-                continue;
+                    valeur = &valeurs.at(numero - 1);
+                longueurMarque = 4;
             }
         }
-        resultat += c;
-        ++i;
+        if (longueurMarque == 0) {
+            ++i;
+            continue;
+        }
+        resultat.append(caracteres + debutCopie, i - debutCopie);
+        if (valeur)
+            resultat += *valeur;
+        i += longueurMarque;
+        debutCopie = i;
     }
+    resultat.append(caracteres + debutCopie, taille - debutCopie);
     return resultat;
 }
 

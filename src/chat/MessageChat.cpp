@@ -7,6 +7,8 @@
 #include "chat/TexteServeur.h"
 #include "platform/Horloge.h"
 
+#include <algorithm>
+
 namespace {
 std::optional<MessageChat> decoder(const QJsonObject& objet, QLatin1String champAuteur, bool salon) {
     // The identifier goes back to the server as received: never cleaned or cut.
@@ -40,27 +42,30 @@ std::optional<MessageChat> MessageChat::depuisPrive(const QJsonObject& objet) {
 }
 
 QString MessageChat::texteUneLigne() const {
-    bool aSaut = false;
-    for (const QChar c : texte)
-        if (estSaut(c)) {
-            aSaut = true;
-            break;
-        }
-    if (!aSaut)
+    const qsizetype taille = texte.size();
+    const QChar* source = texte.constData();
+    qsizetype premier = 0;
+    while (premier < taille && !estSaut(source[premier]))
+        ++premier;
+    if (premier == taille)
         return texte;
-    QString ligne;
-    ligne.reserve(texte.size());
+    // Never longer than the text: each space joining two pieces stands for a break.
+    QString ligne(taille, Qt::Uninitialized);
+    QChar* cible = ligne.data();
+    qsizetype longueur = 0;
     qsizetype debut = 0;
-    for (qsizetype i = 0; i <= texte.size(); ++i) {
-        if (i < texte.size() && !estSaut(texte[i]))
+    for (qsizetype i = premier; i <= taille; ++i) {
+        if (i < taille && !estSaut(source[i]))
             continue;
         if (i > debut) {
-            if (!ligne.isEmpty())
-                ligne += QLatin1Char(' ');
-            ligne += QStringView(texte).mid(debut, i - debut);
+            if (longueur > 0)
+                cible[longueur++] = QLatin1Char(' ');
+            std::copy(source + debut, source + i, cible + longueur);
+            longueur += i - debut;
         }
         debut = i + 1;
     }
+    ligne.truncate(longueur);
     return ligne;
 }
 

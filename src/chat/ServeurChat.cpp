@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QSemaphore>
 
+#include <algorithm>
+#include <array>
 #include <memory>
 
 namespace {
@@ -296,21 +298,26 @@ int chiffres(QStringView texte, qsizetype i, int n) {
 std::optional<QDateTime> ServeurChat::dateServeur(const QJsonValue& valeur) {
     if (!valeur.isString())
         return std::nullopt;
-    QString texte = valeur.toString();
+    const QString brut = valeur.toString();
+    QStringView debut(brut), fin;
     // The fraction of seconds goes: from the first full stop up to the zone that follows it.
-    if (const qsizetype point = texte.indexOf(QLatin1Char('.')); point >= 0) {
-        qsizetype zone = -1;
-        for (qsizetype i = point + 1; i < texte.size(); ++i)
-            if (texte[i] == QLatin1Char('Z') || texte[i] == QLatin1Char('+') || texte[i] == QLatin1Char('-')) {
-                zone = i;
+    if (const qsizetype point = brut.indexOf(QLatin1Char('.')); point >= 0) {
+        for (qsizetype i = point + 1; i < brut.size(); ++i)
+            if (brut[i] == QLatin1Char('Z') || brut[i] == QLatin1Char('+') || brut[i] == QLatin1Char('-')) {
+                debut = QStringView(brut).first(point);
+                fin = QStringView(brut).sliced(i);
                 break;
             }
-        if (zone >= 0)
-            texte.remove(point, zone - point);
     }
-    // Strict internet date-time: YYYY-MM-DDTHH:MM:SS then Z or ±HH:MM (Qt accepts no zone).
-    const QStringView t(texte);
-    if (t.size() < 20 || t[4] != QLatin1Char('-') || t[7] != QLatin1Char('-') || t[10] != QLatin1Char('T') ||
+    // Strict internet date-time: YYYY-MM-DDTHH:MM:SS then Z or ±HH:MM (Qt accepts no zone), so
+    // 20 or 25 characters, put together without allocating (a welcome holds thousands).
+    const qsizetype longueur = debut.size() + fin.size();
+    if (longueur != 20 && longueur != 25)
+        return std::nullopt;
+    std::array<QChar, 25> tampon;
+    std::copy(fin.begin(), fin.end(), std::copy(debut.begin(), debut.end(), tampon.begin()));
+    const QStringView t(tampon.data(), longueur);
+    if (t[4] != QLatin1Char('-') || t[7] != QLatin1Char('-') || t[10] != QLatin1Char('T') ||
         t[13] != QLatin1Char(':') || t[16] != QLatin1Char(':'))
         return std::nullopt;
     const int annee = chiffres(t, 0, 4), mois = chiffres(t, 5, 2), jour = chiffres(t, 8, 2);
@@ -333,8 +340,8 @@ std::optional<QDateTime> ServeurChat::dateServeur(const QJsonValue& valeur) {
     const QDate date(annee, mois, jour);
     if (!date.isValid() || heure > 23 || minute > 59 || seconde > 59)
         return std::nullopt;
-    const QDateTime resultat(date, QTime(heure, minute, seconde), Qt::OffsetFromUTC, decalage);
-    if (!resultat.isValid())
-        return std::nullopt;
-    return resultat.toUTC();
+    // Computed in UTC at once: a date-time at an offset costs several times more to build.
+    constexpr qint64 kJourUnix = 2440588; // the Julian day of 1970-01-01
+    const qint64 secondes = (date.toJulianDay() - kJourUnix) * 86400 + heure * 3600 + minute * 60 + seconde - decalage;
+    return QDateTime::fromMSecsSinceEpoch(secondes * 1000, Qt::UTC);
 }

@@ -1,5 +1,7 @@
 #include "chat/TexteServeur.h"
 
+#include <algorithm>
+
 namespace TexteServeur {
 
 namespace {
@@ -7,28 +9,44 @@ namespace {
 bool directionnel(char16_t u) {
     return (u >= 0x202a && u <= 0x202e) || (u >= 0x2066 && u <= 0x2069);
 }
+
+// Control characters other than line breaks and tabs, and the directional controls.
+inline bool retire(char16_t u) {
+    if (u >= 0x20 && u < 0x7f) // printable ASCII, most of any text
+        return false;
+    const bool saut = u == u'\n' || u == u'\r' || u == u'\t' || u == 0x85 || u == 0x2028 || u == 0x2029;
+    return (!saut && (u < 0x20 || (u >= 0x7f && u < 0xa0))) || directionnel(u);
+}
 } // namespace
 
 QString nettoyer(const QString& texte, qsizetype longueurMax) {
-    QString propre;
-    propre.reserve(qMin(texte.size(), longueurMax + 1));
-    for (qsizetype i = 0; i < texte.size(); ++i) {
-        const QChar c = texte[i];
-        const char16_t u = c.unicode();
-        const bool saut = u == u'\n' || u == u'\r' || u == u'\t' || u == 0x85 || u == 0x2028 || u == 0x2029;
-        if (!saut && (u < 0x20 || (u >= 0x7f && u < 0xa0)))
+    const char16_t* source = reinterpret_cast<const char16_t*>(texte.constData());
+    const qsizetype taille = texte.size();
+    // Most texts hold nothing to remove and fit: they are kept as they came, without a copy.
+    qsizetype i = 0;
+    for (const qsizetype borne = qMin(taille, longueurMax); i < borne && !retire(source[i]);)
+        ++i;
+    if (i == taille)
+        return texte.isNull() ? QStringLiteral("") : texte; // an absent text comes back empty, not null
+    // At most the cap and its ellipsis.
+    QString propre(qMin(taille, longueurMax + 1), Qt::Uninitialized);
+    char16_t* cible = reinterpret_cast<char16_t*>(propre.data());
+    std::copy(source, source + i, cible);
+    qsizetype gardes = i;
+    for (; i < taille; ++i) {
+        const char16_t u = source[i];
+        if (retire(u))
             continue;
-        if (directionnel(u))
-            continue;
-        if (propre.size() >= longueurMax) {
+        if (gardes >= longueurMax) {
             // Never leave half of a surrogate pair before the ellipsis.
-            if (!propre.isEmpty() && propre.back().isHighSurrogate())
-                propre.chop(1);
-            propre += QChar(0x2026);
-            return propre;
+            if (gardes > 0 && QChar::isHighSurrogate(cible[gardes - 1]))
+                --gardes;
+            cible[gardes++] = 0x2026;
+            break;
         }
-        propre += c;
+        cible[gardes++] = u;
     }
+    propre.truncate(gardes);
     return propre;
 }
 

@@ -7,6 +7,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <atomic>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -58,6 +60,16 @@ void rendreReglagesPrives(const QString& dossier, const QString& chemin) {
         QFile::setPermissions(chemin, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     dejaPrive = chemin;
 }
+
+std::atomic<quint64> generation{0};
+
+// Counts the handles let go, so that a reader keeping a setting knows when to look again. The
+// count moves just before the handle writes: a reader on the same thread comes after the write.
+class ReglagesSuivis : public QSettings {
+public:
+    using QSettings::QSettings;
+    ~ReglagesSuivis() override { ++generation; }
+};
 } // namespace
 
 std::unique_ptr<QSettings> reglages() {
@@ -65,7 +77,11 @@ std::unique_ptr<QSettings> reglages() {
         QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/corvelune");
     const QString chemin = dossier + QStringLiteral("/corvelune.conf");
     rendreReglagesPrives(dossier, chemin);
-    return std::make_unique<QSettings>(chemin, QSettings::IniFormat);
+    return std::make_unique<ReglagesSuivis>(chemin, QSettings::IniFormat);
+}
+
+quint64 generationReglages() {
+    return generation;
 }
 
 } // namespace Dossiers

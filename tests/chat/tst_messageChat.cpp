@@ -6,6 +6,8 @@
 #include "platform/Horloge.h"
 #include "support/EnvironnementTest.h"
 
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTest>
 
 class TestMessageChat : public QObject {
@@ -72,6 +74,14 @@ private slots:
         QTest::newRow("trois lignes") << "un\n\ndeux\r\ntrois\u2028quatre" << false << false << "2024-03-05T10:20:00Z"
                                       << "Ana : un deux trois quatre. 10:20"
                                       << "Ana : un\n\ndeux\r\ntrois\u2028quatre";
+        QTest::newRow("sauts autour") << "\r\nun\n"
+                                      << false << false << "2024-03-05T10:20:00Z"
+                                      << "Ana : un. 10:20"
+                                      << "Ana : \r\nun\n";
+        QTest::newRow("que des sauts") << "\n\u2029\n"
+                                       << false << false << "2024-03-05T10:20:00Z"
+                                       << "Ana : . 10:20"
+                                       << "Ana : \n\u2029\n";
     }
     void textes() {
         QFETCH(QString, texte);
@@ -101,6 +111,11 @@ private slots:
         QCOMPARE(TexteServeur::nettoyer(QStringLiteral("abcdef"), 4), QStringLiteral("abcd…"));
         QCOMPARE(TexteServeur::nettoyer(QStringLiteral("abc😀"), 4), QStringLiteral("abc…"));
         QCOMPARE(TexteServeur::nettoyer(QStringLiteral("abcd"), 4), QStringLiteral("abcd"));
+        // Removed characters do not count towards the cap, before or after it.
+        QCOMPARE(TexteServeur::nettoyer(QStringLiteral("ab\u202Ecd\u0007"), 4), QStringLiteral("abcd"));
+        QCOMPARE(TexteServeur::nettoyer(QStringLiteral("abcd\u0007e"), 4), QStringLiteral("abcd…"));
+        QCOMPARE(TexteServeur::nettoyer(QStringLiteral("\u0007abc😀d"), 4), QStringLiteral("abc…"));
+        QVERIFY(!TexteServeur::nettoyer(QString()).isNull());
         const auto message = MessageChat::depuisSalon(
             {{"id", "m"}, {"texte", QString(5000, QLatin1Char('x'))}, {"pseudo", QString(100, QLatin1Char('p'))}});
         QCOMPARE(message->texte.size(), TexteServeur::kMessage + 1);
@@ -143,6 +158,41 @@ private slots:
         QCOMPARE(texteDateLongue(date), QStringLiteral("5 March 2024 at 10:20"));
         QCOMPARE(texteDateMessage(date), QStringLiteral("10:20"));
         EnvironnementTest::stockerLangue(QStringLiteral("fr"));
+    }
+
+    // Row dates are shared by minute: the seconds never show, another minute or another day with
+    // the same time is another text, in each language.
+    void datesParMinute() {
+        const QDateTime maintenant(QDate(2024, 3, 5), QTime(12, 0), Qt::UTC);
+        const auto texte = [&](const char* date) {
+            return texteDateMessage(QDateTime::fromString(QString::fromLatin1(date), Qt::ISODate), maintenant);
+        };
+        QCOMPARE(texte("2024-03-05T10:20:05Z"), QStringLiteral("10:20"));
+        QCOMPARE(texte("2024-03-05T10:20:59Z"), QStringLiteral("10:20"));
+        QCOMPARE(texte("2024-03-05T10:21:00Z"), QStringLiteral("10:21"));
+        QCOMPARE(texte("2024-03-02T10:20:30Z"), QStringLiteral("02/03/2024 10:20"));
+        QCOMPARE(texte("2024-03-01T10:20:30Z"), QStringLiteral("01/03/2024 10:20"));
+        QCOMPARE(texte("1969-12-31T23:59:30Z"), QStringLiteral("31/12/1969 23:59"));
+        EnvironnementTest::stockerLangue(QStringLiteral("en"));
+        QCOMPARE(texte("2024-03-02T10:20:30Z"), QStringLiteral("02/03/2024, 10:20"));
+        EnvironnementTest::stockerLangue(QStringLiteral("fr"));
+        QCOMPARE(texte("2024-03-02T10:20:40Z"), QStringLiteral("02/03/2024 10:20"));
+    }
+
+    // The language written by another program (not through this one's settings) reaches the
+    // dates within a second or so.
+    void langueChangeeAilleurs() {
+        const QDateTime date(QDate(2024, 3, 5), QTime(10, 20), Qt::UTC);
+        QCOMPARE(texteDateLongue(date), QStringLiteral("5 mars 2024 à 10:20"));
+        {
+            QSettings ailleurs(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                                   QStringLiteral("/corvelune/corvelune.conf"),
+                               QSettings::IniFormat);
+            ailleurs.setValue(QStringLiteral("corvelune.langue"), QStringLiteral("en"));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(texteDateLongue(date), QStringLiteral("5 March 2024 at 10:20"), 3000);
+        EnvironnementTest::stockerLangue(QStringLiteral("fr"));
+        QCOMPARE(texteDateLongue(date), QStringLiteral("5 mars 2024 à 10:20"));
     }
 };
 

@@ -241,7 +241,11 @@ private slots:
         QTest::newRow("fraction et décalage") << QJsonValue("2024-03-05T10:20:30.5+01:00") << "2024-03-05T09:20:30Z";
         QTest::newRow("Z") << QJsonValue("2024-03-05T10:20:30Z") << "2024-03-05T10:20:30Z";
         QTest::newRow("décalage négatif") << QJsonValue("2024-03-05T23:20:30-02:30") << "2024-03-06T01:50:30Z";
+        QTest::newRow("fraction longue") << QJsonValue("2024-03-05T10:20:30.123456789-00:30") << "2024-03-05T10:50:30Z";
+        QTest::newRow("point dans la date") << QJsonValue("2024.xx-03-05T10:20:30Z") << "2024-03-05T10:20:30Z";
+        QTest::newRow("avant 1970") << QJsonValue("1969-12-31T23:59:59.9+00:01") << "1969-12-31T23:58:59Z";
         QTest::newRow("sans zone") << QJsonValue("2024-03-05T10:20:30.123") << "";
+        QTest::newRow("trop long") << QJsonValue("2024-03-05T10:20:30+01:00Z") << "";
         QTest::newRow("sans zone ni fraction") << QJsonValue("2024-03-05T10:20:30") << "";
         QTest::newRow("date seule") << QJsonValue("2024-03-05") << "";
         QTest::newRow("30 février") << QJsonValue("2024-02-30T10:20:30Z") << "";

@@ -6,12 +6,15 @@
 #include <QHash>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
 #include <QThreadPool>
 
+#include <array>
 #include <atomic>
 #include <cmath>
+#include <optional>
 
 namespace {
 constexpr int kMarge = 4;
@@ -30,13 +33,23 @@ public:
         f.setBold(annonce);
         return f;
     }
-    static QFont police(const QStyleOptionViewItem& option, const QModelIndex& index) {
-        return police(option.font, index.data(ModeleMessages::RoleAnnonce).toBool());
+    // The rows' two fonts, made again only when the view's or the system's font changes: a
+    // layout asks for thousands of rows' sizes, and each new font loads its engine again.
+    const QFont& policeLigne(const QFont& base, bool annonce) const {
+        const qreal taille = QApplication::font().pointSizeF();
+        if (!m_polices || base != m_policeBase || taille != m_tailleSysteme) {
+            m_polices = {police(base, false), police(base, true)};
+            m_policeBase = base;
+            m_tailleSysteme = taille;
+        }
+        return (*m_polices)[annonce];
+    }
+    const QFont& police(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+        return policeLigne(option.font, index.data(ModeleMessages::RoleAnnonce).toBool());
     }
     static int largeurTexte(const QStyleOptionViewItem& option) {
-        const QWidget* vue = option.widget;
-        return qMax(40, (vue ? static_cast<const QAbstractItemView*>(vue)->viewport()->width() : option.rect.width()) -
-                            2 * kMarge);
+        const auto* vue = qobject_cast<const TableChat*>(option.widget);
+        return qMax(40, (vue ? vue->largeurLignes() : option.rect.width()) - 2 * kMarge);
     }
 
     // A row's height is measured once per text: a text laid out on one line keeps that height at
@@ -45,8 +58,8 @@ public:
     // message) then reads stored heights.
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const int largeur = largeurTexte(option);
-        const QFont police = DelegueMessage::police(option, index);
-        garderPolice(police);
+        const QFont& police = DelegueMessage::police(option, index);
+        garderPolice(policeLigne(option.font, false));
         const QString texte = index.data(Qt::DisplayRole).toString();
         Mesure& mesure = m_mesures[{texte, police.bold()}];
         if (!mesure.connue(largeur))
@@ -61,7 +74,7 @@ public:
         if (lignes < kMesuresEnParallele)
             return;
         const int largeur = largeurTexte(option);
-        const QFont polices[2] = {police(option.font, false), police(option.font, true)};
+        const QFont polices[2] = {policeLigne(option.font, false), policeLigne(option.font, true)};
         garderPolice(polices[0]);
         struct Travail {
             QString texte;
@@ -174,8 +187,7 @@ private:
 
     // Another font (the system's changed) measures everything again; texts gone from the list
     // (or dated the day before) do not pile up for ever.
-    void garderPolice(const QFont& police) const {
-        const QFont normale = police.bold() ? DelegueMessage::police(police, false) : police;
+    void garderPolice(const QFont& normale) const {
         if (normale != m_police || m_mesures.size() > kMesuresMax) {
             m_mesures.clear();
             m_police = normale;
@@ -185,6 +197,9 @@ private:
     static constexpr qsizetype kMesuresMax = 50000;
     mutable QHash<std::pair<QString, bool>, Mesure> m_mesures;
     mutable QFont m_police;
+    mutable std::optional<std::array<QFont, 2>> m_polices;
+    mutable QFont m_policeBase;
+    mutable qreal m_tailleSysteme = 0;
     mutable QThreadPool m_fils;
 };
 } // namespace
@@ -198,6 +213,32 @@ TableChat::TableChat(QWidget* parent) : KeyTableView(parent) {
     texteRecherche = [this](int ligne) {
         return model() ? model()->index(ligne, 0).data(ModeleMessages::RolePseudo).toString() : QString();
     };
+}
+
+int TableChat::largeurLignes() const {
+    const int largeur = viewport()->width();
+    const QScrollBar* barre = verticalScrollBar();
+    if (!model() || verticalScrollBarPolicy() != Qt::ScrollBarAsNeeded || barre->isVisibleTo(this) ||
+        style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, barre))
+        return largeur;
+    const auto* delegue = dynamic_cast<const DelegueMessage*>(itemDelegate());
+    if (!delegue)
+        return largeur;
+    // Asked for each row of a layout: worked out again only when what it depends on changes.
+    const QFont& police = delegue->policeLigne(font(), false);
+    Prevision& prevue = m_largeurPrevue;
+    if (prevue.vue == viewport()->size() && prevue.lignes == model()->rowCount() && prevue.police == police)
+        return prevue.largeur;
+    prevue = {viewport()->size(), model()->rowCount(), police, largeur};
+    // Every row is at least one line tall: past the viewport's height the bar will show.
+    const int hauteurMin = QFontMetrics(police).ascent() + 2 * kMargeVerticale;
+    if (qint64(prevue.lignes) * hauteurMin <= prevue.vue.height())
+        return largeur;
+    int place = barre->sizeHint().width();
+    if (style()->styleHint(QStyle::SH_ScrollView_FrameOnlyAroundContents, nullptr, this))
+        place += style()->pixelMetric(QStyle::PM_ScrollView_ScrollBarSpacing, nullptr, this);
+    prevue.largeur = largeur - place;
+    return prevue.largeur;
 }
 
 void TableChat::resizeEvent(QResizeEvent* evenement) {

@@ -2,6 +2,9 @@
 
 #include "app/widgets/KeyTableView.h"
 
+#include <QFont>
+#include <QSize>
+
 #include <functional>
 
 // The chat's message list: rows drawn as wrapped plain text (the system font 2 points larger,
@@ -20,7 +23,20 @@ public:
     std::function<void()>& surEchap = onCancel;
 
     void doItemsLayout() override;
+    // The width the rows are measured at: the viewport's, less the vertical scroll bar when the
+    // rows are sure to need it and it is not shown yet, so that a long list is measured once
+    // and not again when the bar appears.
+    int largeurLignes() const;
 
 protected:
     void resizeEvent(QResizeEvent* evenement) override;
+
+private:
+    struct Prevision {
+        QSize vue;
+        int lignes = -1;
+        QFont police;
+        int largeur = 0;
+    };
+    mutable Prevision m_largeurPrevue;
 };
