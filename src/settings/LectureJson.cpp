@@ -51,7 +51,7 @@ const char* LectureJson::finDuMorceau(const char* pos) const {
 }
 
 bool LectureJson::cle(QByteArrayView& sortie) {
-    if (!caractere('"'))
+    if (!m_utf8 || !caractere('"'))
         return false;
     const char* debut = m_pos;
     m_pos = finDuMorceau(m_pos);

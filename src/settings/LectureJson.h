@@ -18,8 +18,6 @@ public:
 
     explicit LectureJson(QByteArrayView texte);
 
-    // The text is valid UTF-8 (checked once: the strings are then taken as they stand).
-    bool utf8Valide() const { return m_utf8; }
     // The next character after the whitespace, without taking it; 0 at the end.
     char prochain();
     // Takes `c` when it comes next.
@@ -62,5 +60,6 @@ private:
 
     const char* m_pos;
     const char* m_fin;
+    // Checked once for the whole text: the strings and keys are then taken as they stand.
     bool m_utf8;
 };

@@ -224,6 +224,9 @@ private slots:
         QTest::newRow("utf-8 et non-caractère")
             << "[" + favori("Météo \xef\xbf\xbe \xf0\x9f\x98\x80", "https://météo.fr") + "]";
         QTest::newRow("utf-8 invalide") << "[" + favori("M\xe9t\xe9o", "https://a.fr") + "]";
+        // Found by fuzzing: a key that is not UTF-8 in a file without any bookmark.
+        QTest::newRow("clé en utf-8 invalide") << QByteArray("{\"a\xb9"
+                                                             "b\": 2}");
         QTest::newRow("caractère de contrôle brut") << "[" + favori("a\tb", "https://a.fr") + "]";
         QTest::newRow("clés dans le désordre")
             << QByteArray("{\"url\": \"https://a.fr\", \"children\": [{\"url\": \"https://b.fr\"}], \"name\": \"A\"}");
