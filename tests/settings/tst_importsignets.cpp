@@ -236,6 +236,10 @@ private slots:
         QTest::newRow("clé répétée") << QByteArray("{\"name\": \"A\", \"name\": \"B\", \"url\": \"https://a.fr\"}");
         QTest::newRow("dossier répété") << QByteArray(
             "{\"children\": [{\"url\": \"https://a.fr\"}], \"children\": [{\"url\": \"https://b.fr\"}]}");
+        QTest::newRow("clés non ascii dans l’ordre")
+            << QByteArray("{\"é\": [{\"url\": \"https://a.fr\"}], \"ü\": [{\"url\": \"https://b.fr\"}]}");
+        QTest::newRow("clés au-delà du plan de base")
+            << QByteArray("{\"\xef\xbf\xbd\": [{\"url\": \"https://a.fr\"}], \"\xf0\x9f\x98\x80\": [{\"url\": \"https://b.fr\"}]}");
         QTest::newRow("clés non ascii") << QByteArray(
             "{\"é\": [{\"url\": \"https://a.fr\"}], \"z\": [{\"url\": \"https://b.fr\"}]}");
         QTest::newRow("adresse et nom d’autres types")
