@@ -27,30 +27,35 @@ void effacer(QByteArray& octets) {
 }
 
 // Standard Base64 with padding, nothing else: any other character, a line end or a missing
-// "=" refuses the text.
+// "=" refuses the text. OpenSSL's block coder does the work (Qt's goes byte by byte, and a sealed
+// list of sites is a megabyte).
 std::optional<QByteArray> decoderBase64Strict(const QString& texte) {
     if (texte.isEmpty() || texte.size() % 4 != 0)
         return std::nullopt;
-    for (qsizetype i = 0; i < texte.size(); ++i) {
-        const QChar c = texte.at(i);
-        const bool alphabet =
-            (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'+' || c == u'/';
-        if (alphabet)
-            continue;
-        // "=" only as the last one or two characters.
-        if (c == u'=' && i >= texte.size() - 2 && (i == texte.size() - 1 || texte.at(i + 1) == u'='))
-            continue;
-        return std::nullopt;
+    // A character beyond Latin-1 becomes "?", refused below.
+    QByteArray latin = texte.toLatin1();
+    const qsizetype remplissage = latin.endsWith("==") ? 2 : latin.endsWith('=') ? 1 : 0;
+    bool valide = true;
+    for (qsizetype i = 0; i < latin.size() - remplissage; ++i) {
+        const char c = latin.at(i);
+        valide &= (c >= 'A' && c <= 'Z') | (c >= 'a' && c <= 'z') | (c >= '0' && c <= '9') | (c == '+') | (c == '/');
     }
-    const QByteArray latin = texte.toLatin1();
-    auto resultat = QByteArray::fromBase64Encoding(latin, QByteArray::AbortOnBase64DecodingErrors);
-    if (!resultat)
+    if (!valide)
         return std::nullopt;
-    return std::move(resultat.decoded);
+    QByteArray octets(latin.size() / 4 * 3, Qt::Uninitialized);
+    const int decodes = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(octets.data()),
+                                        reinterpret_cast<const unsigned char*>(latin.constData()), int(latin.size()));
+    if (decodes != octets.size())
+        return std::nullopt;
+    octets.chop(remplissage);
+    return octets;
 }
 
-QByteArray encoderListe(const QJsonArray& tableau) {
-    return QJsonDocument(tableau).toJson(QJsonDocument::Compact);
+QString encoderBase64(const QByteArray& octets) {
+    QByteArray texte((octets.size() + 2) / 3 * 4 + 1, Qt::Uninitialized);
+    const int ecrits = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(texte.data()),
+                                       reinterpret_cast<const unsigned char*>(octets.constData()), int(octets.size()));
+    return QString::fromLatin1(texte.constData(), ecrits);
 }
 
 std::optional<QJsonArray> decoderListe(const QString& boite, const CleCoffre& cle) {
@@ -147,7 +152,7 @@ std::optional<QString> scellerDonnees(const QByteArray& donnees, const CleCoffre
         effacer(boite);
         return std::nullopt;
     }
-    return QString::fromLatin1(boite.toBase64());
+    return encoderBase64(boite);
 }
 
 std::optional<QByteArray> ouvrirDonnees(const QString& base64, const CleCoffre& cle) {
@@ -205,24 +210,26 @@ std::optional<CleCoffre> ouvrirCle(const QString& boite, const QString& secret, 
 }
 
 std::optional<QString> scellerListe(const QList<Site>& sites, const CleCoffre& cle) {
-    QByteArray clair = encoderListe(sitesVersJson(sites));
+    QByteArray clair = sitesEnTexteJson(sites);
     auto boite = scellerDonnees(clair, cle);
     effacer(clair);
     return boite;
 }
 
 std::optional<QString> scellerListe(const QList<Contact>& contacts, const CleCoffre& cle) {
-    QByteArray clair = encoderListe(contactsVersJson(contacts));
+    QByteArray clair = contactsEnTexteJson(contacts);
     auto boite = scellerDonnees(clair, cle);
     effacer(clair);
     return boite;
 }
 
 std::optional<QList<Site>> ouvrirListeSites(const QString& boite, const CleCoffre& cle) {
-    auto tableau = decoderListe(boite, cle);
-    if (!tableau)
+    auto clair = ouvrirDonnees(boite, cle);
+    if (!clair)
         return std::nullopt;
-    return sitesDepuisJson(*tableau);
+    auto sites = sitesDepuisTexteJson(*clair);
+    effacer(*clair);
+    return sites;
 }
 
 std::optional<QList<Contact>> ouvrirListeContacts(const QString& boite, const CleCoffre& cle) {

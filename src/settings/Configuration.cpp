@@ -1,5 +1,7 @@
 #include "settings/Configuration.h"
 
+#include "settings/LectureJson.h"
+
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -108,31 +110,70 @@ namespace {
 // control characters, surrogates) goes through Qt's own writer, so the bytes never differ.
 void ajouterTexteJson(QByteArray& sortie, const QString& texte) {
     sortie += '"';
-    bool simple = true;
-    bool ascii = true;
+    // Most addresses and names, and every sealed list, are printable ASCII: copied in one pass
+    // that notes whether anything else was met (a loop without branches, for the compiler to
+    // widen), then written again the long way when it was.
+    const qsizetype debut = sortie.size();
+    sortie.resize(debut + texte.size());
+    char* octet = sortie.data() + debut;
+    char16_t bits = 0;
+    bool special = false;
     for (QChar c : texte) {
         const char16_t u = c.unicode();
-        if (u < 0x20 || u == u'"' || u == u'\\' || u == 0x7F || c.isSurrogate()) {
-            simple = false;
-            break;
-        }
-        ascii = ascii && u < 0x80;
+        bits |= u;
+        special |= (u < 0x20) | (u == u'"') | (u == u'\\') | (u == 0x7F);
+        *octet++ = char(u);
     }
-    if (simple && ascii) {
-        // Most addresses and many names: one byte per character, no intermediate copy.
-        const qsizetype debut = sortie.size();
-        sortie.resize(debut + texte.size());
-        char* octet = sortie.data() + debut;
-        for (QChar c : texte)
-            *octet++ = char(c.unicode());
-    } else if (simple) {
-        sortie += texte.toUtf8();
-    } else {
-        // ["…"] in compact form: the text between the first two and the last two bytes.
-        const QByteArray seul = QJsonDocument(QJsonArray{texte}).toJson(QJsonDocument::Compact);
-        sortie.append(seul.constData() + 2, seul.size() - 4);
+    if (bits >= 0x80 || special) {
+        sortie.resize(debut);
+        bool simple = true;
+        for (QChar c : texte) {
+            const char16_t u = c.unicode();
+            if (u < 0x20 || u == u'"' || u == u'\\' || u == 0x7F || c.isSurrogate()) {
+                simple = false;
+                break;
+            }
+        }
+        if (simple) {
+            sortie += texte.toUtf8();
+        } else {
+            // ["…"] in compact form: the text between the first two and the last two bytes.
+            const QByteArray seul = QJsonDocument(QJsonArray{texte}).toJson(QJsonDocument::Compact);
+            sortie.append(seul.constData() + 2, seul.size() - 4);
+        }
     }
     sortie += '"';
+}
+
+// One object of texts as Qt's compact writer lays it out; the keys come in Qt's (sorted) order.
+void ajouterObjetCompact(QByteArray& sortie, std::initializer_list<std::pair<const char*, const QString*>> membres) {
+    sortie += '{';
+    bool premier = true;
+    for (const auto& [cle, valeur] : membres) {
+        if (!premier)
+            sortie += ',';
+        premier = false;
+        sortie += '"';
+        sortie += cle;
+        sortie += "\":";
+        ajouterTexteJson(sortie, *valeur);
+    }
+    sortie += '}';
+}
+
+// A list as QJsonDocument(array).toJson(Compact) writes it, without building the array.
+template <typename Element, typename Ecrire>
+QByteArray listeCompacte(const QList<Element>& liste, qsizetype tailleParElement, Ecrire ecrire) {
+    QByteArray sortie;
+    sortie.reserve(2 + liste.size() * tailleParElement);
+    sortie += '[';
+    for (qsizetype i = 0; i < liste.size(); ++i) {
+        if (i > 0)
+            sortie += ',';
+        ecrire(sortie, liste.at(i));
+    }
+    sortie += ']';
+    return sortie;
 }
 
 // The sites array as Qt's indented writer lays it out at the top level (one object per site,
@@ -148,24 +189,98 @@ void ajouterSitesJson(QByteArray& sortie, const QList<Site>& sites) {
     }
     sortie += "    ]\n}\n";
 }
+
+// A site read straight from the text of an array entry, as Site::depuisJson reads it; false
+// when the reader leaves the entry to Qt (keys out of order or repeated, among others).
+bool lireSiteCompact(LectureJson& json, QList<Site>& sites) {
+    if (!json.caractere('{'))
+        return json.sauterValeur(1);
+    std::optional<QString> url;
+    QString nom;
+    const bool lu = json.membresTries([&](QByteArrayView cle) {
+        const bool estUrl = cle == "url";
+        if ((!estUrl && cle != "name") || json.prochain() != '"')
+            return json.sauterValeur(2);
+        return json.texte(estUrl ? url.emplace() : nom);
+    });
+    if (!lu || !url)
+        return lu;
+    nom = nom.trimmed();
+    sites.append(Site{nom.isEmpty() ? *url : nom, *url});
+    return true;
+}
+
+std::optional<QList<Site>> sitesDepuisTexteCompact(QByteArrayView texte) {
+    LectureJson json(texte);
+    if (!json.caractere('['))
+        return std::nullopt;
+    QList<Site> sites;
+    if (json.caractere(']'))
+        return json.fini() ? std::optional(sites) : std::nullopt;
+    do {
+        if (!lireSiteCompact(json, sites))
+            return std::nullopt;
+    } while (json.caractere(','));
+    if (!json.caractere(']') || !json.fini())
+        return std::nullopt;
+    return sites;
+}
 } // namespace
 
+QByteArray sitesEnTexteJson(const QList<Site>& sites) {
+    return listeCompacte(sites, 32, [](QByteArray& sortie, const Site& site) {
+        ajouterObjetCompact(sortie, {{"name", &site.name}, {"url", &site.url}});
+    });
+}
+
+QByteArray contactsEnTexteJson(const QList<Contact>& contacts) {
+    return listeCompacte(contacts, 96, [](QByteArray& sortie, const Contact& contact) {
+        ajouterObjetCompact(sortie, {{"email", &contact.email},
+                                     {"fixe", &contact.fixe},
+                                     {"nom", &contact.nom},
+                                     {"portable", &contact.portable},
+                                     {"prenom", &contact.prenom}});
+    });
+}
+
+std::optional<QList<Site>> sitesDepuisTexteJson(const QByteArray& texte) {
+    if (auto sites = sitesDepuisTexteCompact(texte))
+        return sites;
+    QJsonParseError erreur;
+    const QJsonDocument document = QJsonDocument::fromJson(texte, &erreur);
+    if (erreur.error != QJsonParseError::NoError || !document.isArray())
+        return std::nullopt;
+    return sitesDepuisJson(document.array());
+}
+
 QByteArray Configuration::versTexteJson() const {
-    // QJsonObject keeps its keys sorted, which gives the file its fixed key order; "sites" is
-    // the last key, so every other key is written by Qt and the sites are laid after them.
-    Configuration sansSites = *this;
-    sansSites.sites.clear();
-    QByteArray texte = QJsonDocument(sansSites.versJson()).toJson(QJsonDocument::Indented);
+    // QJsonObject keeps its keys sorted, which gives the file its fixed key order. "coffre" and
+    // "coffre_contacts" are the first keys and "sites" the last: Qt writes the keys between, and
+    // the sealed lists (often megabytes) and the sites are laid around them.
+    Configuration reste = *this;
+    reste.sites.clear();
+    reste.coffre.clear();
+    reste.coffre_contacts.clear();
+    QByteArray texte = QJsonDocument(reste.versJson()).toJson(QJsonDocument::Indented);
+    static constexpr char kDebut[] = "{\n    \"coffre\": \"\",\n    \"coffre_contacts\": \"\",\n";
     static constexpr char kFin[] = "    \"sites\": [\n    ]\n}\n";
-    if (!texte.endsWith(kFin))
+    if (!texte.startsWith(kDebut) || !texte.endsWith(kFin))
         return QJsonDocument(versJson()).toJson(QJsonDocument::Indented);
-    texte.chop(qsizetype(sizeof(kFin)) - 1);
-    qsizetype taille = texte.size() + 32;
+    const QByteArrayView milieu = QByteArrayView(texte).sliced(
+        qsizetype(sizeof(kDebut)) - 1, texte.size() - qsizetype(sizeof(kDebut)) - qsizetype(sizeof(kFin)) + 2);
+    qsizetype taille = texte.size() + coffre.size() + coffre_contacts.size() + 32;
     for (const Site& site : sites)
         taille += 64 + site.name.size() + site.url.size();
-    texte.reserve(taille);
-    ajouterSitesJson(texte, sites);
-    return texte;
+    QByteArray sortie;
+    sortie.reserve(taille);
+    sortie += "{\n    \"coffre\": ";
+    ajouterTexteJson(sortie, coffre);
+    sortie += ",\n    \"coffre_contacts\": ";
+    ajouterTexteJson(sortie, coffre_contacts);
+    sortie += ",\n";
+    sortie += milieu;
+    ajouterSitesJson(sortie, sites);
+    return sortie;
 }
 
 Configuration Configuration::depuisJson(const QJsonObject& objet) {

@@ -70,3 +70,10 @@ QJsonArray sitesVersJson(const QList<Site>& sites);
 QList<Site> sitesDepuisJson(const QJsonArray& tableau);
 QJsonArray contactsVersJson(const QList<Contact>& contacts);
 QList<Contact> contactsDepuisJson(const QJsonArray& tableau);
+// The same lists as compact JSON text, the bytes QJsonDocument(…).toJson(Compact) gives, written
+// without building the arrays (a sealed list of thousands of sites is written at every save).
+QByteArray sitesEnTexteJson(const QList<Site>& sites);
+QByteArray contactsEnTexteJson(const QList<Contact>& contacts);
+// The sites of a JSON array text, as sitesDepuisJson reads the parsed array; nothing when the
+// text is not a JSON array.
+std::optional<QList<Site>> sitesDepuisTexteJson(const QByteArray& texte);

@@ -5,6 +5,7 @@
 #include "settings/Coffre.h"
 #include "support/EnvironnementTest.h"
 
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -177,6 +178,8 @@ private slots:
         QTest::newRow("étiquette altérée") << QString::fromLatin1(etiquette.toBase64());
         QTest::newRow("moins de 28 octets") << QString::fromLatin1(octets.left(27).toBase64());
         QTest::newRow("hors alphabet") << QString(kCoffreMdp).replace(10, 1, QLatin1Char('*'));
+        QTest::newRow("hors latin-1") << QString(kCoffreMdp).replace(10, 1, QChar(0x141));
+        QTest::newRow("remplissage au milieu") << QString(kCoffreMdp).replace(10, 1, QLatin1Char('='));
         QTest::newRow("fin de ligne") << kCoffreMdp.left(40) + "\n" + kCoffreMdp.mid(40);
         QTest::newRow("sans remplissage") << QString::fromLatin1(octets.left(59).toBase64()).remove(u'=');
         QTest::newRow("base64 url") << QString::fromLatin1(octets.toBase64(QByteArray::Base64UrlEncoding));
@@ -224,6 +227,55 @@ private slots:
         const auto vide = scellerListe(QList<Contact>{}, *cle);
         QVERIFY(vide);
         QCOMPARE(ouvrirListeContacts(*vide, *cle)->size(), 0);
+    }
+
+    // The sealed lists are written as Qt's compact writer writes the same arrays, byte for byte,
+    // whatever their texts hold.
+    void listesCommeLeRedacteurDeQt() {
+        const QString surrogats = QStringLiteral("😀 ") + QChar(0xD800) + QChar(0xDFFF);
+        const QList<Site> sites{{"", ""},
+                                {"Guillemets \" et \\ barre", "https://exemple.fr/?q=\"a\""},
+                                {"tab\tligne\n\x01\x7f", "https://météo.exemple.fr/été?x=ü€"},
+                                {surrogats, QStringLiteral("https://exemple.fr/") + QChar(0xFFFE)},
+                                {"Le Monde", "https://www.lemonde.fr"}};
+        const QList<Contact> contacts{{"Nom \"1\"", "Prénom", "0601020304", QString(), "a@exemple.fr"},
+                                      {QString(), QString(), QString(), "01", surrogats}};
+        for (const auto& liste : {QList<Site>{}, sites})
+            QCOMPARE(sitesEnTexteJson(liste), QJsonDocument(sitesVersJson(liste)).toJson(QJsonDocument::Compact));
+        for (const auto& liste : {QList<Contact>{}, contacts})
+            QCOMPARE(contactsEnTexteJson(liste), QJsonDocument(contactsVersJson(liste)).toJson(QJsonDocument::Compact));
+    }
+
+    // An opened list of sites is read straight from its text, as the parsed array would be read:
+    // blank names, entries without a text address, other values, escapes; what is not an array
+    // gives nothing.
+    void lectureDesSitesCommeQt_data() {
+        QTest::addColumn<QByteArray>("texte");
+        QTest::newRow("liste écrite ici") << sitesEnTexteJson({{"  Un  ", "https://un.fr"}, {" ", "https://deux.fr"}});
+        QTest::newRow("vide") << QByteArray("[]");
+        QTest::newRow("échappements") << QByteArray("[{\"name\":\"\\u00e9\\\"\\/\",\"url\":\"https:\\/\\/a.fr\"}]");
+        QTest::newRow("autres valeurs") << QByteArray(
+            "[1,\"x\",null,[],{},{\"name\":2,\"url\":\"https://a.fr\"},{\"name\":\"B\",\"url\":3}]");
+        QTest::newRow("autres clés") << QByteArray(
+            "[{\"a\":{\"url\":\"x\"},\"name\":\"A\",\"url\":\"https://a.fr\",\"z\":[]}]");
+        QTest::newRow("clés dans le désordre") << QByteArray("[{\"url\":\"https://a.fr\",\"name\":\"A\"}]");
+        QTest::newRow("clé répétée") << QByteArray(
+            "[{\"name\":\"A\",\"url\":\"https://a.fr\",\"url\":\"https://b.fr\"}]");
+        QTest::newRow("espaces") << QByteArray(" [ { \"name\" : \"A\" , \"url\" : \"https://a.fr\" } ] ");
+        QTest::newRow("objet") << QByteArray("{\"name\":\"A\",\"url\":\"https://a.fr\"}");
+        QTest::newRow("tronqué") << QByteArray("[{\"name\":\"A\",\"url\":\"https://a.fr\"}");
+        QTest::newRow("reste après la fin") << QByteArray("[] []");
+        QTest::newRow("utf-8 invalide") << QByteArray("[{\"name\":\"\xe9\",\"url\":\"https://a.fr\"}]");
+    }
+    void lectureDesSitesCommeQt() {
+        QFETCH(QByteArray, texte);
+        QJsonParseError erreur{};
+        const QJsonDocument document = QJsonDocument::fromJson(texte, &erreur);
+        const bool tableau = erreur.error == QJsonParseError::NoError && document.isArray();
+        const auto sites = sitesDepuisTexteJson(texte);
+        QCOMPARE(bool(sites), tableau);
+        if (tableau)
+            QCOMPARE(*sites, sitesDepuisJson(document.array()));
     }
 
     void contenuDuCoffre() {

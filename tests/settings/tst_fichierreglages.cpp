@@ -140,11 +140,12 @@ private slots:
     void texteIdentiqueAuRedacteurDeQt_data() {
         QTest::addColumn<QList<Site>>("sites");
         QTest::addColumn<bool>("schema");
+        QTest::addColumn<bool>("scellees");
         // Each kind of character in a text of its own, so that none hides another.
         const QString controles = QStringLiteral("tab\tligne\nretour\r fin");
         const QString surrogats = QStringLiteral("émoji 😀 seul ") + QChar(0xD800) + QChar(0xDC00) + QChar(0xDFFF);
-        QTest::newRow("aucun site") << QList<Site>{} << true;
-        QTest::newRow("un site, sans schéma") << QList<Site>{{"Le Monde", "https://www.lemonde.fr"}} << false;
+        QTest::newRow("aucun site") << QList<Site>{} << true << false;
+        QTest::newRow("un site, sans schéma") << QList<Site>{{"Le Monde", "https://www.lemonde.fr"}} << false << false;
         QTest::newRow("textes variés") << QList<Site>{{"", ""},
                                                       {"Guillemets \" et \\ barre", "https://exemple.fr/?q=\"a\"&b=\\"},
                                                       {controles, "https://exemple.fr/a\u2028b"},
@@ -153,12 +154,15 @@ private slots:
                                                       {surrogats, QStringLiteral("https://exemple.fr/") +
                                                                       QChar(0xFFFE) + QChar(0xFEFF)},
                                                       {"/<script>\u00a0", "https://exemple.fr/%20#frag"}}
-                                       << true;
-        QTest::newRow("mille sites") << sitesExemple(1000) << true;
+                                       << true << false;
+        QTest::newRow("mille sites") << sitesExemple(1000) << true << false;
+        // Sealed lists beside the sites: their texts are laid around Qt's text for the other keys.
+        QTest::newRow("listes scellées") << sitesExemple(3) << true << true;
     }
     void texteIdentiqueAuRedacteurDeQt() {
         QFETCH(QList<Site>, sites);
         QFETCH(bool, schema);
+        QFETCH(bool, scellees);
         Configuration c;
         c.sites = sites;
         c.contacts = {contactExemple()};
@@ -166,6 +170,10 @@ private slots:
         c.sans_mot_de_passe = true;
         if (schema)
             c.scheme = QStringLiteral("pbkdf2");
+        if (scellees) {
+            c.coffre = QString::fromLatin1(QByteArray(3000, '\x7f').toBase64());
+            c.coffre_contacts = QStringLiteral("« \"é\" »\n");
+        }
         const QByteArray attendu = QJsonDocument(c.versJson()).toJson(QJsonDocument::Indented);
         QCOMPARE(c.versTexteJson(), attendu);
         Reglages reglages(m_emplacements);
