@@ -3,6 +3,7 @@
 #include "app/PhraseReseau.h"
 #include "app/Traduction.h"
 #include "downloader/ArchiveOutils.h"
+#include "downloader/EcritureOutil.h"
 #include "downloader/OutilsVideo.h"
 #include "downloader/SommesOutils.h"
 #include "platform/AdresseReseau.h"
@@ -19,7 +20,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
-#include <QSaveFile>
 #include <QSettings>
 #include <QtConcurrent>
 
@@ -104,7 +104,7 @@ struct InstallationOutils::Transfert {
     Fin fin;
     int tentative = 0;
     QByteArray sommesLues;
-    std::unique_ptr<QSaveFile> fichier;
+    std::unique_ptr<EcritureOutil> fichier;
     std::unique_ptr<EmpreinteSha256> empreinte;
 };
 
@@ -165,29 +165,28 @@ void InstallationOutils::essayerOutil(std::shared_ptr<Transfert> t) {
                 t->fin(erreur);
                 return;
             }
-            t->fichier = std::make_unique<QSaveFile>(t->destination);
-            if (!t->fichier->open(QIODevice::WriteOnly)) {
-                t->fin(t->fichier->errorString());
+            // Unreadable and not executable until it is proven to be the published file.
+            t->fichier = std::make_unique<EcritureOutil>(t->destination);
+            if (!t->fichier->ouvrir()) {
+                t->fin(t->fichier->erreur());
                 return;
             }
-            // Unreadable and not executable until it is proven to be the published file.
-            t->fichier->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             t->empreinte = std::make_unique<EmpreinteSha256>();
             recuperer(
                 t->adresse, tailleMax,
                 [t](const char* donnees, qint64 taille) {
                     t->empreinte->ajouter(donnees, taille);
-                    return t->fichier->write(donnees, taille) == taille;
+                    return t->fichier->ecrire(donnees, taille);
                 },
                 [this, t](std::optional<QString> erreur) {
                     if (erreur) {
-                        t->fichier->cancelWriting();
+                        t->fichier->abandonner();
                         t->fin(erreur);
                         return;
                     }
                     const QByteArray attendue = lireSommes(t->sommesLues).value(nomAsset(t->adresse));
                     if (!empreintesEgales(t->empreinte->resultat(), attendue)) {
-                        t->fichier->cancelWriting();
+                        t->fichier->abandonner();
                         if (t->tentative++ == 0) {
                             essayerOutil(t);
                             return;
@@ -195,10 +194,8 @@ void InstallationOutils::essayerOutil(std::shared_ptr<Transfert> t) {
                         t->fin(phraseVerification(t->nom));
                         return;
                     }
-                    t->fichier->setPermissions(t->executable ? kExecutable
-                                                             : QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-                    if (!t->fichier->commit()) {
-                        t->fin(t->fichier->errorString());
+                    if (!t->fichier->valider(t->executable)) {
+                        t->fin(t->fichier->erreur());
                         return;
                     }
                     t->fin(std::nullopt);

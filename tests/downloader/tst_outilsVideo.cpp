@@ -6,6 +6,7 @@
 #include "support/FichiersTest.h"
 #include "support/ServeurHttpTest.h"
 
+#include "app/ErreurSysteme.h"
 #include "app/Traduction.h"
 #include "downloader/ArchiveOutils.h"
 #include "downloader/OutilsVideo.h"
@@ -21,6 +22,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
+
+#include <cerrno>
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -223,6 +226,13 @@ private slots:
         ecrireFichier(racine + "/casse.tar.xz", "pas une archive");
         QCOMPARE(::extraireOutils(racine + "/casse.tar.xz", {"ffmpeg"}, racine + "/outils").value_or(QString()),
                  QStringLiteral("Décompression de ffmpeg impossible."));
+        // A tool that cannot take its place says why in the program's words and leaves no part of it.
+        QDir().mkpath(racine + "/outils/ffprobe");
+        ecrireFichier(racine + "/b.tar.xz", archiveTest({{"bin/ffprobe", kFfprobe}}, false));
+        QCOMPARE(::extraireOutils(racine + "/b.tar.xz", {"ffprobe"}, racine + "/outils").value_or(QString()),
+                 phraseErreurSysteme(EISDIR));
+        QCOMPARE(QDir(racine + "/outils").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{"ffmpeg", "ffprobe"}));
     }
 
     // "..", absolute paths and links write nothing outside; files get 0600 whatever the archive says.
