@@ -4,6 +4,7 @@
 #include "app/Traduction.h"
 #include "downloader/ArchiveOutils.h"
 #include "downloader/EcritureOutil.h"
+#include "downloader/EmpreinteEnFond.h"
 #include "downloader/OutilsVideo.h"
 #include "downloader/SommesOutils.h"
 #include "platform/AdresseReseau.h"
@@ -105,7 +106,7 @@ struct InstallationOutils::Transfert {
     int tentative = 0;
     QByteArray sommesLues;
     std::unique_ptr<EcritureOutil> fichier;
-    std::unique_ptr<EmpreinteSha256> empreinte;
+    std::shared_ptr<EmpreinteEnFond> empreinte;
 };
 
 InstallationOutils::InstallationOutils(AdressesOutils adressesOutils, QObject* parent)
@@ -171,7 +172,7 @@ void InstallationOutils::essayerOutil(std::shared_ptr<Transfert> t) {
                 t->fin(t->fichier->erreur());
                 return;
             }
-            t->empreinte = std::make_unique<EmpreinteSha256>();
+            t->empreinte = std::make_shared<EmpreinteEnFond>();
             recuperer(
                 t->adresse, tailleMax,
                 [t](const char* donnees, qint64 taille) {
@@ -184,23 +185,30 @@ void InstallationOutils::essayerOutil(std::shared_ptr<Transfert> t) {
                         t->fin(erreur);
                         return;
                     }
-                    const QByteArray attendue = lireSommes(t->sommesLues).value(nomAsset(t->adresse));
-                    if (!empreintesEgales(t->empreinte->resultat(), attendue)) {
-                        t->fichier->abandonner();
-                        if (t->tentative++ == 0) {
-                            essayerOutil(t);
-                            return;
-                        }
-                        t->fin(phraseVerification(t->nom));
-                        return;
-                    }
-                    if (!t->fichier->valider(t->executable)) {
-                        t->fin(t->fichier->erreur());
-                        return;
-                    }
-                    t->fin(std::nullopt);
+                    // The hash may still be catching up with the last bytes: waited for on the pool.
+                    enFond<QByteArray>(
+                        this, [empreinte = t->empreinte] { return empreinte->resultat(); },
+                        [this, t](QByteArray obtenue) { conclureOutil(t, obtenue); });
                 });
         });
+}
+
+void InstallationOutils::conclureOutil(std::shared_ptr<Transfert> t, const QByteArray& empreinte) {
+    const QByteArray attendue = lireSommes(t->sommesLues).value(nomAsset(t->adresse));
+    if (!empreintesEgales(empreinte, attendue)) {
+        t->fichier->abandonner();
+        if (t->tentative++ == 0) {
+            essayerOutil(t);
+            return;
+        }
+        t->fin(phraseVerification(t->nom));
+        return;
+    }
+    if (!t->fichier->valider(t->executable)) {
+        t->fin(t->fichier->erreur());
+        return;
+    }
+    t->fin(std::nullopt);
 }
 
 void InstallationOutils::installerOutils(bool forcer, Fin fin) {

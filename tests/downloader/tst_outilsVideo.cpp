@@ -9,6 +9,7 @@
 #include "app/ErreurSysteme.h"
 #include "app/Traduction.h"
 #include "downloader/ArchiveOutils.h"
+#include "downloader/EmpreinteEnFond.h"
 #include "downloader/OutilsVideo.h"
 #include "downloader/SommesOutils.h"
 #include "downloader/ui/Telechargeur.h"
@@ -186,6 +187,21 @@ private slots:
     void cleanup() {
         m_outil.reset();
         m_serveur.reset();
+    }
+
+    // A download hashed on its own thread gets the digest of all its bytes in order, also when it
+    // outruns the hash by more than may wait; one dropped half-way ends without waiting.
+    void empreinteEnFond() {
+        QByteArray octets(20 << 20, Qt::Uninitialized);
+        for (qsizetype i = 0; i < octets.size(); ++i)
+            octets[i] = char(i * 7 + i / 4099);
+        EmpreinteEnFond empreinte;
+        for (qsizetype debut = 0; debut < octets.size(); debut += 65'000)
+            empreinte.ajouter(octets.constData() + debut, qMin<qsizetype>(65'000, octets.size() - debut));
+        QCOMPARE(empreinte.resultat(), QCryptographicHash::hash(octets, QCryptographicHash::Sha256));
+        auto abandonnee = std::make_unique<EmpreinteEnFond>();
+        abandonnee->ajouter(octets.constData(), octets.size());
+        abandonnee.reset();
     }
 
     void lireSommes_data() {
