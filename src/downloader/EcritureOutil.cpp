@@ -3,6 +3,8 @@
 #include "app/ErreurSysteme.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QThreadPool>
 
 #include <cerrno>
 #include <cstdio>
@@ -67,13 +69,36 @@ bool EcritureOutil::valider(bool executable) {
         sync_file_range(m_fd, m_lances, m_ecrits - m_lances, SYNC_FILE_RANGE_WRITE);
     if (::fchmod(m_fd, executable ? 0755 : 0600) != 0)
         return echouer();
+    // Kept open for the wait for the disk, done once the file has its name.
+    const int pourLeDisque = ::dup(m_fd);
     const int fd = std::exchange(m_fd, -1);
-    if (::close(fd) != 0 && errno != EINTR)
+    if ((::close(fd) != 0 && errno != EINTR) ||
+        std::rename(m_provisoire.constData(), QFile::encodeName(m_destination).constData()) != 0) {
+        const int raison = errno;
+        if (pourLeDisque >= 0)
+            ::close(pourLeDisque);
+        errno = raison;
         return echouer();
-    if (std::rename(m_provisoire.constData(), QFile::encodeName(m_destination).constData()) != 0)
-        return echouer();
+    }
     m_provisoire.clear();
+    garderSurLeDisque(pourLeDisque, QFile::encodeName(QFileInfo(m_destination).absolutePath()));
     return true;
+}
+
+void EcritureOutil::garderSurLeDisque(int fd, const QByteArray& dossier) {
+    if (fd < 0)
+        return;
+    // Nobody waits for it: a crash in the moment after an install can cost this tool, which is
+    // fetched again, and the file and its name reach the disk a moment later.
+    QThreadPool::globalInstance()->start([fd, dossier] {
+        ::fdatasync(fd);
+        ::close(fd);
+        const int repertoire = ::open(dossier.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (repertoire >= 0) {
+            ::fsync(repertoire);
+            ::close(repertoire);
+        }
+    });
 }
 
 void EcritureOutil::abandonner() {

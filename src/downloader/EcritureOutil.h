@@ -8,7 +8,7 @@
 // step once whole (and verified, for a download): the tools folder never holds part of one.
 // Unlike QSaveFile it does not wait for the disk before the rename: these files are large and
 // can be fetched again, and that wait took longer than writing them. The disk is asked to start
-// writing as the bytes come instead, so little of them stays in memory only.
+// writing as the bytes come, and the wait for it runs in the background after the rename.
 class EcritureOutil {
 public:
     explicit EcritureOutil(QString destination);
@@ -28,6 +28,7 @@ public:
 
 private:
     bool echouer();
+    static void garderSurLeDisque(int fd, const QByteArray& dossier);
 
     QString m_destination;
     QByteArray m_provisoire;
