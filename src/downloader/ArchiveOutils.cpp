@@ -1,10 +1,10 @@
 #include "downloader/ArchiveOutils.h"
 
 #include "app/Traduction.h"
+#include "downloader/EcritureOutil.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QSet>
 
 #include <archive.h>
@@ -71,7 +71,7 @@ int parcourir(archive* lecteur, const LimitesArchive& limites,
 }
 
 // Copies the current entry's data to `sortie`, counting against the size limit.
-bool copierDonnees(archive* lecteur, QIODevice& sortie, qint64& ecrits, const LimitesArchive& limites) {
+bool copierDonnees(archive* lecteur, EcritureOutil& sortie, qint64& ecrits, const LimitesArchive& limites) {
     QByteArray bloc(qsizetype(kBloc), Qt::Uninitialized);
     for (;;) {
         const la_ssize_t lus = archive_read_data(lecteur, bloc.data(), kBloc);
@@ -80,7 +80,7 @@ bool copierDonnees(archive* lecteur, QIODevice& sortie, qint64& ecrits, const Li
         if (lus < 0)
             return false;
         ecrits += lus;
-        if (ecrits > limites.octetsMax || sortie.write(bloc.constData(), lus) != lus)
+        if (ecrits > limites.octetsMax || !sortie.ecrire(bloc.constData(), lus))
             return false;
     }
 }
@@ -147,21 +147,18 @@ std::optional<QString> extraireOutils(const QString& archive, const QStringList&
             // A folder with the tool's name is not the tool: only the first regular file counts.
             if (archive_entry_filetype(entree) != AE_IFREG || !restants.contains(nom))
                 return true;
-            QSaveFile sortie(dossier + QLatin1Char('/') + nom);
-            if (!sortie.open(QIODevice::WriteOnly)) {
-                erreur = sortie.errorString();
+            EcritureOutil sortie(dossier + QLatin1Char('/') + nom);
+            if (!sortie.ouvrir()) {
+                erreur = sortie.erreur();
                 return false;
             }
             if (!copierDonnees(lecteur.get(), sortie, ecrits, limites)) {
-                sortie.cancelWriting();
+                sortie.abandonner();
                 erreur = traduire("Décompression de %@ impossible.", {nom});
                 return false;
             }
-            sortie.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                  QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                  QFileDevice::ExeOther);
-            if (!sortie.commit()) {
-                erreur = sortie.errorString();
+            if (!sortie.valider(true)) {
+                erreur = sortie.erreur();
                 return false;
             }
             restants.remove(nom);

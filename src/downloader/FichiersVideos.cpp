@@ -8,24 +8,43 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSet>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace {
-const QSet<QString>& extensionsMedias() {
-    static const QSet<QString> extensions{QStringLiteral("mp4"),  QStringLiteral("m4a"),  QStringLiteral("mp3"),
-                                          QStringLiteral("opus"), QStringLiteral("ogg"),  QStringLiteral("flac"),
-                                          QStringLiteral("wav"),  QStringLiteral("webm"), QStringLiteral("mkv"),
-                                          QStringLiteral("mov")};
-    return extensions;
+const QLatin1String kExtensionsVideo[] = {QLatin1String("mp4"), QLatin1String("webm"), QLatin1String("mkv"),
+                                          QLatin1String("mov")};
+const QLatin1String kExtensionsSon[] = {QLatin1String("m4a"), QLatin1String("mp3"),  QLatin1String("opus"),
+                                        QLatin1String("ogg"), QLatin1String("flac"), QLatin1String("wav")};
+
+// Whether `extension`, lowered as Qt lowers it, is one of `liste`. Qt also lowers a few letters
+// beyond ASCII (a Kelvin sign is a k): only such rare names pay for a lowered copy.
+template <size_t N> bool parmi(QStringView extension, const QLatin1String (&liste)[N]) {
+    const bool ascii = std::all_of(extension.begin(), extension.end(), [](QChar c) { return c.unicode() < 0x80; });
+    const QString minuscules = ascii ? QString() : extension.toString().toLower();
+    return std::any_of(std::begin(liste), std::end(liste), [&](QLatin1String connue) {
+        return ascii ? extension.compare(connue, Qt::CaseInsensitive) == 0 : minuscules == connue;
+    });
 }
 
-bool estVideo(const QString& extension) {
-    static const QSet<QString> video{QStringLiteral("mp4"), QStringLiteral("webm"), QStringLiteral("mkv"),
-                                     QStringLiteral("mov")};
-    return video.contains(extension.toLower());
+// What follows the name's last dot ("webm" of "Cours v1.2.final.webm"); empty without a dot.
+QStringView extensionDe(QStringView nom) {
+    const qsizetype point = nom.lastIndexOf(QLatin1Char('.'));
+    return point < 0 ? QStringView() : nom.mid(point + 1);
+}
+
+bool estVideo(QStringView extension) {
+    return parmi(extension, kExtensionsVideo);
+}
+
+bool estMedia(QStringView extension) {
+    return estVideo(extension) || parmi(extension, kExtensionsSon);
 }
 
 constexpr qint64 kSixHeures = 6 * 3600;
@@ -36,19 +55,36 @@ QString dossierVideos() {
 }
 
 QList<FichierVideo> listerFichiersVideos(const QString& dossier) {
-    QList<FichierVideo> fichiers;
-    const QFileInfoList entrees = QDir(dossier).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort);
-    fichiers.reserve(entrees.size());
-    for (const QFileInfo& entree : entrees) {
-        if (!extensionsMedias().contains(entree.suffix().toLower()))
+    // Read straight from the system, one stat per media name: the list is rebuilt after every
+    // download and a folder may hold thousands of files.
+    const QString base = QDir(dossier).absolutePath();
+    const std::unique_ptr<DIR, int (*)(DIR*)> repertoire(opendir(QFile::encodeName(base).constData()), &closedir);
+    if (!repertoire)
+        return {};
+    const QString prefixe = base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/');
+    struct Trouve {
+        qint64 ms;
+        FichierVideo fichier;
+    };
+    std::vector<Trouve> trouves;
+    while (const dirent* entree = readdir(repertoire.get())) {
+        if (entree->d_name[0] == '.')
+            continue; // hidden entries, "." and ".."
+        const QString nom = QFile::decodeName(entree->d_name);
+        if (!estMedia(extensionDe(nom)))
             continue;
-        fichiers.append({entree.absoluteFilePath(), entree.lastModified(), entree.size()});
+        // A link counts as the file it points to; folders, devices and broken links are not listed.
+        struct stat etat;
+        if (fstatat(dirfd(repertoire.get()), entree->d_name, &etat, 0) != 0 || !S_ISREG(etat.st_mode))
+            continue;
+        const qint64 ms = qint64(etat.st_mtim.tv_sec) * 1000 + etat.st_mtim.tv_nsec / 1'000'000;
+        trouves.push_back({ms, {prefixe + nom, QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC), qint64(etat.st_size)}});
     }
-    std::stable_sort(fichiers.begin(), fichiers.end(), [](const FichierVideo& a, const FichierVideo& b) {
-        if (a.date.isValid() != b.date.isValid())
-            return a.date.isValid();
-        return a.date > b.date;
-    });
+    std::stable_sort(trouves.begin(), trouves.end(), [](const Trouve& a, const Trouve& b) { return a.ms > b.ms; });
+    QList<FichierVideo> fichiers;
+    fichiers.reserve(qsizetype(trouves.size()));
+    for (Trouve& trouve : trouves)
+        fichiers.append(std::move(trouve.fichier));
     return fichiers;
 }
 
@@ -57,11 +93,21 @@ QString libelleFichier(const FichierVideo& fichier) {
 }
 
 QString libelleFichier(const FichierVideo& fichier, const QLocale& locale) {
-    const QFileInfo info(fichier.chemin);
-    const QString extension = info.suffix();
+    // The name's parts as a file's own ("Cours v1.2.final" and "webm"), without asking the system.
+    const QStringView nom = QStringView(fichier.chemin).mid(fichier.chemin.lastIndexOf(QLatin1Char('/')) + 1);
+    const QStringView extension = extensionDe(nom);
     const QString genre = estVideo(extension) ? traduire("vidéo") : traduire("son##fichier audio");
-    return info.completeBaseName() + QStringLiteral(" — ") + genre + QLatin1Char(' ') + extension.toUpper() +
-           QStringLiteral(", ") + formaterTaille(fichier.taille, locale);
+    const QString taille = formaterTaille(fichier.taille, locale);
+    QString libelle;
+    libelle.reserve(nom.size() + genre.size() + taille.size() + 8);
+    libelle.append(nom.chopped(extension.isNull() ? 0 : extension.size() + 1))
+        .append(QStringLiteral(" — "))
+        .append(genre)
+        .append(QLatin1Char(' '))
+        .append(extension.toString().toUpper())
+        .append(QStringLiteral(", "))
+        .append(taille);
+    return libelle;
 }
 
 QString formaterTaille(qint64 octets, const QLocale& locale) {

@@ -16,12 +16,12 @@ QString dossierVideos();
 // One media file of the list.
 struct FichierVideo {
     QString chemin;
-    QDateTime date; // invalid when it cannot be read: counts as infinitely old
+    QDateTime date; // last modified
     qint64 taille = 0;
 };
 
 // The media files of `dossier` (hidden entries skipped, extensions compared lowercased), newest
-// first, undated last. A folder that cannot be read gives an empty list.
+// first. A folder that cannot be read gives an empty list.
 QList<FichierVideo> listerFichiersVideos(const QString& dossier);
 
 // "Name — vidéo MP4, 12,5 Mo": the name without its last extension, the kind, the extension in

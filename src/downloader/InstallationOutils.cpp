@@ -3,6 +3,8 @@
 #include "app/PhraseReseau.h"
 #include "app/Traduction.h"
 #include "downloader/ArchiveOutils.h"
+#include "downloader/EcritureOutil.h"
+#include "downloader/EmpreinteEnFond.h"
 #include "downloader/OutilsVideo.h"
 #include "downloader/SommesOutils.h"
 #include "platform/AdresseReseau.h"
@@ -19,7 +21,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
-#include <QSaveFile>
 #include <QSettings>
 #include <QtConcurrent>
 
@@ -104,8 +105,8 @@ struct InstallationOutils::Transfert {
     Fin fin;
     int tentative = 0;
     QByteArray sommesLues;
-    std::unique_ptr<QSaveFile> fichier;
-    std::unique_ptr<EmpreinteSha256> empreinte;
+    std::unique_ptr<EcritureOutil> fichier;
+    std::shared_ptr<EmpreinteEnFond> empreinte;
 };
 
 InstallationOutils::InstallationOutils(AdressesOutils adressesOutils, QObject* parent)
@@ -165,45 +166,49 @@ void InstallationOutils::essayerOutil(std::shared_ptr<Transfert> t) {
                 t->fin(erreur);
                 return;
             }
-            t->fichier = std::make_unique<QSaveFile>(t->destination);
-            if (!t->fichier->open(QIODevice::WriteOnly)) {
-                t->fin(t->fichier->errorString());
+            // Unreadable and not executable until it is proven to be the published file.
+            t->fichier = std::make_unique<EcritureOutil>(t->destination);
+            if (!t->fichier->ouvrir()) {
+                t->fin(t->fichier->erreur());
                 return;
             }
-            // Unreadable and not executable until it is proven to be the published file.
-            t->fichier->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-            t->empreinte = std::make_unique<EmpreinteSha256>();
+            t->empreinte = std::make_shared<EmpreinteEnFond>();
             recuperer(
                 t->adresse, tailleMax,
                 [t](const char* donnees, qint64 taille) {
                     t->empreinte->ajouter(donnees, taille);
-                    return t->fichier->write(donnees, taille) == taille;
+                    return t->fichier->ecrire(donnees, taille);
                 },
                 [this, t](std::optional<QString> erreur) {
                     if (erreur) {
-                        t->fichier->cancelWriting();
+                        t->fichier->abandonner();
                         t->fin(erreur);
                         return;
                     }
-                    const QByteArray attendue = lireSommes(t->sommesLues).value(nomAsset(t->adresse));
-                    if (!empreintesEgales(t->empreinte->resultat(), attendue)) {
-                        t->fichier->cancelWriting();
-                        if (t->tentative++ == 0) {
-                            essayerOutil(t);
-                            return;
-                        }
-                        t->fin(phraseVerification(t->nom));
-                        return;
-                    }
-                    t->fichier->setPermissions(t->executable ? kExecutable
-                                                             : QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-                    if (!t->fichier->commit()) {
-                        t->fin(t->fichier->errorString());
-                        return;
-                    }
-                    t->fin(std::nullopt);
+                    // The hash may still be catching up with the last bytes: waited for on the pool.
+                    enFond<QByteArray>(
+                        this, [empreinte = t->empreinte] { return empreinte->resultat(); },
+                        [this, t](QByteArray obtenue) { conclureOutil(t, obtenue); });
                 });
         });
+}
+
+void InstallationOutils::conclureOutil(std::shared_ptr<Transfert> t, const QByteArray& empreinte) {
+    const QByteArray attendue = lireSommes(t->sommesLues).value(nomAsset(t->adresse));
+    if (!empreintesEgales(empreinte, attendue)) {
+        t->fichier->abandonner();
+        if (t->tentative++ == 0) {
+            essayerOutil(t);
+            return;
+        }
+        t->fin(phraseVerification(t->nom));
+        return;
+    }
+    if (!t->fichier->valider(t->executable)) {
+        t->fin(t->fichier->erreur());
+        return;
+    }
+    t->fin(std::nullopt);
 }
 
 void InstallationOutils::installerOutils(bool forcer, Fin fin) {

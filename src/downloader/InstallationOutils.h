@@ -75,6 +75,7 @@ private:
     void recuperer(const QUrl& adresse, qint64 tailleMax, std::function<bool(const char*, qint64)> recevoir,
                    std::function<void(std::optional<QString>)> fin);
     void essayerOutil(std::shared_ptr<Transfert> transfert);
+    void conclureOutil(std::shared_ptr<Transfert> transfert, const QByteArray& empreinte);
     void installerFfmpeg(bool forcer, Fin fin);
     void verifierFichier(const QString& chemin, const QUrl& adresseSommes, const QString& nomAsset, bool secondEssai,
                          std::function<void(bool conforme, std::optional<QString> erreur)> fin);

@@ -6,8 +6,10 @@
 #include "support/FichiersTest.h"
 #include "support/ServeurHttpTest.h"
 
+#include "app/ErreurSysteme.h"
 #include "app/Traduction.h"
 #include "downloader/ArchiveOutils.h"
+#include "downloader/EmpreinteEnFond.h"
 #include "downloader/OutilsVideo.h"
 #include "downloader/SommesOutils.h"
 #include "downloader/ui/Telechargeur.h"
@@ -21,6 +23,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
+
+#include <cerrno>
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -185,6 +189,21 @@ private slots:
         m_serveur.reset();
     }
 
+    // A download hashed on its own thread gets the digest of all its bytes in order, also when it
+    // outruns the hash by more than may wait; one dropped half-way ends without waiting.
+    void empreinteEnFond() {
+        QByteArray octets(20 << 20, Qt::Uninitialized);
+        for (qsizetype i = 0; i < octets.size(); ++i)
+            octets[i] = char(i * 7 + i / 4099);
+        EmpreinteEnFond empreinte;
+        for (qsizetype debut = 0; debut < octets.size(); debut += 65'000)
+            empreinte.ajouter(octets.constData() + debut, qMin<qsizetype>(65'000, octets.size() - debut));
+        QCOMPARE(empreinte.resultat(), QCryptographicHash::hash(octets, QCryptographicHash::Sha256));
+        auto abandonnee = std::make_unique<EmpreinteEnFond>();
+        abandonnee->ajouter(octets.constData(), octets.size());
+        abandonnee.reset();
+    }
+
     void lireSommes_data() {
         QTest::addColumn<QByteArray>("contenu");
         QTest::addColumn<QStringList>("noms");
@@ -223,6 +242,13 @@ private slots:
         ecrireFichier(racine + "/casse.tar.xz", "pas une archive");
         QCOMPARE(::extraireOutils(racine + "/casse.tar.xz", {"ffmpeg"}, racine + "/outils").value_or(QString()),
                  QStringLiteral("Décompression de ffmpeg impossible."));
+        // A tool that cannot take its place says why in the program's words and leaves no part of it.
+        QDir().mkpath(racine + "/outils/ffprobe");
+        ecrireFichier(racine + "/b.tar.xz", archiveTest({{"bin/ffprobe", kFfprobe}}, false));
+        QCOMPARE(::extraireOutils(racine + "/b.tar.xz", {"ffprobe"}, racine + "/outils").value_or(QString()),
+                 phraseErreurSysteme(EISDIR));
+        QCOMPARE(QDir(racine + "/outils").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{"ffmpeg", "ffprobe"}));
     }
 
     // "..", absolute paths and links write nothing outside; files get 0600 whatever the archive says.

@@ -396,6 +396,9 @@ private slots:
         dater(dossier + "/Chanson.m4a", maintenant.addSecs(-120));
         for (const char* autre : {"/Clip.mp4.part", "/notes.txt", "/.cache.mp4"})
             ecrireFichier(dossier + autre, "x");
+        // Named like media but not a file: a folder, a link that leads nowhere.
+        QDir().mkpath(dossier + "/Album.mp4");
+        QFile::link(dossier + "/absent.mp3", dossier + "/Perdu.mp3");
         m_outil->afficher();
         QCOMPARE(m_outil->table()->lignes(), (QStringList{"Clip — vidéo MP4, 2 Ko", "Chanson — son M4A, 2 Ko"}));
         QCOMPARE(m_outil->table()->ligneSelectionnee(), 0);

@@ -4,6 +4,7 @@
 #include "downloader/module/FonctionsArchivesOutils.h"
 
 #include "app/Traduction.h"
+#include "downloader/EcritureOutil.h"
 #include "platform/ModuleMoteur.h"
 
 namespace {
@@ -16,6 +17,7 @@ const FonctionsArchivesOutils* module() {
 // What the module takes from the program: named here so that every program that can open it
 // holds them.
 [[gnu::used]] const void* const kPourLeModule[] = {reinterpret_cast<const void*>(&remplirValeurs)};
+[[gnu::used]] const auto kEcritureOutil = &EcritureOutil::valider;
 } // namespace
 
 int decompresserArchive(const QString& archive, const QString& destination, const LimitesArchive& limites) {
