@@ -16,6 +16,16 @@ QHash<QString, QString>& table() {
     static QHash<QString, QString> traductionsChargees;
     return traductionsChargees;
 }
+
+// The folder the table in force was read from; empty when the table came from elsewhere.
+QString& dossierCharge() {
+    static QString dossier;
+    return dossier;
+}
+
+QString dossierLangueCourante() {
+    return Ressources::chemin(QStringLiteral("traductions/") + codeLangue(langueCourante()));
+}
 } // namespace
 
 const QHash<QString, QString>& traductions() {
@@ -24,6 +34,7 @@ const QHash<QString, QString>& traductions() {
 
 void installerTraductions(QHash<QString, QString> nouvelles) {
     table() = std::move(nouvelles);
+    dossierCharge().clear();
 }
 
 QString remplirValeurs(const QString& texte, const QStringList& valeurs) {
@@ -126,9 +137,10 @@ void chargerTraductionsQt() {
 void chargerTraductions() {
     chargerTraductionsQt();
     table().clear();
+    dossierCharge() = dossierLangueCourante();
     // Each subsystem ships its own part of a language's table; together they are the table.
     // One broken part and the whole language falls back to French, as a broken table would.
-    const QDir dossier(Ressources::chemin(QStringLiteral("traductions/") + codeLangue(langueCourante())));
+    const QDir dossier(dossierCharge());
     QHash<QString, QString> complete;
     for (const QString& nom : dossier.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
         QFile fichier(dossier.filePath(nom));
@@ -140,4 +152,9 @@ void chargerTraductions() {
         complete.insert(partie);
     }
     table() = std::move(complete);
+}
+
+void chargerTraductionsSiAutreLangue() {
+    if (dossierCharge().isEmpty() || dossierCharge() != dossierLangueCourante())
+        chargerTraductions();
 }

@@ -30,6 +30,9 @@ QString remplirValeurs(const QString& texte, const QStringList& valeurs);
 // (Re)loads the table of the current language from the resources "traductions/<code>/*.json".
 // French loads its platform wording table. A missing or broken table leaves French texts.
 void chargerTraductions();
+// The same, unless the table in force was already read for the current language (the launch
+// reads it before the first window, then again only if the language has changed since).
+void chargerTraductionsSiAutreLangue();
 
 // Parses one table; false (and an empty table) unless it is a JSON object of text members.
 bool lireTableTraductions(const QByteArray& contenu, QHash<QString, QString>& table);

@@ -4,9 +4,11 @@
 #include "app/Traduction.h"
 #include "contacts/ReponsesGoogle.h"
 #include "platform/AdresseReseau.h"
+#include "platform/Chiffrement.h"
 #include "platform/Dossiers.h"
 #include "platform/EmpreinteSha256.h"
 #include "platform/Espace.h"
+#include "platform/OctetsSecrets.h"
 
 #include <QNetworkAccessManager>
 #include <QSettings>
@@ -14,9 +16,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrlQuery>
-
-#include <openssl/crypto.h>
-#include <openssl/rand.h>
 
 #include <memory>
 
@@ -29,7 +28,7 @@ ErreurGoogle erreur(ErreurGoogle::Cas cas, const QString& texte = QString()) {
 
 std::optional<QByteArray> aleatoire(int taille) {
     QByteArray octets(taille, Qt::Uninitialized);
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(octets.data()), taille) != 1)
+    if (!Chiffrement::aleatoire(octets.data(), taille))
         return std::nullopt;
     return octets;
 }
@@ -496,7 +495,7 @@ void ImportGoogle::revoquer() {
                                                 formulaire({{QStringLiteral("token"), m_jeton}}));
         QObject::connect(reponse, &QNetworkReply::finished, reponse, &QObject::deleteLater);
     }
-    OPENSSL_cleanse(m_jeton.data(), size_t(m_jeton.size()) * sizeof(QChar));
+    effacerOctets(m_jeton.data(), size_t(m_jeton.size()) * sizeof(QChar));
     m_jeton.clear();
 }
 

@@ -1,8 +1,8 @@
 #include "downloader/SommesOutils.h"
 
-#include <QList>
+#include "platform/OctetsSecrets.h"
 
-#include <openssl/crypto.h>
+#include <QList>
 
 QHash<QString, QByteArray> lireSommes(const QByteArray& contenu) {
     QHash<QString, QByteArray> sommes;
@@ -30,6 +30,5 @@ QHash<QString, QByteArray> lireSommes(const QByteArray& contenu) {
 }
 
 bool empreintesEgales(const QByteArray& obtenue, const QByteArray& attendue) {
-    return obtenue.size() == 32 && attendue.size() == 32 &&
-           CRYPTO_memcmp(obtenue.constData(), attendue.constData(), 32) == 0;
+    return obtenue.size() == 32 && attendue.size() == 32 && memesOctets(obtenue.constData(), attendue.constData(), 32);
 }

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "platform/Chiffrement.h"
+
 #include <QByteArray>
 
 #include <memory>
 
-struct evp_md_ctx_st;
-
-// SHA-256 of bytes that arrive piece by piece (OpenSSL underneath).
+// SHA-256 of bytes that arrive piece by piece (OpenSSL underneath, opened on first use).
 class EmpreinteSha256 {
 public:
     EmpreinteSha256();
@@ -19,5 +19,5 @@ public:
     QByteArray resultat();
 
 private:
-    std::unique_ptr<evp_md_ctx_st, void (*)(evp_md_ctx_st*)> m_contexte;
+    std::unique_ptr<Chiffrement::Empreinte, void (*)(Chiffrement::Empreinte*)> m_contexte;
 };

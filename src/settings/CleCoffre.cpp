@@ -2,7 +2,7 @@
 
 #include "settings/Hachage.h"
 
-#include <openssl/crypto.h>
+#include "platform/OctetsSecrets.h"
 
 #include <cstring>
 
@@ -11,7 +11,7 @@ std::optional<CleCoffre> CleCoffre::nouvelle() {
     if (!octets)
         return std::nullopt;
     auto cle = depuisOctets(*octets);
-    OPENSSL_cleanse(octets->data(), size_t(octets->size()));
+    effacerOctets(octets->data(), size_t(octets->size()));
     return cle;
 }
 
@@ -31,7 +31,7 @@ CleCoffre& CleCoffre::operator=(const CleCoffre& autre) {
 }
 
 CleCoffre::~CleCoffre() {
-    OPENSSL_cleanse(m_octets.data(), m_octets.size());
+    effacerOctets(m_octets.data(), m_octets.size());
 }
 
 QByteArray CleCoffre::octets() const {
@@ -39,5 +39,5 @@ QByteArray CleCoffre::octets() const {
 }
 
 bool CleCoffre::operator==(const CleCoffre& autre) const {
-    return CRYPTO_memcmp(m_octets.data(), autre.m_octets.data(), kTaille) == 0;
+    return memesOctets(m_octets.data(), autre.m_octets.data(), kTaille);
 }

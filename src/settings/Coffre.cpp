@@ -4,11 +4,10 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
+#include "platform/Chiffrement.h"
+#include "platform/OctetsSecrets.h"
 
 #include <cstring>
-#include <memory>
 
 namespace {
 
@@ -16,14 +15,9 @@ constexpr int kTailleNonce = 12;
 constexpr int kTailleEtiquette = 16;
 constexpr int kTailleBoiteMinimale = kTailleNonce + kTailleEtiquette;
 
-struct LibererContexte {
-    void operator()(EVP_CIPHER_CTX* contexte) const { EVP_CIPHER_CTX_free(contexte); }
-};
-using Contexte = std::unique_ptr<EVP_CIPHER_CTX, LibererContexte>;
-
 void effacer(QByteArray& octets) {
     if (!octets.isEmpty())
-        OPENSSL_cleanse(octets.data(), size_t(octets.size()));
+        effacerOctets(octets.data(), size_t(octets.size()));
 }
 
 // Standard Base64 with padding, nothing else: any other character, a line end or a missing
@@ -132,23 +126,11 @@ std::optional<QString> scellerDonnees(const QByteArray& donnees, const CleCoffre
     auto nonce = octetsAleatoires(kTailleNonce);
     if (!nonce)
         return std::nullopt;
-    Contexte contexte(EVP_CIPHER_CTX_new());
-    if (!contexte)
-        return std::nullopt;
     QByteArray boite(kTailleNonce + donnees.size() + kTailleEtiquette, '\0');
     auto* sortie = reinterpret_cast<unsigned char*>(boite.data());
     std::memcpy(sortie, nonce->constData(), kTailleNonce);
-    int ecrits = 0;
-    int fin = 0;
-    if (EVP_EncryptInit_ex(contexte.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
-        EVP_CIPHER_CTX_ctrl(contexte.get(), EVP_CTRL_GCM_SET_IVLEN, kTailleNonce, nullptr) != 1 ||
-        EVP_EncryptInit_ex(contexte.get(), nullptr, nullptr, cle.donnees(), sortie) != 1 ||
-        EVP_EncryptUpdate(contexte.get(), sortie + kTailleNonce, &ecrits,
-                          reinterpret_cast<const unsigned char*>(donnees.constData()), int(donnees.size())) != 1 ||
-        EVP_EncryptFinal_ex(contexte.get(), sortie + kTailleNonce + ecrits, &fin) != 1 ||
-        ecrits + fin != donnees.size() ||
-        EVP_CIPHER_CTX_ctrl(contexte.get(), EVP_CTRL_GCM_GET_TAG, kTailleEtiquette,
-                            sortie + kTailleNonce + donnees.size()) != 1) {
+    if (!Chiffrement::scellerAesGcm(cle.donnees(), sortie, donnees.constData(), int(donnees.size()),
+                                    sortie + kTailleNonce)) {
         effacer(boite);
         return std::nullopt;
     }
@@ -161,24 +143,10 @@ std::optional<QByteArray> ouvrirDonnees(const QString& base64, const CleCoffre& 
         return std::nullopt;
     const auto* entree = reinterpret_cast<const unsigned char*>(boite->constData());
     const int tailleChiffre = int(boite->size()) - kTailleBoiteMinimale;
-    Contexte contexte(EVP_CIPHER_CTX_new());
-    if (!contexte)
-        return std::nullopt;
     QByteArray clair(tailleChiffre, '\0');
-    auto* sortie = reinterpret_cast<unsigned char*>(clair.data());
-    unsigned char etiquette[kTailleEtiquette];
-    std::memcpy(etiquette, entree + kTailleNonce + tailleChiffre, kTailleEtiquette);
-    int ecrits = 0;
-    int fin = 0;
-    // The tag is checked by the final call; nothing decrypted is given out before it passes.
-    const bool reussi = EVP_DecryptInit_ex(contexte.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
-                        EVP_CIPHER_CTX_ctrl(contexte.get(), EVP_CTRL_GCM_SET_IVLEN, kTailleNonce, nullptr) == 1 &&
-                        EVP_DecryptInit_ex(contexte.get(), nullptr, nullptr, cle.donnees(), entree) == 1 &&
-                        EVP_DecryptUpdate(contexte.get(), sortie, &ecrits, entree + kTailleNonce, tailleChiffre) == 1 &&
-                        EVP_CIPHER_CTX_ctrl(contexte.get(), EVP_CTRL_GCM_SET_TAG, kTailleEtiquette, etiquette) == 1 &&
-                        EVP_DecryptFinal_ex(contexte.get(), sortie + ecrits, &fin) == 1 &&
-                        ecrits + fin == tailleChiffre;
-    if (!reussi) {
+    // Nothing decrypted is given out before the tag passes.
+    if (!Chiffrement::ouvrirAesGcm(cle.donnees(), entree, entree + kTailleNonce, tailleChiffre,
+                                   entree + kTailleNonce + tailleChiffre, clair.data())) {
         effacer(clair);
         return std::nullopt;
     }

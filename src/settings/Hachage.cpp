@@ -1,8 +1,7 @@
 #include "settings/Hachage.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
+#include "platform/Chiffrement.h"
+#include "platform/OctetsSecrets.h"
 
 #include <atomic>
 #include <cerrno>
@@ -27,11 +26,13 @@ QString hexa(const QByteArray& octets) {
 
 QString sha256Hexa(const QString& texte) {
     const QByteArray utf8 = texte.toUtf8();
-    unsigned char empreinte[EVP_MAX_MD_SIZE];
-    unsigned int taille = 0;
-    if (EVP_Digest(utf8.constData(), size_t(utf8.size()), empreinte, &taille, EVP_sha256(), nullptr) != 1)
+    Chiffrement::Empreinte* empreinte = Chiffrement::commencerSha256();
+    if (!Chiffrement::ajouterSha256(empreinte, utf8.constData(), utf8.size())) {
+        Chiffrement::abandonnerSha256(empreinte);
         return QString();
-    return hexa(QByteArray(reinterpret_cast<const char*>(empreinte), int(taille)));
+    }
+    const QByteArray octets = Chiffrement::finirSha256(empreinte);
+    return octets.isEmpty() ? QString() : hexa(octets);
 }
 
 QByteArray pbkdf2Octets(const QByteArray& secret, const QByteArray& sel, std::uint32_t iterations) {
@@ -39,10 +40,8 @@ QByteArray pbkdf2Octets(const QByteArray& secret, const QByteArray& sel, std::ui
         iterations > std::uint32_t(std::numeric_limits<int>::max()))
         return QByteArray();
     QByteArray sortie(32, '\0');
-    if (PKCS5_PBKDF2_HMAC(secret.constData(), int(secret.size()),
-                          reinterpret_cast<const unsigned char*>(sel.constData()), int(sel.size()), int(iterations),
-                          EVP_sha256(), int(sortie.size()), reinterpret_cast<unsigned char*>(sortie.data())) != 1) {
-        OPENSSL_cleanse(sortie.data(), size_t(sortie.size()));
+    if (!Chiffrement::pbkdf2Sha256(secret, sel, int(iterations), sortie)) {
+        effacerOctets(sortie.data(), size_t(sortie.size()));
         return QByteArray();
     }
     return sortie;
@@ -52,9 +51,9 @@ QString pbkdf2Hexa(const QString& motDePasse, const QString& sel, std::uint32_t 
     QByteArray secret = motDePasse.toUtf8();
     QByteArray sortie = pbkdf2Octets(secret, sel.toUtf8(), iterations);
     const QString texte = sortie.isEmpty() ? QString() : hexa(sortie);
-    OPENSSL_cleanse(secret.data(), size_t(secret.size()));
+    effacerOctets(secret.data(), size_t(secret.size()));
     if (!sortie.isEmpty())
-        OPENSSL_cleanse(sortie.data(), size_t(sortie.size()));
+        effacerOctets(sortie.data(), size_t(sortie.size()));
     return texte;
 }
 
@@ -68,7 +67,7 @@ std::optional<QByteArray> octetsAleatoires(int n) {
     QByteArray octets(n, '\0');
     if (n == 0)
         return octets;
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(octets.data()), n) == 1)
+    if (Chiffrement::aleatoire(octets.data(), n))
         return octets;
     // OpenSSL's generator failed: ask the kernel directly. Nothing weaker is ever used.
     qsizetype remplis = 0;
@@ -77,7 +76,7 @@ std::optional<QByteArray> octetsAleatoires(int n) {
         if (lus < 0) {
             if (errno == EINTR)
                 continue;
-            OPENSSL_cleanse(octets.data(), size_t(octets.size()));
+            effacerOctets(octets.data(), size_t(octets.size()));
             return std::nullopt;
         }
         remplis += lus;
@@ -95,5 +94,5 @@ bool egauxTempsConstant(const QString& a, const QString& b) {
     const QByteArray y = b.toUtf8();
     if (x.size() != y.size())
         return false;
-    return CRYPTO_memcmp(x.constData(), y.constData(), size_t(x.size())) == 0;
+    return memesOctets(x.constData(), y.constData(), size_t(x.size()));
 }

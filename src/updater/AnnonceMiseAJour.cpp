@@ -1,8 +1,8 @@
 #include "updater/AnnonceMiseAJour.h"
 
-#include <QHash>
+#include "platform/Chiffrement.h"
 
-#include <openssl/evp.h>
+#include <QHash>
 
 #include <limits>
 #include <memory>
@@ -89,20 +89,7 @@ std::optional<QByteArray> decoderBase64Strict(const QString& texte) {
 }
 
 bool verifierEd25519(const QByteArray& clePublique, const QByteArray& message, const QByteArray& signature) {
-    if (clePublique.size() != kOctetsCle)
-        return false;
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> cle(
-        EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
-                                    reinterpret_cast<const unsigned char*>(clePublique.constData()), kOctetsCle),
-        &EVP_PKEY_free);
-    if (!cle)
-        return false;
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> contexte(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    if (!contexte || EVP_DigestVerifyInit(contexte.get(), nullptr, nullptr, nullptr, cle.get()) != 1)
-        return false;
-    return EVP_DigestVerify(contexte.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
-                            size_t(signature.size()), reinterpret_cast<const unsigned char*>(message.constData()),
-                            size_t(message.size())) == 1;
+    return clePublique.size() == kOctetsCle && Chiffrement::verifierEd25519(clePublique, message, signature);
 }
 
 std::optional<AnnonceMiseAJour> lireAnnonce(const QString& texte, const QString& cleBase64, const QString& entete,

@@ -1,12 +1,11 @@
 #include "updater/TelechargementArchive.h"
 
 #include "platform/EmpreinteSha256.h"
+#include "platform/OctetsSecrets.h"
 #include "platform/RequeteReseau.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>
-
-#include <openssl/crypto.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -90,7 +89,7 @@ void TelechargementArchive::demarrer(const QUrl& adresse, const QString& fichier
                 // Size and digest are both always compared; the digest in constant time.
                 const QByteArray obtenue = etat->empreinte.resultat();
                 const bool memeEmpreinte = obtenue.size() == attendue.size() && attendue.size() == 32 &&
-                                           CRYPTO_memcmp(obtenue.constData(), attendue.constData(), 32) == 0;
+                                           memesOctets(obtenue.constData(), attendue.constData(), 32);
                 if (etat->recus != taille || !memeEmpreinte)
                     resultat = Resultat::NonAuthentique;
             }

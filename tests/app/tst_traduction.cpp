@@ -96,6 +96,25 @@ private slots:
         QCOMPARE(traduire("Annuler"), QStringLiteral("Annuler"));
     }
 
+    // The launch reads the tables again only when they are not those of the current language:
+    // a language changed since, or a table put in place by hand, is never left in force.
+    void rechargementAuLancement() {
+        auto reglages = Dossiers::reglages();
+        reglages->setValue(QStringLiteral("corvelune.langue"), QStringLiteral("en"));
+        chargerTraductions();
+        chargerTraductionsSiAutreLangue();
+        QCOMPARE(traduire("Annuler"), QStringLiteral("Cancel"));
+        reglages->setValue(QStringLiteral("corvelune.langue"), QStringLiteral("de"));
+        chargerTraductionsSiAutreLangue();
+        QCOMPARE(traduire("Annuler"), QStringLiteral("Abbrechen"));
+        installerTraductions({{QStringLiteral("Annuler"), QStringLiteral("Posée à la main")}});
+        chargerTraductionsSiAutreLangue();
+        QCOMPARE(traduire("Annuler"), QStringLiteral("Abbrechen"));
+        reglages->remove(QStringLiteral("corvelune.langue"));
+        chargerTraductionsSiAutreLangue();
+        QCOMPARE(traduire("Annuler"), QStringLiteral("Annuler"));
+    }
+
     void languesEtTables() {
         auto reglages = Dossiers::reglages();
         reglages->setValue(QStringLiteral("corvelune.langue"), QStringLiteral("EN"));

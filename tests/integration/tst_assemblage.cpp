@@ -33,6 +33,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QPointer>
 #include <QSettings>
 
@@ -90,6 +91,10 @@ private slots:
         choisirLigne(accueil, QStringLiteral("Navigateur de sites"));
         QTRY_VERIFY(assemblage.sites().fenetre()->isVisible());
         QVERIFY(!accueil->fenetre()->isVisible());
+        // Built before the menus, it has the same bar as every window once shown.
+        QMenuBar* barre = assemblage.sites().fenetre()->findChild<QMenuBar*>();
+        QVERIFY(barre);
+        QCOMPARE(barre->actions().size(), accueil->fenetre()->menuBar()->actions().size());
         app.ouvrirAccueil();
         QTRY_VERIFY(accueil->fenetre()->isVisible());
         QVERIFY(!assemblage.sites().fenetre()->isVisible());

@@ -16,6 +16,7 @@
 #include "platform/ModuleMoteur.h"
 #include "podcasts/LecteurPodcast.h"
 #include "radio/LecteurRadio.h"
+#include "settings/Hachage.h"
 #include "settings/ui/ControleurSites.h"
 #include "support/EnvironnementTest.h"
 #include "updater/DeballageArchive.h"
@@ -39,7 +40,8 @@ QStringList bibliothequesMoteurs() {
         return {QStringLiteral("/proc/self/maps illisible")};
     const QByteArray texte = cartes.readAll();
     QStringList trouvees;
-    for (const char* nom : {"libmpv.so", "libpoppler", "libtesseract", "libpocketsphinx", "libpulse", "libarchive"})
+    for (const char* nom :
+         {"libmpv.so", "libpoppler", "libtesseract", "libpocketsphinx", "libpulse", "libarchive", "libcrypto"})
         if (texte.contains(nom))
             trouvees << QString::fromLatin1(nom);
     return trouvees;
@@ -61,6 +63,18 @@ class TestModulesMoteurs : public QObject {
         QVERIFY2(ligne >= 0, qPrintable(outil));
         accueil->table()->setCurrentIndex(accueil->table()->model()->index(ligne, 0));
         QTest::keyClick(accueil->table(), Qt::Key_Return);
+    }
+
+    // The launch as a user sees it, to the home list shown and announced; `termine` turns true
+    // when the program has quit.
+    static void lancerJusquALAccueil(Application& app, bool& termine) {
+        Dialogues::courant().repondre({1}); // first launch: no start-up password
+        app.terminer = [&termine] { termine = true; };
+        app.lancer();
+        QTRY_VERIFY(app.accueilExistant() && app.accueilExistant()->fenetre()->isVisible());
+        Dialogues::courant().arreterScript();
+        QTRY_VERIFY(EnvironnementTest::courant().annonces().annonces().join('\n').contains(
+            QStringLiteral("Accueil de corvelune. ")));
     }
 
 private slots:
@@ -86,7 +100,7 @@ private slots:
         annonces.vider();
         QTemporaryDir dossier;
         if (illisibles)
-            for (const char* nom : {"flux", "documents", "voix", "sons", "archives", "deballage"}) {
+            for (const char* nom : {"flux", "documents", "voix", "sons", "archives", "deballage", "chiffrement"}) {
                 QFile module(dossier.filePath(QLatin1String(nom) + QStringLiteral(".so")));
                 QVERIFY(module.open(QIODevice::WriteOnly));
                 module.write("pas une bibliothèque");
@@ -95,16 +109,13 @@ private slots:
 
         {
             // The home list, the site browser and the calculator, with no engine loaded.
-            Dialogues::courant().repondre({1}); // first launch: no start-up password
             Assemblage assemblage;
             Application& app = assemblage.application();
             bool termine = false;
-            app.terminer = [&termine] { termine = true; };
-            app.lancer();
-            QTRY_VERIFY(app.accueilExistant() && app.accueilExistant()->fenetre()->isVisible());
-            Dialogues::courant().arreterScript();
+            lancerJusquALAccueil(app, termine);
+            if (QTest::currentTestFailed())
+                return;
             Accueil* accueil = app.accueilExistant();
-            QTRY_VERIFY(annonces.annonces().join('\n').contains(QStringLiteral("Accueil de corvelune. ")));
             choisirLigne(accueil, QStringLiteral("Navigateur de sites"));
             QTRY_VERIFY(assemblage.sites().fenetre()->isVisible());
             app.ouvrirAccueil();
@@ -167,7 +178,30 @@ private slots:
         QCOMPARE(std::get<Dictation::Failure>(issue).message,
                  traduire("La reconnaissance vocale n'est pas disponible sur ce Mac pour la langue de corvelune."));
 
+        // Secrets: no digest, so no password can ever match; random bytes come from the kernel.
+        QCOMPARE(sha256Hexa(QStringLiteral("abc")), QString());
+        QCOMPARE(pbkdf2Hexa(QStringLiteral("secret"), QStringLiteral("sel"), 1), QString());
+        QVERIFY(octetsAleatoires(16).has_value());
+
         QCOMPARE(bibliothequesMoteurs(), QStringList());
+    }
+
+    // OpenSSL is no part of the launch: the home list is shown and announced without it, and
+    // the first digest asked for loads it from the build tree.
+    void chiffrementAuPremierUsage() {
+        EnvironnementTest::courant().annonces().vider();
+        Assemblage assemblage;
+        Application& app = assemblage.application();
+        bool termine = false;
+        lancerJusquALAccueil(app, termine);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(!bibliothequesMoteurs().contains(QStringLiteral("libcrypto")));
+        QCOMPARE(sha256Hexa(QStringLiteral("abc")),
+                 QStringLiteral("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+        QVERIFY(bibliothequesMoteurs().contains(QStringLiteral("libcrypto")));
+        app.quitter();
+        QTRY_VERIFY(termine);
     }
 
     // From the build tree the stream engine is found and loaded by the first player made.

@@ -49,7 +49,7 @@ Application::~Application() {
 // ---------------------------------------------------------------- launch
 
 void Application::lancer() {
-    chargerTraductions();
+    chargerTraductionsSiAutreLangue();
     if (choisirLangueInitiale())
         return; // a new instance in the chosen language takes over
     if (ecranDemarrageSaute() || !afficherEcranDemarrage) {

@@ -320,8 +320,11 @@ void BarreMenus::installer(QWidget* fenetre) {
 
 void BarreMenus::installerPartout() {
     qApp->installEventFilter(this);
+    // A window not shown yet gets its bar when it is (see eventFilter): none is built at launch
+    // for a window the user may never open.
     for (QWidget* fenetre : QApplication::topLevelWidgets())
-        installer(fenetre);
+        if (fenetre->isVisible())
+            installer(fenetre);
     actualiser();
 }
 
