@@ -7,6 +7,7 @@
 #include "platform/Chiffrement.h"
 #include "platform/OctetsSecrets.h"
 
+#include <array>
 #include <cstring>
 
 namespace {
@@ -20,36 +21,72 @@ void effacer(QByteArray& octets) {
         effacerOctets(octets.data(), size_t(octets.size()));
 }
 
+constexpr char kAlphabetBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// The value of each Base64 character, -1 for any other byte.
+constexpr std::array<qint8, 256> valeursBase64() {
+    std::array<qint8, 256> valeurs{};
+    valeurs.fill(-1);
+    for (int i = 0; i < 64; ++i)
+        valeurs[size_t(static_cast<unsigned char>(kAlphabetBase64[i]))] = qint8(i);
+    return valeurs;
+}
+
 // Standard Base64 with padding, nothing else: any other character, a line end or a missing
-// "=" refuses the text. OpenSSL's block coder does the work (Qt's goes byte by byte, and a sealed
+// "=" refuses the text. Decoded by groups of four (Qt's decoder goes byte by byte, and a sealed
 // list of sites is a megabyte).
 std::optional<QByteArray> decoderBase64Strict(const QString& texte) {
+    static constexpr std::array<qint8, 256> kValeurs = valeursBase64();
     if (texte.isEmpty() || texte.size() % 4 != 0)
         return std::nullopt;
     // A character beyond Latin-1 becomes "?", refused below.
-    QByteArray latin = texte.toLatin1();
+    const QByteArray latin = texte.toLatin1();
     const qsizetype remplissage = latin.endsWith("==") ? 2 : latin.endsWith('=') ? 1 : 0;
-    bool valide = true;
-    for (qsizetype i = 0; i < latin.size() - remplissage; ++i) {
-        const char c = latin.at(i);
-        valide &= (c >= 'A' && c <= 'Z') | (c >= 'a' && c <= 'z') | (c >= '0' && c <= '9') | (c == '+') | (c == '/');
-    }
-    if (!valide)
-        return std::nullopt;
+    const auto* texteBrut = reinterpret_cast<const unsigned char*>(latin.constData());
     QByteArray octets(latin.size() / 4 * 3, Qt::Uninitialized);
-    const int decodes = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(octets.data()),
-                                        reinterpret_cast<const unsigned char*>(latin.constData()), int(latin.size()));
-    if (decodes != octets.size())
+    auto* sortie = reinterpret_cast<unsigned char*>(octets.data());
+    const qsizetype utiles = latin.size() - remplissage;
+    int invalide = 0;
+    qsizetype j = 0;
+    for (qsizetype i = 0; i < latin.size(); i += 4) {
+        int groupe = 0;
+        for (int k = 0; k < 4; ++k) {
+            // The "=" of the padding count as zero bits.
+            const int valeur = i + k < utiles ? kValeurs[texteBrut[i + k]] : 0;
+            invalide |= valeur;
+            groupe = (groupe << 6) | (valeur & 0x3f);
+        }
+        sortie[j++] = static_cast<unsigned char>(groupe >> 16);
+        sortie[j++] = static_cast<unsigned char>(groupe >> 8);
+        sortie[j++] = static_cast<unsigned char>(groupe);
+    }
+    if (invalide < 0)
         return std::nullopt;
     octets.chop(remplissage);
     return octets;
 }
 
 QString encoderBase64(const QByteArray& octets) {
-    QByteArray texte((octets.size() + 2) / 3 * 4 + 1, Qt::Uninitialized);
-    const int ecrits = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(texte.data()),
-                                       reinterpret_cast<const unsigned char*>(octets.constData()), int(octets.size()));
-    return QString::fromLatin1(texte.constData(), ecrits);
+    const auto* entree = reinterpret_cast<const unsigned char*>(octets.constData());
+    const qsizetype taille = octets.size();
+    QString texte((taille + 2) / 3 * 4, Qt::Uninitialized);
+    QChar* sortie = texte.data();
+    qsizetype i = 0;
+    for (; i + 3 <= taille; i += 3) {
+        const int groupe = (entree[i] << 16) | (entree[i + 1] << 8) | entree[i + 2];
+        *sortie++ = QLatin1Char(kAlphabetBase64[(groupe >> 18) & 0x3f]);
+        *sortie++ = QLatin1Char(kAlphabetBase64[(groupe >> 12) & 0x3f]);
+        *sortie++ = QLatin1Char(kAlphabetBase64[(groupe >> 6) & 0x3f]);
+        *sortie++ = QLatin1Char(kAlphabetBase64[groupe & 0x3f]);
+    }
+    if (const qsizetype reste = taille - i; reste > 0) {
+        const int groupe = (entree[i] << 16) | (reste == 2 ? entree[i + 1] << 8 : 0);
+        *sortie++ = QLatin1Char(kAlphabetBase64[(groupe >> 18) & 0x3f]);
+        *sortie++ = QLatin1Char(kAlphabetBase64[(groupe >> 12) & 0x3f]);
+        *sortie++ = reste == 2 ? QLatin1Char(kAlphabetBase64[(groupe >> 6) & 0x3f]) : QLatin1Char('=');
+        *sortie++ = QLatin1Char('=');
+    }
+    return texte;
 }
 
 std::optional<QJsonArray> decoderListe(const QString& boite, const CleCoffre& cle) {
