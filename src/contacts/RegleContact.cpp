@@ -90,22 +90,33 @@ QString ficheContact(const Contact& contact) {
 
 namespace {
 
+bool chiffreAscii(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
 QString chiffresSeuls(QStringView texte) {
     QString resultat;
+    resultat.reserve(texte.size());
     for (const QChar c : texte)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+        if (chiffreAscii(c))
             resultat += c;
     return resultat;
+}
+
+// The number itself: what follows a ";" is a parameter of a tel: number (";ext=102"), not digits
+// of it, and a number kept as a tel: address ("tel:+1-418-…") keeps its international "+".
+QStringView partieNumero(QStringView texte) {
+    const qsizetype pointVirgule = texte.indexOf(QLatin1Char(';'));
+    QStringView nettoye = (pointVirgule < 0 ? texte : texte.first(pointVirgule)).trimmed();
+    if (nettoye.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive))
+        nettoye = nettoye.sliced(4).trimmed();
+    return nettoye;
 }
 
 } // namespace
 
 QString chiffresTelephone(const QString& texte) {
-    // What follows a ";" is a parameter of a tel: number (";ext=102"), not digits of it.
-    QString nettoye = texte.section(QLatin1Char(';'), 0, 0).trimmed();
-    // A number kept as a tel: address ("tel:+1-418-…") keeps its international "+".
-    if (nettoye.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive))
-        nettoye = nettoye.sliced(4).trimmed();
+    const QStringView nettoye = partieNumero(texte);
     const QString chiffres = chiffresSeuls(nettoye);
     return nettoye.startsWith(QLatin1Char('+')) ? QLatin1Char('+') + chiffres : chiffres;
 }
@@ -137,10 +148,9 @@ QString telephoneLisible(const QString& texte) {
 }
 
 bool telephoneValide(const QString& texte) {
-    QString chiffres = chiffresTelephone(texte);
-    if (chiffres.startsWith(QLatin1Char('+')))
-        chiffres.remove(0, 1);
-    return chiffres.size() > 2;
+    // The digits counted where they lie: every imported number goes through here.
+    const QStringView nettoye = partieNumero(texte);
+    return std::count_if(nettoye.begin(), nettoye.end(), chiffreAscii) > 2;
 }
 
 bool estPortable(const QStringList& types, const QString& numero) {
