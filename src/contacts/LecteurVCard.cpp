@@ -5,6 +5,7 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -12,13 +13,89 @@ bool estEspaceOuTab(QChar c) {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t');
 }
 
-QString sansEspacesAuxBords(const QString& texte) {
+QStringView sansEspacesAuxBords(QStringView texte) {
     qsizetype debut = 0, fin = texte.size();
     while (debut < fin && estEspaceOuTab(texte[debut]))
         ++debut;
     while (fin > debut && estEspaceOuTab(texte[fin - 1]))
         --fin;
-    return texte.mid(debut, fin - debut);
+    return texte.sliced(debut, fin - debut);
+}
+
+// Backslash escapes undone; "\n" becomes a space and a lone final backslash goes.
+QString desechapper(QStringView valeur) {
+    if (!valeur.contains(QLatin1Char('\\')))
+        return valeur.toString();
+    QString resultat(valeur.size(), Qt::Uninitialized);
+    QChar* sortie = resultat.data();
+    bool marque = false;
+    for (const QChar c : valeur) {
+        if (marque) {
+            *sortie++ = (c == QLatin1Char('n') || c == QLatin1Char('N')) ? QChar(QLatin1Char(' ')) : c;
+            marque = false;
+        } else if (c == QLatin1Char('\\')) {
+            marque = true;
+        } else {
+            *sortie++ = c;
+        }
+    }
+    resultat.truncate(sortie - resultat.constData());
+    return resultat;
+}
+
+// The first `nombre` fields (all when negative) of a structured value: cut where a ";" is not
+// escaped, then each one unescaped and trimmed.
+QStringList champs(QStringView valeur, qsizetype nombre = -1) {
+    QStringList resultat;
+    const qsizetype taille = valeur.size();
+    qsizetype debut = 0;
+    for (qsizetype i = 0; resultat.size() != nombre; ++i) {
+        if (i < taille && valeur[i] == QLatin1Char('\\')) {
+            if (i + 1 < taille)
+                ++i; // an escaped character never separates
+            continue;
+        }
+        if (i < taille && valeur[i] != QLatin1Char(';'))
+            continue;
+        const QString champ = desechapper(valeur.sliced(debut, i - debut));
+        const QStringView rogne = sansEspacesAuxBords(champ);
+        resultat << (rogne.size() == champ.size() ? champ : rogne.toString());
+        if (i >= taille)
+            break;
+        debut = i + 1;
+    }
+    return resultat;
+}
+
+// In upper case; plain ASCII, the usual header, without going through the Unicode tables.
+QString majuscules(QStringView texte) {
+    QString resultat(texte.size(), Qt::Uninitialized);
+    QChar* sortie = resultat.data();
+    for (const QChar c : texte) {
+        if (c.unicode() >= 0x80)
+            return texte.toString().toUpper();
+        *sortie++ = c >= QLatin1Char('a') && c <= QLatin1Char('z') ? QChar(c.unicode() - 0x20) : c;
+    }
+    return resultat;
+}
+
+// The value starts with "VCARD" in any case.
+bool valeurVCard(QStringView valeur) {
+    for (const QChar c : valeur.first(std::min<qsizetype>(valeur.size(), 5)))
+        if (c.unicode() >= 0x80)
+            return valeur.toString().toUpper().startsWith(QLatin1String("VCARD"));
+    return valeur.startsWith(QLatin1String("VCARD"), Qt::CaseInsensitive);
+}
+
+// The non-empty ";"-separated parts of a text, in order.
+template <typename SurPartie> void parcourirParties(QStringView texte, SurPartie&& surPartie) {
+    qsizetype debut = 0;
+    for (qsizetype i = 0; i <= texte.size(); ++i)
+        if (i == texte.size() || texte[i] == QLatin1Char(';')) {
+            if (i > debut)
+                surPartie(texte.sliced(debut, i - debut));
+            debut = i + 1;
+        }
 }
 
 std::optional<QString> decoderStrict(const QByteArray& octets, QStringConverter::Encoding encodage) {
@@ -42,44 +119,56 @@ int octetHexa(char premier, char second) {
 }
 
 // Walks the physical lines (CRLF, CR or LF) and hands over each logical line once it is whole.
-// A line that grows past the limit is dropped as it grows, so a huge photo is never held.
-void parcourirLignes(const QString& texte, const std::function<bool(const QString&)>& surLigne) {
-    QString courante;
+// A line that grows past the limit is dropped as it grows, so a huge photo is never held. A line
+// that is not folded is handed over where it lies; only folded ones are put together.
+template <typename SurLigne> void parcourirLignes(const QString& texte, SurLigne&& surLigne) {
+    QStringView courante;
+    QString jointe; // the folded line being put together, which `courante` then shows
     bool existe = false, tropLongue = false;
     auto livrer = [&]() -> bool {
         if (!existe)
             return true;
         return tropLongue ? true : surLigne(courante);
     };
+    auto joindre = [&](QStringView suite) {
+        if (courante.data() != jointe.constData() || courante.size() != jointe.size())
+            jointe = courante.toString();
+        jointe += suite;
+        courante = jointe;
+    };
     qsizetype debut = 0;
     const qsizetype taille = texte.size();
+    const QChar* const caracteres = texte.constData();
     for (;;) {
         qsizetype fin = debut;
-        while (fin < taille && texte[fin] != QLatin1Char('\n') && texte[fin] != QLatin1Char('\r'))
+        while (fin < taille && caracteres[fin] != QLatin1Char('\n') && caracteres[fin] != QLatin1Char('\r'))
             ++fin;
         const QStringView ligne = QStringView(texte).mid(debut, fin - debut);
         if (!ligne.isEmpty() && estEspaceOuTab(ligne[0]) && existe) {
             if (!tropLongue)
-                courante += ligne.mid(1);
+                joindre(ligne.mid(1));
         } else if (existe && !tropLongue && courante.endsWith(QLatin1Char('=')) &&
                    courante.contains(QLatin1String("QUOTED-PRINTABLE"), Qt::CaseInsensitive)) {
             courante.chop(1);
-            courante += ligne;
+            joindre(ligne);
         } else {
             if (!livrer())
                 return;
-            courante = ligne.toString();
+            courante = ligne;
             existe = true;
             tropLongue = false;
         }
         if (!tropLongue && courante.size() > LecteurVCard::kLigneMax) {
             tropLongue = true;
-            courante = QString();
+            courante = QStringView();
+            jointe = QString();
         }
         if (fin >= taille)
             break;
         debut =
-            fin + (texte[fin] == QLatin1Char('\r') && fin + 1 < taille && texte[fin + 1] == QLatin1Char('\n') ? 2 : 1);
+            fin + (caracteres[fin] == QLatin1Char('\r') && fin + 1 < taille && caracteres[fin + 1] == QLatin1Char('\n')
+                       ? 2
+                       : 1);
     }
     livrer();
 }
@@ -99,8 +188,8 @@ QString texteFichierVCard(const QByteArray& octets) {
 
 QStringList lignesVCard(const QString& texte) {
     QStringList lignes;
-    parcourirLignes(texte, [&](const QString& ligne) {
-        lignes << ligne;
+    parcourirLignes(texte, [&](QStringView ligne) {
+        lignes << ligne.toString();
         return true;
     });
     return lignes;
@@ -133,44 +222,11 @@ QString decoderQuotedPrintable(const QString& valeur, const QString& charset) {
 }
 
 QString desechapperVCard(const QString& valeur) {
-    QString resultat;
-    resultat.reserve(valeur.size());
-    bool marque = false;
-    for (const QChar c : valeur) {
-        if (marque) {
-            resultat += (c == QLatin1Char('n') || c == QLatin1Char('N')) ? QChar(QLatin1Char(' ')) : c;
-            marque = false;
-        } else if (c == QLatin1Char('\\')) {
-            marque = true;
-        } else {
-            resultat += c;
-        }
-    }
-    return resultat;
+    return desechapper(valeur);
 }
 
 QStringList champsVCard(const QString& valeur) {
-    QStringList champs;
-    QString courant;
-    bool marque = false;
-    for (const QChar c : valeur) {
-        if (marque) {
-            courant += QLatin1Char('\\');
-            courant += c;
-            marque = false;
-        } else if (c == QLatin1Char('\\')) {
-            marque = true;
-        } else if (c == QLatin1Char(';')) {
-            champs << courant;
-            courant.clear();
-        } else {
-            courant += c;
-        }
-    }
-    champs << courant;
-    for (QString& champ : champs)
-        champ = sansEspacesAuxBords(desechapperVCard(champ));
-    return champs;
+    return champs(valeur);
 }
 
 QList<Contact> lireVCard(const QString& texte) {
@@ -192,32 +248,38 @@ QList<Contact> lireVCard(const QString& texte) {
             contacts << c;
     };
 
-    parcourirLignes(texte, [&](const QString& ligne) {
+    QString decodee;
+    parcourirLignes(texte, [&](QStringView ligne) {
         const qsizetype deuxPoints = ligne.indexOf(QLatin1Char(':'));
         if (deuxPoints < 0)
             return true;
-        QString valeur = ligne.mid(deuxPoints + 1);
-        QStringList morceaux = ligne.left(deuxPoints).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-        if (morceaux.isEmpty())
+        QStringView valeur = ligne.sliced(deuxPoints + 1);
+        // The name and the parameters in upper case at once ("ITEM1.TEL;TYPE=CELL"): the name is
+        // the first part, without its group; the parameters are all the others.
+        const QString entete = majuscules(ligne.first(deuxPoints));
+        QStringView nom, parametres;
+        parcourirParties(entete, [&](QStringView partie) {
+            if (nom.isNull()) {
+                nom = partie;
+                parametres = QStringView(entete).sliced(partie.data() + partie.size() - entete.constData());
+            }
+        });
+        if (nom.isNull())
             return true;
-        QString nom = morceaux.takeFirst().toUpper();
         if (const qsizetype point = nom.lastIndexOf(QLatin1Char('.')); point >= 0)
-            nom = nom.mid(point + 1);
-        QStringList parametres;
-        QString charset;
-        bool quotedPrintable = false;
-        for (const QString& morceau : std::as_const(morceaux)) {
-            const QString parametre = morceau.toUpper();
-            parametres << parametre;
-            quotedPrintable = quotedPrintable || parametre.contains(QLatin1String("QUOTED-PRINTABLE"));
-            if (parametre.startsWith(QLatin1String("CHARSET=")))
-                charset = parametre.mid(8);
+            nom = nom.sliced(point + 1);
+        if (parametres.contains(QLatin1String("QUOTED-PRINTABLE"))) {
+            QString charset;
+            parcourirParties(parametres, [&](QStringView parametre) {
+                if (parametre.startsWith(QLatin1String("CHARSET=")))
+                    charset = parametre.sliced(8).toString();
+            });
+            decodee = decoderQuotedPrintable(valeur.toString(), charset);
+            valeur = decodee;
         }
-        if (quotedPrintable)
-            valeur = decoderQuotedPrintable(valeur, charset);
 
         if (nom == QLatin1String("BEGIN")) {
-            if (valeur.toUpper().startsWith(QLatin1String("VCARD"))) {
+            if (valeurVCard(valeur)) {
                 carte = Contact{};
                 fn.clear();
                 org.clear();
@@ -225,29 +287,33 @@ QList<Contact> lireVCard(const QString& texte) {
                 fixes.clear();
             }
         } else if (nom == QLatin1String("END")) {
-            if (valeur.toUpper().startsWith(QLatin1String("VCARD")) && carte) {
+            if (valeurVCard(valeur) && carte) {
                 finir();
                 if (contacts.size() >= LecteurVCard::kCartesMax)
                     return false;
             }
         } else if (nom == QLatin1String("N")) {
             if (carte) {
-                const QStringList champs = champsVCard(valeur);
-                carte->nom = champs.value(0);
-                carte->prenom = champs.value(1);
+                const QStringList noms = champs(valeur, 2);
+                carte->nom = noms.value(0);
+                carte->prenom = noms.value(1);
             }
         } else if (nom == QLatin1String("FN")) {
-            fn = desechapperVCard(valeur);
+            fn = desechapper(valeur);
         } else if (nom == QLatin1String("ORG")) {
-            org = champsVCard(valeur).value(0);
+            org = champs(valeur, 1).value(0);
         } else if (nom == QLatin1String("TEL")) {
-            QString numero = desechapperVCard(valeur);
-            numero.remove(QLatin1String("tel:"), Qt::CaseInsensitive);
-            if (telephoneValide(numero))
-                (estPortable(parametres, numero) ? portables : fixes) << numero;
+            QString numero = desechapper(valeur);
+            if (numero.contains(QLatin1Char(':'))) // the case-blind search is slow; most numbers have no scheme
+                numero.remove(QLatin1String("tel:"), Qt::CaseInsensitive);
+            if (telephoneValide(numero)) {
+                QStringList types;
+                parcourirParties(parametres, [&](QStringView type) { types << type.toString(); });
+                (estPortable(types, numero) ? portables : fixes) << numero;
+            }
         } else if (nom == QLatin1String("EMAIL")) {
             if (carte && carte->email.isEmpty())
-                carte->email = sansEspacesAuxBords(desechapperVCard(valeur));
+                carte->email = sansEspacesAuxBords(desechapper(valeur)).toString();
         }
         return true;
     });

@@ -6,20 +6,23 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 
 QString nomAffiche(const Contact& contact) {
-    QStringList parties;
-    if (!contact.nom.isEmpty())
-        parties << contact.nom;
-    if (!contact.prenom.isEmpty())
-        parties << contact.prenom;
-    return parties.isEmpty() ? traduire("Contact sans nom") : parties.join(QLatin1Char(' '));
+    if (contact.nom.isEmpty() && contact.prenom.isEmpty())
+        return traduire("Contact sans nom");
+    if (contact.nom.isEmpty() || contact.prenom.isEmpty())
+        return contact.nom.isEmpty() ? contact.prenom : contact.nom;
+    return contact.nom + QLatin1Char(' ') + contact.prenom;
 }
 
-QString cleTriContact(const Contact& contact) {
-    // French lower case is Unicode's default one; marks go once the letters are decomposed.
-    const QString decompose = nomAffiche(contact).toLower().normalized(QString::NormalizationForm_D);
+namespace {
+// French lower case is Unicode's default one; marks go once the letters are decomposed. The name
+// is lowered as a temporary, as it always was: Qt replaces a lone surrogate there, where lowering
+// a text that is kept would keep it, and keys must not change under the address book.
+QString cleComplete(QString nom) {
+    const QString decompose = std::move(nom).toLower().normalized(QString::NormalizationForm_D);
     QString sansMarques;
     sansMarques.reserve(decompose.size());
     for (const QChar c : decompose)
@@ -28,7 +31,49 @@ QString cleTriContact(const Contact& contact) {
     return sansMarques.normalized(QString::NormalizationForm_C);
 }
 
+// Below U+0180 (Latin-1 and Latin Extended-A) no character is a mark, lower case and
+// decomposition go character by character and nothing left recomposes: a name written with them
+// only, nearly every name, is keyed character by character from this table, made once by the
+// full rule (0 where a character's key is not one character).
+constexpr char16_t kFinLatine = 0x180;
+const std::array<char16_t, kFinLatine>& clesLatines() {
+    static const std::array<char16_t, kFinLatine> table = [] {
+        std::array<char16_t, kFinLatine> cles{};
+        for (char16_t c = 0; c < kFinLatine; ++c) {
+            const QString cle = cleComplete(QString(QChar(c)));
+            cles[c] = cle.size() == 1 ? cle.front().unicode() : 0;
+        }
+        return cles;
+    }();
+    return table;
+}
+} // namespace
+
+QString cleTriContact(const Contact& contact) {
+    const QString nom = nomAffiche(contact);
+    const std::array<char16_t, kFinLatine>& latines = clesLatines();
+    QString cle(nom.size(), Qt::Uninitialized);
+    QChar* sortie = cle.data();
+    for (const QChar c : nom) {
+        const char16_t latine = c.unicode() < kFinLatine ? latines[c.unicode()] : 0;
+        if (latine == 0)
+            return cleComplete(nom);
+        *sortie++ = QChar(latine);
+    }
+    return cle;
+}
+
 bool clePrecede(const QString& a, const QString& b) {
+    // Keys nearly always part at a character below the surrogates, after a common beginning that
+    // ends on no pair: there both orders agree and the units answer.
+    const qsizetype commun = std::min(a.size(), b.size());
+    const qsizetype k = std::mismatch(a.begin(), a.begin() + commun, b.begin()).first - a.begin();
+    if (k == 0 || !QChar::isHighSurrogate(a[k - 1].unicode())) {
+        if (k == commun)
+            return a.size() < b.size();
+        if (a[k].unicode() < 0xD800 && b[k].unicode() < 0xD800)
+            return a[k] < b[k];
+    }
     // UTF-16 order puts characters beyond U+FFFF before U+E000-U+FFFF; code points do not.
     qsizetype i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
@@ -90,22 +135,33 @@ QString ficheContact(const Contact& contact) {
 
 namespace {
 
+bool chiffreAscii(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
 QString chiffresSeuls(QStringView texte) {
     QString resultat;
+    resultat.reserve(texte.size());
     for (const QChar c : texte)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+        if (chiffreAscii(c))
             resultat += c;
     return resultat;
+}
+
+// The number itself: what follows a ";" is a parameter of a tel: number (";ext=102"), not digits
+// of it, and a number kept as a tel: address ("tel:+1-418-…") keeps its international "+".
+QStringView partieNumero(QStringView texte) {
+    const qsizetype pointVirgule = texte.indexOf(QLatin1Char(';'));
+    QStringView nettoye = (pointVirgule < 0 ? texte : texte.first(pointVirgule)).trimmed();
+    if (nettoye.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive))
+        nettoye = nettoye.sliced(4).trimmed();
+    return nettoye;
 }
 
 } // namespace
 
 QString chiffresTelephone(const QString& texte) {
-    // What follows a ";" is a parameter of a tel: number (";ext=102"), not digits of it.
-    QString nettoye = texte.section(QLatin1Char(';'), 0, 0).trimmed();
-    // A number kept as a tel: address ("tel:+1-418-…") keeps its international "+".
-    if (nettoye.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive))
-        nettoye = nettoye.sliced(4).trimmed();
+    const QStringView nettoye = partieNumero(texte);
     const QString chiffres = chiffresSeuls(nettoye);
     return nettoye.startsWith(QLatin1Char('+')) ? QLatin1Char('+') + chiffres : chiffres;
 }
@@ -137,10 +193,9 @@ QString telephoneLisible(const QString& texte) {
 }
 
 bool telephoneValide(const QString& texte) {
-    QString chiffres = chiffresTelephone(texte);
-    if (chiffres.startsWith(QLatin1Char('+')))
-        chiffres.remove(0, 1);
-    return chiffres.size() > 2;
+    // The digits counted where they lie: every imported number goes through here.
+    const QStringView nettoye = partieNumero(texte);
+    return std::count_if(nettoye.begin(), nettoye.end(), chiffreAscii) > 2;
 }
 
 bool estPortable(const QStringList& types, const QString& numero) {

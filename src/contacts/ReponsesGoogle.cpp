@@ -1,76 +1,118 @@
 #include "contacts/ReponsesGoogle.h"
 
+#include "contacts/LecteurJson.h"
 #include "contacts/RegleContact.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <algorithm>
+#include <array>
 
 namespace {
-// Each reader below takes one listed member of `objet`: missing or null leaves it absent, a value
-// of another JSON type makes the whole decoding fail (false).
+// The listed members of an object are read as they come. A member given twice counts by its last
+// occurrence, as in a JSON document; a missing or null one stays absent, and one of another JSON
+// type makes its object unusable (`conforme` false) while the rest of the text is still checked.
 
-bool lireTexte(const QJsonObject& objet, QLatin1StringView cle, std::optional<QString>& texte) {
-    const QJsonValue valeur = objet.value(cle);
-    if (valeur.isUndefined() || valeur.isNull())
-        return true;
-    if (!valeur.isString())
-        return false;
-    texte = valeur.toString();
-    return true;
-}
+using Genre = LecteurJson::Genre;
 
-// A list of objects, each read by `lire` into a new element.
-template <typename Element, typename Lire>
-bool lireListe(const QJsonObject& objet, QLatin1StringView cle, QList<Element>& liste, Lire lire) {
-    const QJsonValue valeur = objet.value(cle);
-    if (valeur.isUndefined() || valeur.isNull())
-        return true;
-    if (!valeur.isArray())
-        return false;
-    const QJsonArray elements = valeur.toArray();
-    liste.reserve(elements.size());
-    for (const QJsonValue& element : elements) {
-        if (!element.isObject())
-            return false;
-        Element lu;
-        if (!lire(element.toObject(), lu))
-            return false;
-        liste.append(std::move(lu));
+bool lireTexte(LecteurJson& json, std::optional<QString>& texte, bool& conforme) {
+    texte.reset();
+    conforme = true;
+    switch (json.genre()) {
+    case Genre::nul:
+        return json.sauter();
+    case Genre::texte:
+        return json.lireTexte(texte.emplace());
+    default:
+        conforme = false;
+        return json.sauter();
     }
-    return true;
 }
 
-// The reply's top-level object, or nothing when the body is not a JSON object.
-std::optional<QJsonObject> objetRacine(const QByteArray& corps) {
-    QJsonParseError erreur;
-    const QJsonDocument document = QJsonDocument::fromJson(corps, &erreur);
-    if (erreur.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    return document.object();
+// A list of objects, each read by `lire(json, element, conforme)` into a new element.
+template <typename Element, typename Lire>
+bool lireListe(LecteurJson& json, QList<Element>& liste, bool& conforme, Lire lire) {
+    liste.clear();
+    conforme = true;
+    switch (json.genre()) {
+    case Genre::nul:
+        return json.sauter();
+    case Genre::tableau:
+        return json.lireTableau([&] {
+            if (!conforme || json.genre() != Genre::objet) {
+                conforme = false;
+                return json.sauter();
+            }
+            Element element;
+            if (!lire(json, element, conforme))
+                return false;
+            if (conforme)
+                liste.append(std::move(element));
+            return true;
+        });
+    default:
+        conforme = false;
+        return json.sauter();
+    }
 }
 
-bool lirePersonne(const QJsonObject& objet, PersonneGoogle& personne) {
+// An object whose listed members are all texts.
+struct ChampTexte {
+    QLatin1StringView nom;
+    std::optional<QString>* texte;
+    bool conforme = true;
+};
+
+template <size_t N> auto membresTextes(LecteurJson& json, std::array<ChampTexte, N>& champs) {
+    return [&json, &champs](const CleJson& cle) {
+        for (ChampTexte& champ : champs)
+            if (cle == champ.nom)
+                return lireTexte(json, *champ.texte, champ.conforme);
+        return json.sauter();
+    };
+}
+
+template <size_t N> bool conformes(const std::array<ChampTexte, N>& champs) {
+    return std::all_of(champs.begin(), champs.end(), [](const ChampTexte& champ) { return champ.conforme; });
+}
+
+template <size_t N> bool lireTextes(LecteurJson& json, std::array<ChampTexte, N> champs, bool& conforme) {
+    const bool lu = json.lireObjet(membresTextes(json, champs));
+    conforme = conformes(champs);
+    return lu;
+}
+
+bool lirePersonne(LecteurJson& json, PersonneGoogle& personne, bool& conforme) {
     using P = PersonneGoogle;
-    return lireListe(objet, QLatin1StringView("names"), personne.names,
-                     [](const QJsonObject& o, P::Nom& nom) {
-                         return lireTexte(o, QLatin1StringView("familyName"), nom.familyName) &&
-                                lireTexte(o, QLatin1StringView("givenName"), nom.givenName) &&
-                                lireTexte(o, QLatin1StringView("displayName"), nom.displayName);
-                     }) &&
-           lireListe(objet, QLatin1StringView("phoneNumbers"), personne.phoneNumbers,
-                     [](const QJsonObject& o, P::Tel& tel) {
-                         return lireTexte(o, QLatin1StringView("value"), tel.value) &&
-                                lireTexte(o, QLatin1StringView("type"), tel.type);
-                     }) &&
-           lireListe(objet, QLatin1StringView("emailAddresses"), personne.emailAddresses,
-                     [](const QJsonObject& o, P::Mail& mail) {
-                         return lireTexte(o, QLatin1StringView("value"), mail.value);
-                     }) &&
-           lireListe(objet, QLatin1StringView("organizations"), personne.organizations,
-                     [](const QJsonObject& o, P::Organisation& organisation) {
-                         return lireTexte(o, QLatin1StringView("name"), organisation.name);
-                     });
+    bool noms = true, telephones = true, adresses = true, organisations = true;
+    const bool lu = json.lireObjet([&](const CleJson& cle) {
+        if (cle == QLatin1StringView("names"))
+            return lireListe(json, personne.names, noms, [](LecteurJson& j, P::Nom& nom, bool& c) {
+                return lireTextes(j,
+                                  std::array{ChampTexte{QLatin1StringView("familyName"), &nom.familyName},
+                                             ChampTexte{QLatin1StringView("givenName"), &nom.givenName},
+                                             ChampTexte{QLatin1StringView("displayName"), &nom.displayName}},
+                                  c);
+            });
+        if (cle == QLatin1StringView("phoneNumbers"))
+            return lireListe(json, personne.phoneNumbers, telephones, [](LecteurJson& j, P::Tel& tel, bool& c) {
+                return lireTextes(j,
+                                  std::array{ChampTexte{QLatin1StringView("value"), &tel.value},
+                                             ChampTexte{QLatin1StringView("type"), &tel.type}},
+                                  c);
+            });
+        if (cle == QLatin1StringView("emailAddresses"))
+            return lireListe(json, personne.emailAddresses, adresses, [](LecteurJson& j, P::Mail& mail, bool& c) {
+                return lireTextes(j, std::array{ChampTexte{QLatin1StringView("value"), &mail.value}}, c);
+            });
+        if (cle == QLatin1StringView("organizations"))
+            return lireListe(
+                json, personne.organizations, organisations,
+                [](LecteurJson& j, P::Organisation& organisation, bool& c) {
+                    return lireTextes(j, std::array{ChampTexte{QLatin1StringView("name"), &organisation.name}}, c);
+                });
+        return json.sauter();
+    });
+    conforme = noms && telephones && adresses && organisations;
+    return lu;
 }
 
 // White space at both ends removed: space separators (Zs) and the tab, never line breaks.
@@ -87,20 +129,28 @@ QString rogner(const QString& texte) {
 } // namespace
 
 std::optional<JetonGoogle> decoderJetonGoogle(const QByteArray& corps) {
-    const auto objet = objetRacine(corps);
+    LecteurJson json(corps);
     JetonGoogle jeton;
-    if (!objet || !lireTexte(*objet, QLatin1StringView("access_token"), jeton.access_token) ||
-        !lireTexte(*objet, QLatin1StringView("error"), jeton.error) ||
-        !lireTexte(*objet, QLatin1StringView("error_description"), jeton.error_description))
+    std::array champs{ChampTexte{QLatin1StringView("access_token"), &jeton.access_token},
+                      ChampTexte{QLatin1StringView("error"), &jeton.error},
+                      ChampTexte{QLatin1StringView("error_description"), &jeton.error_description}};
+    if (!json.lireDocument(membresTextes(json, champs)) || !conformes(champs))
         return std::nullopt;
     return jeton;
 }
 
 std::optional<PageGoogle> decoderPageGoogle(const QByteArray& corps) {
-    const auto objet = objetRacine(corps);
+    LecteurJson json(corps);
     PageGoogle page;
-    if (!objet || !lireListe(*objet, QLatin1StringView("connections"), page.connections, lirePersonne) ||
-        !lireTexte(*objet, QLatin1StringView("nextPageToken"), page.nextPageToken))
+    bool connexions = true, suivante = true;
+    const bool lu = json.lireDocument([&](const CleJson& cle) {
+        if (cle == QLatin1StringView("connections"))
+            return lireListe(json, page.connections, connexions, lirePersonne);
+        if (cle == QLatin1StringView("nextPageToken"))
+            return lireTexte(json, page.nextPageToken, suivante);
+        return json.sauter();
+    });
+    if (!lu || !connexions || !suivante)
         return std::nullopt;
     return page;
 }

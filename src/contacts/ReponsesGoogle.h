@@ -8,7 +8,7 @@
 
 #include <optional>
 
-// Google's replies as the import reads them, through Qt's JSON decoder. Each decoder is strict:
+// Google's replies as the import reads them, in one pass over the JSON text. Each decoder is strict:
 // a listed member that is missing or null is absent, unlisted members are ignored, and a listed
 // member of another JSON type (or an element of a list that is not an object) fails the whole
 // decoding.

@@ -35,6 +35,10 @@ private slots:
         QCOMPARE(cleTriContact({"Éloi", "Çà", "", "", ""}), QStringLiteral("eloi ca"));
         QCOMPARE(cleTriContact({"E\u0301loi", "", "", "", ""}), cleTriContact({"Éloi", "", "", "", ""}));
         QCOMPARE(cleTriContact({}), QStringLiteral("contact sans nom"));
+        // Latin names and the others give the keys of the same rule: İ lowers to i and a dot that goes.
+        QCOMPARE(cleTriContact({"İNCE", "Œ́", "", "", ""}), QStringLiteral("ince œ"));
+        QCOMPARE(cleTriContact({"Ἀθῆναι", "Ødegaard", "", "", ""}), QStringLiteral("αθηναι ødegaard"));
+        QCOMPARE(cleTriContact({QStringLiteral("İ") + QChar(0xD800), "", "", "", ""}), QStringLiteral("i\uFFFD"));
     }
 
     void fiche() {
