@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArrayView>
+
+#include <functional>
+#include <memory>
+
+// One event of an XML part as the office readers walk it. Names, namespaces, text and attribute
+// values are the parser's UTF-8, valid during the call only.
+struct JetonXml {
+    enum class Type { debut, fin, caracteres, finDocument };
+
+    Type type = Type::finDocument;
+    QByteArrayView nom;    // local name of the element
+    QByteArrayView espace; // its namespace, empty when it has none
+    QByteArrayView texte;  // characters
+    // The parser's attributes, five pointers each: local name, prefix, namespace, value, value's end.
+    const unsigned char* const* attributs = nullptr;
+    int nombreAttributs = 0;
+
+    bool estDebut() const { return type == Type::debut; }
+    bool estFin() const { return type == Type::fin; }
+    bool estTexte() const { return type == Type::caracteres; }
+    // The value of the element's attribute `nom` in namespace `espace` ("" for none), or in any
+    // namespace `espaceAccepte` takes; empty when it is missing.
+    QByteArrayView attribut(QByteArrayView espace, QByteArrayView nom) const;
+    QByteArrayView attributDans(bool (*espaceAccepte)(QByteArrayView), QByteArrayView nom) const;
+};
+
+// Reads one XML part as its bytes arrive, handing every element start and end, every run of
+// text and the end of the document to `surJeton`, which answers false to stop the reading. A
+// document type declaration (and so any entity of its own) or XML that is not well formed makes
+// the part unreadable.
+class AnalyseXml {
+public:
+    enum class Etat { enCours, fini, illisible, arrete };
+
+    explicit AnalyseXml(std::function<bool(const JetonXml&)> surJeton);
+    ~AnalyseXml();
+    AnalyseXml(const AnalyseXml&) = delete;
+    AnalyseXml& operator=(const AnalyseXml&) = delete;
+
+    // The next bytes of the part, `dernier` set with the last ones (which may be none).
+    Etat ajouter(QByteArrayView octets, bool dernier);
+
+private:
+    struct Prive;
+    std::unique_ptr<Prive> d;
+};
