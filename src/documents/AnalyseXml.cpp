@@ -51,7 +51,7 @@ struct AnalyseXml::Prive {
                       int nombreAttributs, int, const xmlChar** attributs) {
         JetonXml jeton;
         jeton.type = JetonXml::Type::debut;
-        jeton.nom = vue(nom);
+        jeton.nom = NomXml(vue(nom));
         jeton.espace = vue(espace);
         jeton.attributs = attributs;
         jeton.nombreAttributs = nombreAttributs;
@@ -61,7 +61,7 @@ struct AnalyseXml::Prive {
     static void fin(void* donnees, const xmlChar* nom, const xmlChar*, const xmlChar* espace) {
         JetonXml jeton;
         jeton.type = JetonXml::Type::fin;
-        jeton.nom = vue(nom);
+        jeton.nom = NomXml(vue(nom));
         jeton.espace = vue(espace);
         static_cast<Prive*>(donnees)->transmettre(jeton);
     }

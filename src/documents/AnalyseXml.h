@@ -2,8 +2,25 @@
 
 #include <QByteArrayView>
 
+#include <cstring>
 #include <functional>
 #include <memory>
+
+// A name from the parser. Readers compare each element's name with many literals: the
+// comparison is inlined instead of a library call each time.
+class NomXml {
+public:
+    NomXml() = default;
+    explicit NomXml(QByteArrayView octets) : m_octets(octets) {}
+
+    template <qsizetype N> bool operator==(const char (&litteral)[N]) const {
+        return m_octets.size() == N - 1 && std::memcmp(m_octets.data(), litteral, N - 1) == 0;
+    }
+    QByteArrayView octets() const { return m_octets; }
+
+private:
+    QByteArrayView m_octets;
+};
 
 // One event of an XML part as the office readers walk it. Names, namespaces, text and attribute
 // values are the parser's UTF-8, valid during the call only.
@@ -11,7 +28,7 @@ struct JetonXml {
     enum class Type { debut, fin, caracteres, finDocument };
 
     Type type = Type::finDocument;
-    QByteArrayView nom;    // local name of the element
+    NomXml nom;            // local name of the element
     QByteArrayView espace; // its namespace, empty when it has none
     QByteArrayView texte;  // characters
     // The parser's attributes, five pointers each: local name, prefix, namespace, value, value's end.

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QStringDecoder>
 #include <QStringList>
 
 #include <archive.h>
@@ -57,13 +58,15 @@ Issue parcourirEntree(archive* a, Budget& budget, const std::function<bool(const
     }
 }
 
-// Text from the parser: ASCII, the common case, needs no decoding.
+// Text from the parser, decoded straight into the text built: UTF-8 never takes fewer bytes
+// than UTF-16 takes characters.
 void ajouterUtf8(QString& texte, QByteArrayView octets) {
-    const bool ascii = std::all_of(octets.begin(), octets.end(), [](char c) { return uchar(c) < 0x80; });
-    if (ascii)
-        texte += QLatin1StringView(octets.data(), octets.size());
-    else
-        texte += QString::fromUtf8(octets);
+    const qsizetype avant = texte.size();
+    texte.resize(avant + octets.size());
+    QStringDecoder decodeur(QStringDecoder::Utf8,
+                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QChar* fin = decodeur.appendToBuffer(texte.data() + avant, octets);
+    texte.resize(fin - texte.constData());
 }
 
 // One walk over the archive's entries, each handed by name to `surEntree`, which may read its
@@ -112,7 +115,7 @@ public:
     void lireNotes() { m_modeNotes = true; }
 
     bool jeton(const JetonXml& xml) {
-        const QByteArrayView nom = xml.nom;
+        const NomXml nom = xml.nom;
         const bool w = estWord(xml.espace);
         if (xml.estDebut()) {
             if (!m_racineVue) {
@@ -242,7 +245,7 @@ public:
     explicit TexteOdt(qsizetype caracteresMax) : m_max(caracteresMax) {}
 
     bool jeton(const JetonXml& xml) {
-        const QByteArrayView nom = xml.nom;
+        const NomXml nom = xml.nom;
         const bool texte = xml.espace == kEspaceTexte;
         const bool table = xml.espace == "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
         const bool office = xml.espace == "urn:oasis:names:tc:opendocument:xmlns:office:1.0";

@@ -86,7 +86,7 @@ private slots:
         annonces.vider();
         QTemporaryDir dossier;
         if (illisibles)
-            for (const char* nom : {"flux", "documents", "voix", "sons", "archives", "deballage"}) {
+            for (const char* nom : {"flux", "documents", "bureautique", "voix", "sons", "archives", "deballage"}) {
                 QFile module(dossier.filePath(QLatin1String(nom) + QStringLiteral(".so")));
                 QVERIFY(module.open(QIODevice::WriteOnly));
                 module.write("pas une bibliothèque");
