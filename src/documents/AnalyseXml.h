@@ -23,7 +23,8 @@ private:
 };
 
 // One event of an XML part as the office readers walk it. Names, namespaces, text and attribute
-// values are the parser's UTF-8, valid during the call only.
+// values are the parser's UTF-8, valid during the call only; a namespace keeps the same address
+// for the whole part, so a reader may remember what it found for the last one.
 struct JetonXml {
     enum class Type { debut, fin, caracteres, finDocument };
 

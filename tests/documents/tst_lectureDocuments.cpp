@@ -181,7 +181,9 @@ private slots:
                                               "<w:document xmlns:w=\"http://schemas.openxmlformats.org/"
                                               "wordprocessingml/2006/main\"><w:body/></w:document>");
         QTest::newRow("xml cassé") << docx("<w:document><w:body>");
-        QTest::newRow("préfixe non déclaré") << docx("<w:document><w:body/></w:document>");
+        QTest::newRow("préfixe non déclaré") << docx("<w:document xmlns:w=\"http://schemas.openxmlformats.org/"
+                                                     "wordprocessingml/2006/main\"><w:body><x:p/></w:body>"
+                                                     "</w:document>");
         QTest::newRow("balise après la racine") << docx(kDocx + "<w:p/>");
         QTest::newRow("entité inconnue") << docx("<w:document xmlns:w=\"http://schemas.openxmlformats.org/"
                                                  "wordprocessingml/2006/main\"><w:body>&a;</w:body></w:document>");
