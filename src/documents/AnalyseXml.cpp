@@ -88,6 +88,14 @@ struct AnalyseXml::Prive {
 
 AnalyseXml::AnalyseXml(std::function<bool(const JetonXml&)> surJeton) : d(std::make_unique<Prive>()) {
     d->surJeton = std::move(surJeton);
+}
+
+AnalyseXml::~AnalyseXml() {
+    if (d->contexte)
+        xmlFreeParserCtxt(d->contexte);
+}
+
+AnalyseXml::Etat AnalyseXml::analyser(const Lecture& lire) {
     static std::once_flag initialise;
     std::call_once(initialise, xmlInitParser);
     xmlSAXHandler appels{};
@@ -99,32 +107,20 @@ AnalyseXml::AnalyseXml(std::function<bool(const JetonXml&)> surJeton) : d(std::m
     appels.ignorableWhitespace = &Prive::caracteres;
     appels.internalSubset = &Prive::typeDocument;
     appels.serror = [](void* donnees, xmlErrorPtr erreur) { Prive::erreur(donnees, erreur); };
-    d->contexte = xmlCreatePushParserCtxt(&appels, d.get(), nullptr, 0, nullptr);
-    if (!d->contexte) {
-        d->etat = Etat::illisible;
-        return;
-    }
+    const auto lecture = [](void* source, char* tampon, int taille) {
+        return (*static_cast<const Lecture*>(source))(tampon, taille);
+    };
+    d->contexte =
+        xmlCreateIOParserCtxt(&appels, d.get(), lecture, nullptr, const_cast<Lecture*>(&lire), XML_CHAR_ENCODING_NONE);
+    if (!d->contexte)
+        return Etat::illisible;
     // No document type is ever read (see typeDocument), so only the predefined entities exist:
     // replacing them gives "&" in attribute values instead of "&#38;". Nothing is fetched.
     xmlCtxtUseOptions(d->contexte, XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-}
-
-AnalyseXml::~AnalyseXml() {
-    if (d->contexte)
-        xmlFreeParserCtxt(d->contexte);
-}
-
-AnalyseXml::Etat AnalyseXml::ajouter(QByteArrayView octets, bool dernier) {
-    if (d->etat != Etat::enCours)
-        return d->etat;
-    xmlParseChunk(d->contexte, octets.data(), int(octets.size()), dernier);
-    if (d->etat != Etat::enCours)
-        return d->etat;
-    if (!d->contexte->wellFormed) {
+    xmlParseDocument(d->contexte);
+    if (d->etat == Etat::enCours && !d->contexte->wellFormed)
         d->etat = Etat::illisible;
-        return d->etat;
-    }
-    if (dernier) {
+    if (d->etat == Etat::enCours) {
         d->transmettre(JetonXml());
         if (d->etat == Etat::enCours)
             d->etat = Etat::fini;

@@ -45,21 +45,22 @@ struct JetonXml {
     QByteArrayView attributDans(bool (*espaceAccepte)(QByteArrayView), QByteArrayView nom) const;
 };
 
-// Reads one XML part as its bytes arrive, handing every element start and end, every run of
-// text and the end of the document to `surJeton`, which answers false to stop the reading. A
-// document type declaration (and so any entity of its own) or XML that is not well formed makes
-// the part unreadable.
+// Reads one XML part, handing every element start and end, every run of text and the end of the
+// document to `surJeton`, which answers false to stop the reading. A document type declaration
+// (and so any entity of its own) or XML that is not well formed makes the part unreadable.
 class AnalyseXml {
 public:
     enum class Etat { enCours, fini, illisible, arrete };
+    // Puts up to `taille` bytes of the part in `tampon`: their count, 0 at its end, -1 on failure.
+    using Lecture = std::function<int(char* tampon, int taille)>;
 
     explicit AnalyseXml(std::function<bool(const JetonXml&)> surJeton);
     ~AnalyseXml();
     AnalyseXml(const AnalyseXml&) = delete;
     AnalyseXml& operator=(const AnalyseXml&) = delete;
 
-    // The next bytes of the part, `dernier` set with the last ones (which may be none).
-    Etat ajouter(QByteArrayView octets, bool dernier);
+    // Reads the whole part: fini, arrete by the handler, or illisible (also when `lire` fails).
+    Etat analyser(const Lecture& lire);
 
 private:
     struct Prive;

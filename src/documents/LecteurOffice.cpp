@@ -33,29 +33,27 @@ struct Budget {
 // Walks the XML of the current entry as it is decompressed. The handler gets each token and
 // answers false once the text it builds is too large; a DTD or broken XML is unreadable.
 Issue parcourirEntree(archive* a, Budget& budget, const std::function<bool(const JetonXml&)>& surJeton) {
-    AnalyseXml xml(surJeton);
-    QByteArray morceau(kTailleMorceau, Qt::Uninitialized);
     qint64 total = 0;
-    for (;;) {
-        const la_ssize_t lus = archive_read_data(a, morceau.data(), size_t(morceau.size()));
+    bool tropGrand = false;
+    const AnalyseXml::Lecture lire = [&](char* tampon, int taille) {
+        if (tropGrand)
+            return -1;
+        const la_ssize_t lus = archive_read_data(a, tampon, size_t(taille));
         if (lus < 0)
-            return Issue::illisible;
+            return -1;
         total += lus;
         budget.octets += lus;
-        if (total > budget.limites.octetsParEntree || budget.octets > budget.limites.octetsTotal)
-            return Issue::tropGrand;
-        switch (xml.ajouter(QByteArrayView(morceau.constData(), lus), lus == 0)) {
-        case AnalyseXml::Etat::enCours:
-            continue;
-        case AnalyseXml::Etat::fini:
-            return Issue::ok;
-        case AnalyseXml::Etat::arrete:
-            return Issue::tropGrand;
-        case AnalyseXml::Etat::illisible:
-            break;
+        if (total > budget.limites.octetsParEntree || budget.octets > budget.limites.octetsTotal) {
+            tropGrand = true;
+            return -1;
         }
-        return Issue::illisible;
-    }
+        return int(lus);
+    };
+    AnalyseXml xml(surJeton);
+    const AnalyseXml::Etat etat = xml.analyser(lire);
+    if (tropGrand || etat == AnalyseXml::Etat::arrete)
+        return Issue::tropGrand;
+    return etat == AnalyseXml::Etat::fini ? Issue::ok : Issue::illisible;
 }
 
 // Text from the parser, decoded straight into the text built: UTF-8 never takes fewer bytes
