@@ -72,11 +72,12 @@ private slots:
         const auto threads = [] {
             return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
         };
+        const QImage image = imageTexte({"Le chat dort sur la table", "Demain nous irons au marché"});
         const qsizetype avant = threads();
         QSemaphore fini;
         QString texte;
         lancerSurPool([&] {
-            texte = reconnaitreTexte(imageTexte({"Le chat dort sur la table", "Demain nous irons au marché"}));
+            texte = reconnaitreTexte(image);
             fini.release();
         });
         QVERIFY(fini.tryAcquire(1, 120000));
