@@ -87,16 +87,18 @@ private slots:
             << "types.docx"
             << zipEnMemoire({entreeZip("[Content_Types].xml", kTypesContenu), entreeZip("word/principal.xml", kDocx)})
             << kTexteDocx;
-        // Escaped characters in text and in attributes (a part name with "&"), a CDATA section, and
-        // a part in UTF-16.
+        // Escaped characters in text and in attributes (a part name with "&"), a run of one space,
+        // a CDATA section, and a part in UTF-16.
         const QByteArray w = "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">";
         QTest::newRow("docx entités")
             << "entites.docx"
             << zipEnMemoire({entreeZip("_rels/.rels", "<Relationships><Relationship Type=\"x/officeDocument\" "
                                                       "Target=\"word/a&amp;b.xml\"/></Relationships>"),
-                             entreeZip("word/a&b.xml", w + "<w:body><w:p><w:r><w:t>Tom &amp; Jerry &#233;t&#xE9; "
-                                                           "<![CDATA[<b>&amp;]]></w:t></w:r></w:p></w:body>"
-                                                           "</w:document>")})
+                             entreeZip("word/a&b.xml",
+                                       w + "<w:body><w:p><w:r><w:t>Tom</w:t></w:r><w:r><w:t xml:space=\"preserve\"> "
+                                           "</w:t></w:r><w:r><w:t>&amp; Jerry &#233;t&#xE9; "
+                                           "<![CDATA[<b>&amp;]]></w:t></w:r></w:p></w:body>"
+                                           "</w:document>")})
             << QStringLiteral("Tom & Jerry été <b>&amp;\n");
         const QString document16 = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>") +
                                    QString::fromUtf8(w) +
