@@ -187,6 +187,11 @@ private slots:
                                                      "wordprocessingml/2006/main\"><w:body><x:p/></w:body>"
                                                      "</w:document>");
         QTest::newRow("balise après la racine") << docx(kDocx + "<w:p/>");
+        // Nesting is bounded: real documents stay far below 256 levels.
+        QTest::newRow("300 niveaux") << docx("<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/"
+                                             "2006/main\"><w:body>" +
+                                             QByteArray("<w:sdt>").repeated(300) +
+                                             QByteArray("</w:sdt>").repeated(300) + "</w:body></w:document>");
         QTest::newRow("entité inconnue") << docx("<w:document xmlns:w=\"http://schemas.openxmlformats.org/"
                                                  "wordprocessingml/2006/main\"><w:body>&a;</w:body></w:document>");
         QTest::newRow("rtf trop imbriqué") << QByteArray("{\\rtf1 ") + QByteArray(100000, '{');
