@@ -1,9 +1,11 @@
 #include "documents/LecteurOffice.h"
 
+#include "documents/AnalyseXml.h"
+
 #include <QFile>
 #include <QHash>
+#include <QStringDecoder>
 #include <QStringList>
-#include <QXmlStreamReader>
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -15,6 +17,7 @@ namespace {
 
 constexpr QLatin1StringView kTypeOdt("application/vnd.oasis.opendocument.text");
 constexpr qsizetype kTailleMorceau = 64 * 1024;
+constexpr QByteArrayView kEspaceTexte("urn:oasis:names:tc:opendocument:xmlns:text:1.0");
 
 using Archive = std::unique_ptr<archive, decltype(&archive_read_free)>;
 using Ouvreur = std::function<int(archive*)>;
@@ -29,37 +32,39 @@ struct Budget {
 
 // Walks the XML of the current entry as it is decompressed. The handler gets each token and
 // answers false once the text it builds is too large; a DTD or broken XML is unreadable.
-Issue parcourirEntree(archive* a, Budget& budget, const std::function<bool(const QXmlStreamReader&)>& surJeton) {
-    QXmlStreamReader xml;
-    QByteArray morceau(kTailleMorceau, Qt::Uninitialized);
+Issue parcourirEntree(archive* a, Budget& budget, const std::function<bool(const JetonXml&)>& surJeton) {
     qint64 total = 0;
-    for (;;) {
-        const la_ssize_t lus = archive_read_data(a, morceau.data(), size_t(morceau.size()));
+    bool tropGrand = false;
+    const AnalyseXml::Lecture lire = [&](char* tampon, int taille) {
+        if (tropGrand)
+            return -1;
+        const la_ssize_t lus = archive_read_data(a, tampon, size_t(taille));
         if (lus < 0)
-            return Issue::illisible;
-        const bool fini = lus == 0;
-        if (!fini) {
-            total += lus;
-            budget.octets += lus;
-            if (total > budget.limites.octetsParEntree || budget.octets > budget.limites.octetsTotal)
-                return Issue::tropGrand;
-            xml.addData(QByteArray(morceau.constData(), lus));
+            return -1;
+        total += lus;
+        budget.octets += lus;
+        if (total > budget.limites.octetsParEntree || budget.octets > budget.limites.octetsTotal) {
+            tropGrand = true;
+            return -1;
         }
-        for (;;) {
-            xml.readNext();
-            if (xml.tokenType() == QXmlStreamReader::DTD)
-                return Issue::illisible;
-            if (xml.hasError())
-                break;
-            if (!surJeton(xml))
-                return Issue::tropGrand;
-            if (xml.tokenType() == QXmlStreamReader::EndDocument)
-                return Issue::ok;
-        }
-        // Out of data in the middle of the document: the next piece follows.
-        if (xml.error() != QXmlStreamReader::PrematureEndOfDocumentError || fini)
-            return Issue::illisible;
-    }
+        return int(lus);
+    };
+    AnalyseXml xml(surJeton);
+    const AnalyseXml::Etat etat = xml.analyser(lire);
+    if (tropGrand || etat == AnalyseXml::Etat::arrete)
+        return Issue::tropGrand;
+    return etat == AnalyseXml::Etat::fini ? Issue::ok : Issue::illisible;
+}
+
+// Text from the parser, decoded straight into the text built: UTF-8 never takes fewer bytes
+// than UTF-16 takes characters.
+void ajouterUtf8(QString& texte, QByteArrayView octets) {
+    const qsizetype avant = texte.size();
+    texte.resize(avant + octets.size());
+    QStringDecoder decodeur(QStringDecoder::Utf8,
+                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QChar* fin = decodeur.appendToBuffer(texte.data() + avant, octets);
+    texte.resize(fin - texte.constData());
 }
 
 // One walk over the archive's entries, each handed by name to `surEntree`, which may read its
@@ -90,8 +95,9 @@ Issue parcourirArchive(const Ouvreur& ouvrir, const LimitesOffice& limites,
     }
 }
 
-bool espaceWord(QStringView espace) {
-    return espace.endsWith(u"wordprocessingml/2006/main") || espace == u"http://purl.oclc.org/ooxml/wordprocessingml/main";
+bool espaceWord(QByteArrayView espace) {
+    return espace.endsWith("wordprocessingml/2006/main") ||
+           espace == "http://purl.oclc.org/ooxml/wordprocessingml/main";
 }
 
 // Text of a Word part: the main document, or the foot and end notes (`notes` set), each note
@@ -106,77 +112,77 @@ public:
     // Reading the notes part instead of the document.
     void lireNotes() { m_modeNotes = true; }
 
-    bool jeton(const QXmlStreamReader& xml) {
-        const QStringView nom = xml.name();
-        const bool w = espaceWord(xml.namespaceUri());
-        if (xml.isStartElement()) {
+    bool jeton(const JetonXml& xml) {
+        const NomXml nom = xml.nom;
+        const bool w = estWord(xml.espace);
+        if (xml.estDebut()) {
             if (!m_racineVue) {
                 m_racineVue = true;
-                m_racineWord = w && (m_modeNotes ? nom == u"footnotes" || nom == u"endnotes" : nom == u"document");
+                m_racineWord = w && (m_modeNotes ? nom == "footnotes" || nom == "endnotes" : nom == "document");
             }
             if (m_ignorer > 0) {
                 ++m_ignorer;
                 return true;
             }
             // Deleted runs, field codes, comment marks and the fallback copy of drawings.
-            if ((w && (nom == u"del" || nom == u"instrText" || nom == u"delText" || nom == u"commentReference" ||
-                       nom == u"moveFrom")) ||
-                nom == u"Fallback") {
+            if ((w && (nom == "del" || nom == "instrText" || nom == "delText" || nom == "commentReference" ||
+                       nom == "moveFrom")) ||
+                nom == "Fallback") {
                 m_ignorer = 1;
                 return true;
             }
             if (!w)
                 return true;
-            if (nom == u"t")
+            if (nom == "t")
                 m_dansTexte = true;
-            else if (nom == u"tab" && m_dansRun)
+            else if (nom == "tab" && m_dansRun)
                 m_texte += u'\t';
-            else if (nom == u"br" || nom == u"cr")
+            else if (nom == "br" || nom == "cr")
                 m_texte += u'\n';
-            else if (nom == u"noBreakHyphen")
+            else if (nom == "noBreakHyphen")
                 m_texte += u'-';
-            else if (nom == u"r")
+            else if (nom == "r")
                 m_dansRun = true;
-            else if (nom == u"tc")
+            else if (nom == "tc")
                 m_paragraphesCellule = 0;
-            else if (nom == u"p" && m_profondeurTable > 0 && m_paragraphesCellule++ > 0)
+            else if (nom == "p" && m_profondeurTable > 0 && m_paragraphesCellule++ > 0)
                 m_texte += u' ';
-            else if (nom == u"tbl")
+            else if (nom == "tbl")
                 ++m_profondeurTable;
-            else if (m_modeNotes && (nom == u"footnote" || nom == u"endnote")) {
+            else if (m_modeNotes && (nom == "footnote" || nom == "endnote")) {
                 m_idNote = identifiant(xml);
                 m_debutNote = m_texte.size();
-            } else if (!m_modeNotes && (nom == u"footnoteReference" || nom == u"endnoteReference")) {
-                const Notes* notes = nom == u"footnoteReference" ? m_notesBasPage : m_notesFin;
+            } else if (!m_modeNotes && (nom == "footnoteReference" || nom == "endnoteReference")) {
+                const Notes* notes = nom == "footnoteReference" ? m_notesBasPage : m_notesFin;
                 if (notes)
                     if (const auto note = notes->constFind(identifiant(xml)); note != notes->constEnd())
                         m_notesEnAttente.ajouter(*note);
             }
-        } else if (xml.isEndElement()) {
+        } else if (xml.estFin()) {
             if (m_ignorer > 0) {
                 --m_ignorer;
                 return true;
             }
             if (!w)
                 return true;
-            if (nom == u"t")
+            if (nom == "t")
                 m_dansTexte = false;
-            else if (nom == u"r")
+            else if (nom == "r")
                 m_dansRun = false;
-            else if (nom == u"p" && m_profondeurTable == 0) {
+            else if (nom == "p" && m_profondeurTable == 0) {
                 m_texte += u'\n';
                 ecrireNotes();
-            } else if (nom == u"tc")
+            } else if (nom == "tc")
                 m_texte += u'\t';
-            else if (nom == u"tr") {
+            else if (nom == "tr") {
                 if (m_texte.endsWith(u'\t'))
                     m_texte.chop(1);
                 m_texte += u'\n';
                 if (m_profondeurTable == 1)
                     ecrireNotes();
-            } else if (nom == u"tbl")
+            } else if (nom == "tbl")
                 --m_profondeurTable;
-            else if (m_modeNotes && (nom == u"footnote" || nom == u"endnote")) {
+            else if (m_modeNotes && (nom == "footnote" || nom == "endnote")) {
                 const QString note = m_texte.sliced(m_debutNote).simplified();
                 m_texte.truncate(m_debutNote);
                 if (!note.isEmpty()) {
@@ -184,9 +190,9 @@ public:
                     m_notes.insert(m_idNote, note);
                 }
             }
-        } else if (xml.isCharacters() && m_dansTexte && m_ignorer == 0) {
-            m_texte += xml.text();
-        } else if (xml.tokenType() == QXmlStreamReader::EndDocument) {
+        } else if (xml.estTexte() && m_dansTexte && m_ignorer == 0) {
+            ajouterUtf8(m_texte, xml.texte);
+        } else if (xml.type == JetonXml::Type::finDocument) {
             ecrireNotes();
         }
         return m_texte.size() + m_tailleNotes + m_notesEnAttente.taille() <= m_max;
@@ -197,16 +203,22 @@ public:
     const Notes& notes() const { return m_notes; }
 
 private:
-    static QString identifiant(const QXmlStreamReader& xml) {
-        for (const QXmlStreamAttribute& attribut : xml.attributes())
-            if (attribut.name() == u"id" && espaceWord(attribut.namespaceUri()))
-                return attribut.value().toString();
-        return QString();
+    static QString identifiant(const JetonXml& xml) { return QString::fromUtf8(xml.attributDans(espaceWord, "id")); }
+
+    // The parser hands the same namespace text for every element in it: checked once.
+    bool estWord(QByteArrayView espace) {
+        if (espace.data() != m_dernierEspace.data() || espace.size() != m_dernierEspace.size()) {
+            m_dernierEspace = espace;
+            m_dernierEstWord = espaceWord(espace);
+        }
+        return m_dernierEstWord;
     }
 
     void ecrireNotes() { m_notesEnAttente.ecrire(m_texte, m_max); }
 
     QString m_texte;
+    QByteArrayView m_dernierEspace;
+    bool m_dernierEstWord = false;
     qsizetype m_max;
     const Notes* m_notesBasPage;
     const Notes* m_notesFin;
@@ -230,87 +242,90 @@ class TexteOdt {
 public:
     explicit TexteOdt(qsizetype caracteresMax) : m_max(caracteresMax) {}
 
-    bool jeton(const QXmlStreamReader& xml) {
-        const QStringView nom = xml.name();
-        const QStringView espace = xml.namespaceUri();
-        const bool texte = espace == u"urn:oasis:names:tc:opendocument:xmlns:text:1.0";
-        const bool table = espace == u"urn:oasis:names:tc:opendocument:xmlns:table:1.0";
-        const bool office = espace == u"urn:oasis:names:tc:opendocument:xmlns:office:1.0";
-        if (xml.isStartElement()) {
+    bool jeton(const JetonXml& xml) {
+        const NomXml nom = xml.nom;
+        const bool texte = xml.espace == kEspaceTexte;
+        const bool table = xml.espace == "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
+        const bool office = xml.espace == "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
+        if (xml.estDebut()) {
             if (m_ignorer > 0) {
                 ++m_ignorer;
                 return true;
             }
-            if ((office && (nom == u"annotation" || nom == u"annotation-end")) ||
-                (texte && (nom == u"tracked-changes" || nom == u"note-citation" || nom == u"sequence-decls"))) {
+            if ((office && (nom == "annotation" || nom == "annotation-end")) ||
+                (texte && (nom == "tracked-changes" || nom == "note-citation" || nom == "sequence-decls"))) {
                 m_ignorer = 1;
                 return true;
             }
-            if (office && nom == u"text")
+            if (office && nom == "text")
                 m_dansCorps = true;
             if (!m_dansCorps)
                 return true;
-            if (texte && (nom == u"p" || nom == u"h")) {
+            if (texte && (nom == "p" || nom == "h")) {
                 if (m_profondeurNote > 0)
                     ajouterEspace();
                 else if (m_profondeurParagraphe == 0 && m_profondeurTable > 0 && m_paragraphesCellule++ > 0)
                     m_texte += u' ';
                 ++m_profondeurParagraphe;
-            } else if (texte && nom == u"note")
+            } else if (texte && nom == "note")
                 ++m_profondeurNote;
-            else if (texte && nom == u"s") {
-                const int nombre =
-                    xml.attributes()
-                        .value(QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:text:1.0"), QStringLiteral("c"))
-                        .toInt();
+            else if (texte && nom == "s") {
+                const int nombre = QString::fromUtf8(xml.attribut(kEspaceTexte, "c")).toInt();
                 sortie() += QString(std::clamp(nombre, 1, 1000), u' ');
-            } else if (texte && nom == u"tab")
+            } else if (texte && nom == "tab")
                 sortie() += u'\t';
-            else if (texte && nom == u"line-break")
+            else if (texte && nom == "line-break")
                 sortie() += u'\n';
-            else if (table && nom == u"table")
+            else if (table && nom == "table")
                 ++m_profondeurTable;
-            else if (table && nom == u"table-cell")
+            else if (table && nom == "table-cell")
                 m_paragraphesCellule = 0;
-        } else if (xml.isEndElement()) {
+        } else if (xml.estFin()) {
             if (m_ignorer > 0) {
                 --m_ignorer;
                 return true;
             }
             if (!m_dansCorps)
                 return true;
-            if (office && nom == u"text") {
+            if (office && nom == "text") {
                 m_dansCorps = false;
                 ecrireNotes();
-            } else if (texte && (nom == u"p" || nom == u"h")) {
+            } else if (texte && (nom == "p" || nom == "h")) {
                 if (--m_profondeurParagraphe == 0 && m_profondeurTable == 0) {
                     m_texte += u'\n';
                     ecrireNotes();
                 }
-            } else if (texte && nom == u"note") {
+            } else if (texte && nom == "note") {
                 if (--m_profondeurNote == 0) {
                     const QString note = m_note.simplified();
                     m_note.clear();
                     if (!note.isEmpty())
                         m_notesEnAttente.ajouter(note);
                 }
-            } else if (table && nom == u"table-cell")
+            } else if (table && nom == "table-cell")
                 m_texte += u'\t';
-            else if (table && nom == u"table-row") {
+            else if (table && nom == "table-row") {
                 if (m_texte.endsWith(u'\t'))
                     m_texte.chop(1);
                 m_texte += u'\n';
                 if (m_profondeurTable == 1)
                     ecrireNotes();
-            } else if (table && nom == u"table")
+            } else if (table && nom == "table")
                 --m_profondeurTable;
-        } else if (xml.isCharacters() && m_dansCorps && m_ignorer == 0 && m_profondeurParagraphe > 0) {
-            // White space in OpenDocument text collapses to one space, line breaks included.
-            for (QChar c : xml.text()) {
-                if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r')
+        } else if (xml.estTexte() && m_dansCorps && m_ignorer == 0 && m_profondeurParagraphe > 0) {
+            // White space in OpenDocument text collapses to one space, line breaks included. It is
+            // ASCII, never part of a longer UTF-8 sequence.
+            const auto blanc = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+            const QByteArrayView octets = xml.texte;
+            for (auto debut = octets.begin(); debut != octets.end();) {
+                if (blanc(*debut)) {
                     ajouterEspace();
-                else
-                    sortie() += c;
+                    ++debut;
+                    continue;
+                }
+                const auto fin = std::find_if(debut, octets.end(), blanc);
+                ajouterUtf8(sortie(), QByteArrayView(debut, fin));
+                debut = fin;
             }
         }
         return m_texte.size() + m_note.size() + m_notesEnAttente.taille() <= m_max;
@@ -350,15 +365,14 @@ struct Relation {
 // package, read from a small XML part.
 class ListePaquet {
 public:
-    bool jeton(const QXmlStreamReader& xml) {
-        if (!xml.isStartElement())
+    bool jeton(const JetonXml& xml) {
+        if (!xml.estDebut())
             return true;
-        const QXmlStreamAttributes attributs = xml.attributes();
-        const auto valeur = [&](const char* nom) { return attributs.value(QLatin1String(nom)).toString(); };
-        if (xml.name() == u"Relationship") {
+        const auto valeur = [&](const char* nom) { return QString::fromUtf8(xml.attribut({}, nom)); };
+        if (xml.nom == "Relationship") {
             if (valeur("TargetMode").compare(u"External", Qt::CaseInsensitive) != 0)
                 relations.append(Relation{valeur("Type"), valeur("Target")});
-        } else if (xml.name() == u"Override") {
+        } else if (xml.nom == "Override") {
             types.append(Relation{valeur("ContentType"), valeur("PartName")});
         }
         return relations.size() + types.size() < 100000;
@@ -407,7 +421,7 @@ bool memePartie(const QString& a, const QString& b) {
 }
 
 Issue lireListe(archive* a, Budget& budget, ListePaquet& liste) {
-    return parcourirEntree(a, budget, [&](const QXmlStreamReader& x) { return liste.jeton(x); });
+    return parcourirEntree(a, budget, [&](const JetonXml& x) { return liste.jeton(x); });
 }
 
 TexteDocument resultat(Issue issue, const QString& texte) {
@@ -438,7 +452,7 @@ TexteDocument lireArchive(const Ouvreur& ouvrir, const LimitesOffice& limites) {
                 lus > 0 && QByteArrayView(tampon, lus).trimmed() == QByteArrayView(kTypeOdt.data(), kTypeOdt.size());
         } else if (nom == u"content.xml") {
             TexteOdt texte(limites.caracteres);
-            if (const Issue i = parcourirEntree(a, budget, [&](const QXmlStreamReader& x) { return texte.jeton(x); });
+            if (const Issue i = parcourirEntree(a, budget, [&](const JetonXml& x) { return texte.jeton(x); });
                 i != Issue::ok)
                 return i;
             contenuOdt = texte.texte();
@@ -494,7 +508,7 @@ TexteDocument lireArchive(const Ouvreur& ouvrir, const LimitesOffice& limites) {
                 return Issue::ok;
             TexteWord notes(limites.caracteres - tailleNotes, nullptr, nullptr);
             notes.lireNotes();
-            const Issue i = parcourirEntree(a, budget, [&](const QXmlStreamReader& x) { return notes.jeton(x); });
+            const Issue i = parcourirEntree(a, budget, [&](const JetonXml& x) { return notes.jeton(x); });
             // Notes that cannot be read leave the document readable.
             if (i == Issue::tropGrand)
                 return i;
@@ -515,7 +529,7 @@ TexteDocument lireArchive(const Ouvreur& ouvrir, const LimitesOffice& limites) {
             return Issue::ok;
         fini = true;
         TexteWord word(limites.caracteres, &notesBasPage, &notesFin);
-        const Issue i = parcourirEntree(a, budget, [&](const QXmlStreamReader& x) { return word.jeton(x); });
+        const Issue i = parcourirEntree(a, budget, [&](const JetonXml& x) { return word.jeton(x); });
         if (i == Issue::ok && word.estWord())
             texte = word.texte();
         return i;

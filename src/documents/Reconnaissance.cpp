@@ -57,17 +57,23 @@ tesseract::TessBaseAPI* moteurDuThread(const QString& dossier, const QString& la
     return moteur.pret ? moteur.api.get() : nullptr;
 }
 
-// libgomp reads OMP_THREAD_LIMIT only once, when it is loaded; the number of threads is also a
-// per-thread setting for threads OpenMP did not create, so each pool thread asks for one before
-// its first recognition and pages run in parallel on the pool instead of inside each page.
+// Pages run in parallel on the pool, not inside each page. libgomp reads OMP_THREAD_LIMIT only
+// once, when it is loaded, and the recogniser names its own thread counts in its parallel loops,
+// which a thread count per thread does not bound: with no active parallel level allowed, each
+// loop runs on the thread that reaches it. The setting belongs to each thread OpenMP did not
+// create. libgomp comes with Tesseract into this module's own scope, out of the program's.
 void unThreadOpenMP() {
     thread_local bool fait = false;
     if (fait)
         return;
     fait = true;
+    void* openMP = dlopen("libgomp.so.1", RTLD_LAZY | RTLD_NOLOAD);
+    if (!openMP)
+        return;
     using Fonction = void (*)(int);
-    if (auto fonction = reinterpret_cast<Fonction>(dlsym(RTLD_DEFAULT, "omp_set_num_threads")))
-        fonction(1);
+    if (auto fonction = reinterpret_cast<Fonction>(dlsym(openMP, "omp_set_max_active_levels")))
+        fonction(0);
+    dlclose(openMP);
 }
 
 QImage imageGrise(const QImage& image) {

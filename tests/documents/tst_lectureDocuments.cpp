@@ -87,6 +87,28 @@ private slots:
             << "types.docx"
             << zipEnMemoire({entreeZip("[Content_Types].xml", kTypesContenu), entreeZip("word/principal.xml", kDocx)})
             << kTexteDocx;
+        // Escaped characters in text and in attributes (a part name with "&"), a run of one space,
+        // a CDATA section, and a part in UTF-16.
+        const QByteArray w = "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">";
+        QTest::newRow("docx entités")
+            << "entites.docx"
+            << zipEnMemoire({entreeZip("_rels/.rels", "<Relationships><Relationship Type=\"x/officeDocument\" "
+                                                      "Target=\"word/a&amp;b.xml\"/></Relationships>"),
+                             entreeZip("word/a&b.xml",
+                                       w + "<w:body><w:p><w:r><w:t>Tom</w:t></w:r><w:r><w:t xml:space=\"preserve\"> "
+                                           "</w:t></w:r><w:r><w:t>&amp; Jerry &#233;t&#xE9; "
+                                           "<![CDATA[<b>&amp;]]></w:t></w:r></w:p></w:body>"
+                                           "</w:document>")})
+            << QStringLiteral("Tom & Jerry été <b>&amp;\n");
+        const QString document16 = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>") +
+                                   QString::fromUtf8(w) +
+                                   QStringLiteral("<w:body><w:p><w:r><w:t>Déjà</w:t></w:r>"
+                                                  "</w:p></w:body></w:document>");
+        QTest::newRow("docx utf-16") << "utf16.docx"
+                                     << docx(QByteArray("\xFF\xFE") +
+                                             QByteArray(reinterpret_cast<const char*>(document16.utf16()),
+                                                        document16.size() * 2))
+                                     << QStringLiteral("Déjà\n");
         QTest::newRow("odt") << "note.odt" << odt() << kTexteOdt;
         QTest::newRow("odt notes") << "notes.odt"
                                    << zipEnMemoire({entreeZip("mimetype", "application/vnd.oasis.opendocument.text"),
@@ -161,6 +183,17 @@ private slots:
                                               "<w:document xmlns:w=\"http://schemas.openxmlformats.org/"
                                               "wordprocessingml/2006/main\"><w:body/></w:document>");
         QTest::newRow("xml cassé") << docx("<w:document><w:body>");
+        QTest::newRow("préfixe non déclaré") << docx("<w:document xmlns:w=\"http://schemas.openxmlformats.org/"
+                                                     "wordprocessingml/2006/main\"><w:body><x:p/></w:body>"
+                                                     "</w:document>");
+        QTest::newRow("balise après la racine") << docx(kDocx + "<w:p/>");
+        // Nesting is bounded: real documents stay far below 256 levels.
+        QTest::newRow("300 niveaux") << docx("<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/"
+                                             "2006/main\"><w:body>" +
+                                             QByteArray("<w:sdt>").repeated(300) +
+                                             QByteArray("</w:sdt>").repeated(300) + "</w:body></w:document>");
+        QTest::newRow("entité inconnue") << docx("<w:document xmlns:w=\"http://schemas.openxmlformats.org/"
+                                                 "wordprocessingml/2006/main\"><w:body>&a;</w:body></w:document>");
         QTest::newRow("rtf trop imbriqué") << QByteArray("{\\rtf1 ") + QByteArray(100000, '{');
         QTest::newRow("odt sans type") << zipEnMemoire({entreeZip("content.xml", kOdt)});
         // A Word name on a package whose relationships lead to a workbook, or to nothing.

@@ -7,7 +7,9 @@
 
 #include <QBuffer>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QImageWriter>
+#include <QSemaphore>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
@@ -58,7 +60,30 @@ class TestReconnaissance : public QObject {
     QString chemin(const QString& nom) const { return m_dossier.filePath(nom); }
 
 private slots:
-    void initTestCase() { QVERIFY(m_dossier.isValid()); }
+    void initTestCase() {
+        QVERIFY(m_dossier.isValid());
+        // As in a user's session: OpenMP, loaded with the recogniser, is free to start threads.
+        qunsetenv("OMP_THREAD_LIMIT");
+    }
+
+    // A page recognised on the pool runs on its pool thread alone: the recogniser's parallel loops
+    // start no threads of their own beside the pool's.
+    void pageSurLePoolSansAutresThreads() {
+        const auto threads = [] {
+            return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+        };
+        const QImage image = imageTexte({"Le chat dort sur la table", "Demain nous irons au marché"});
+        const qsizetype avant = threads();
+        QSemaphore fini;
+        QString texte;
+        lancerSurPool([&] {
+            texte = reconnaitreTexte(image);
+            fini.release();
+        });
+        QVERIFY(fini.tryAcquire(1, 120000));
+        QVERIFY2(texte.contains(u"chat dort"), qPrintable(texte));
+        QCOMPARE_LE(threads(), avant + 1);
+    }
 
     void languesSelonLInterface_data() {
         QTest::addColumn<QString>("langue");

@@ -100,7 +100,8 @@ private slots:
         annonces.vider();
         QTemporaryDir dossier;
         if (illisibles)
-            for (const char* nom : {"flux", "documents", "voix", "sons", "archives", "deballage", "chiffrement"}) {
+            for (const char* nom : {"flux", "documents", "bureautique", "voix", "sons", "archives", "deballage",
+                                    "chiffrement"}) {
                 QFile module(dossier.filePath(QLatin1String(nom) + QStringLiteral(".so")));
                 QVERIFY(module.open(QIODevice::WriteOnly));
                 module.write("pas une bibliothèque");

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "documents/LecteurOffice.h"
 #include "documents/ReconnaissanceTexte.h"
 
-// The reading engine's functions that hold PDF reading (poppler), text recognition (Tesseract)
-// and office files (libarchive), as the module "documents" hands them to the program.
+// The reading engine's functions that hold PDF reading (poppler) and text recognition
+// (Tesseract), as the module "documents" hands them to the program.
 struct FonctionsDocuments {
     decltype(&ReconnaissanceTexte::reconnaitreTexte) reconnaitreTexte;
     decltype(&ReconnaissanceTexte::languesTesseract) languesTesseract;
@@ -17,6 +16,4 @@ struct FonctionsDocuments {
     decltype(&ReconnaissanceTexte::lirePDF) lirePDF;
     decltype(&ReconnaissanceTexte::lirePDFEnArrierePlan) lirePDFEnArrierePlan;
     decltype(&ReconnaissanceTexte::reconnaitreEnArrierePlan) reconnaitreEnArrierePlan;
-    decltype(&::lireOfficeFichier) lireOfficeFichier;
-    decltype(&::lireOfficeMemoire) lireOfficeMemoire;
 };

@@ -1,5 +1,5 @@
 // The program's side of the reading engine: each function opens the module "documents" (poppler,
-// Tesseract, libarchive) on its first use and hands the work to it. Without the module nothing is
+// Tesseract) on its first use and hands the work to it. Without the module nothing is
 // read, and the reader says its own failure sentence.
 #include "documents/module/FonctionsDocuments.h"
 
@@ -26,7 +26,6 @@ const FonctionsDocuments* module() {
     reinterpret_cast<const void*>(&remplirValeurs),
     reinterpret_cast<const void*>(&languesReconnaissance),
 };
-[[gnu::used]] void (NotesEnAttente::*const kEcrireNotes)(QString&, qsizetype) = &NotesEnAttente::ecrire;
 
 // A result that never comes from the module still reaches the main thread after the call, and
 // not at all once `contexte` is gone.
@@ -117,13 +116,3 @@ void reconnaitreEnArrierePlan(const QImage& image, QObject* contexte, std::funct
 }
 
 } // namespace ReconnaissanceTexte
-
-TexteDocument lireOfficeFichier(const QString& chemin, const LimitesOffice& limites) {
-    const FonctionsDocuments* fonctions = module();
-    return fonctions ? fonctions->lireOfficeFichier(chemin, limites) : TexteDocument();
-}
-
-TexteDocument lireOfficeMemoire(const QByteArray& octets, const LimitesOffice& limites) {
-    const FonctionsDocuments* fonctions = module();
-    return fonctions ? fonctions->lireOfficeMemoire(octets, limites) : TexteDocument();
-}
