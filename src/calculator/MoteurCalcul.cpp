@@ -9,6 +9,7 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -60,9 +61,11 @@ double puissance(double base, double exposant) {
     return valeur;
 }
 
+// Whole numbers of up to this many digits are exact as doubles: no need for the full reader.
+constexpr int kChiffresExacts = 15;
+
 double lireNombre(const std::string& chiffres) {
-    // Whole numbers of up to 15 digits are exact as doubles: no need for the full reader.
-    if (chiffres.size() <= 15 && chiffres.find('.') == std::string::npos) {
+    if (chiffres.size() <= size_t(kChiffresExacts) && chiffres.find('.') == std::string::npos) {
         double entier = 0;
         for (char chiffre : chiffres)
             entier = entier * 10 + (chiffre - '0');
@@ -150,15 +153,10 @@ double factorielle(double x) {
     return produit;
 }
 
-QString MoteurCalcul::plier(const QString& mot) {
-    bool ascii = true;
-    for (QChar c : mot)
-        if (c.unicode() >= 0x80) {
-            ascii = false;
-            break;
-        }
-    if (ascii)
-        return mot.toLower();
+namespace {
+
+// The full folding rules, through ICU: lower case under the French rules, accents dropped.
+QString plierSelonIcu(QStringView mot) {
     icu::UnicodeString texte(false, reinterpret_cast<const char16_t*>(mot.utf16()), int32_t(mot.size()));
     icu::UnicodeString minuscule(texte);
     minuscule.toLower(icu::Locale("fr", "FR"));
@@ -166,7 +164,7 @@ QString MoteurCalcul::plier(const QString& mot) {
     const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(statut);
     const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(statut);
     if (U_FAILURE(statut))
-        return mot.toLower();
+        return mot.toString().toLower();
     const icu::UnicodeString decompose = nfd->normalize(minuscule, statut);
     icu::UnicodeString sansAccents;
     for (int32_t i = 0; i < decompose.length();) {
@@ -177,8 +175,49 @@ QString MoteurCalcul::plier(const QString& mot) {
     }
     const icu::UnicodeString resultat = nfc->normalize(sansAccents, statut);
     if (U_FAILURE(statut))
-        return mot.toLower();
+        return mot.toString().toLower();
     return QString(reinterpret_cast<const QChar*>(resultat.getBuffer()), resultat.length());
+}
+
+// Below U+0300 no character folds by context and none composes with the one before it, so a
+// word of them folds character by character: a table made once by the full rules spares ICU a
+// pasted run of accented letters. 0 marks a character whose folding is not one unit.
+constexpr char16_t kPliagesTabules = 0x300;
+
+const std::array<char16_t, kPliagesTabules>& tablePliage() {
+    static const auto table = [] {
+        std::array<char16_t, kPliagesTabules> pliages{};
+        for (char16_t c = 0; c < kPliagesTabules; ++c) {
+            const QChar caractere(c);
+            const QString plie = c < 0x80 ? QString(caractere).toLower() : plierSelonIcu(QStringView(&caractere, 1));
+            pliages[c] = plie.size() == 1 ? plie[0].unicode() : char16_t(0);
+        }
+        return pliages;
+    }();
+    return table;
+}
+
+// Folds `mot` into `resultat`, whose storage is reused from one word to the next.
+void plierDans(QStringView mot, QString& resultat) {
+    const auto& table = tablePliage();
+    resultat.resize(mot.size());
+    QChar* ecrit = resultat.data();
+    for (qsizetype i = 0; i < mot.size(); ++i) {
+        const char16_t c = mot[i].unicode();
+        if (c >= kPliagesTabules || table[c] == 0) {
+            resultat = plierSelonIcu(mot);
+            return;
+        }
+        ecrit[i] = QChar(table[c]);
+    }
+}
+
+} // namespace
+
+QString MoteurCalcul::plier(const QString& mot) {
+    QString resultat;
+    plierDans(mot, resultat);
+    return resultat;
 }
 
 MoteurCalcul::Jetons MoteurCalcul::decouper(const QString& texte) {
@@ -195,7 +234,7 @@ MoteurCalcul::Jetons MoteurCalcul::decouper(const QString& texte) {
     const auto signe = [&](char16_t s) { jetons.push_back({Genre::operateur, s}); };
     const auto ajouter = [&](Genre genre, double valeur = 0) { jetons.push_back({genre, 0, -1, valeur}); };
     // A long line repeats the same few words: the first ones met are stored once.
-    const auto nommer = [&](QString nom) {
+    const auto nommer = [&](const QString& nom) {
         const qsizetype connus = std::min<qsizetype>(resultat.noms.size(), 16);
         for (qsizetype k = 0; k < connus; ++k)
             if (resultat.noms[k] == nom) {
@@ -203,45 +242,17 @@ MoteurCalcul::Jetons MoteurCalcul::decouper(const QString& texte) {
                 return;
             }
         jetons.push_back({Genre::nom, 0, qint32(resultat.noms.size())});
-        resultat.noms.append(std::move(nom));
+        resultat.noms.append(nom);
     };
+    // Kept from one number or word to the next: a long line holds a great many of them.
+    std::string nombre;
+    QString mot;
 
     qsizetype i = 0;
     while (i < n) {
         const qsizetype f = graphemes.fin(i);
         const char16_t c = simple(i, f);
-        if (Graphemes::estBlanc(graphemes.premierPoint(i))) {
-            i = f;
-            continue;
-        }
-
-        bool debutNombre = c != 0 && estChiffre(c);
-        if (!debutNombre && (c == u',' || c == u'.') && f < n) {
-            const qsizetype apres = graphemes.fin(f);
-            debutNombre = simple(f, apres) != 0 && estChiffre(simple(f, apres));
-        }
-        if (debutNombre) {
-            std::string nombre;
-            bool separateur = false;
-            qsizetype j = i;
-            while (j < n) {
-                const qsizetype fj = graphemes.fin(j);
-                const char16_t cj = simple(j, fj);
-                if (cj != 0 && estChiffre(cj)) {
-                    nombre.push_back(char(cj));
-                } else if ((cj == u',' || cj == u'.') && !separateur) {
-                    separateur = true;
-                    nombre.push_back('.');
-                } else if (cj != 0xA0 && cj != 0x202F) {
-                    break;
-                }
-                j = fj;
-            }
-            ajouter(Genre::nombre, lireNombre(nombre));
-            i = j;
-            continue;
-        }
-
+        // Signs first: they are most of a long line, and none is a blank, a digit or a letter.
         switch (const char16_t canonique = signeCanonique(c)) {
         case u'*':
             if (c == u'*' && f < n) {
@@ -299,11 +310,58 @@ MoteurCalcul::Jetons MoteurCalcul::decouper(const QString& texte) {
             break;
         }
 
+        if (Graphemes::estBlanc(graphemes.premierPoint(i))) {
+            i = f;
+            continue;
+        }
+
+        bool debutNombre = c != 0 && estChiffre(c);
+        if (!debutNombre && (c == u',' || c == u'.') && f < n) {
+            const qsizetype apres = graphemes.fin(f);
+            debutNombre = simple(f, apres) != 0 && estChiffre(simple(f, apres));
+        }
+        if (debutNombre) {
+            // A short whole number is worked out on the way; only the others are spelt out for
+            // the full reader, so a run of small numbers builds no text.
+            bool separateur = false;
+            int compte = 0;
+            double entier = 0;
+            qsizetype j = i;
+            while (j < n) {
+                const qsizetype fj = graphemes.fin(j);
+                const char16_t cj = simple(j, fj);
+                if (cj != 0 && estChiffre(cj)) {
+                    if (++compte <= kChiffresExacts)
+                        entier = entier * 10 + (cj - u'0');
+                } else if ((cj == u',' || cj == u'.') && !separateur) {
+                    separateur = true;
+                } else if (cj != 0xA0 && cj != 0x202F) {
+                    break;
+                }
+                j = fj;
+            }
+            if (separateur || compte > kChiffresExacts) {
+                // [i, j) holds only digits, one separator and narrow or no-break spaces.
+                nombre.clear();
+                for (qsizetype k = i; k < j; ++k) {
+                    const char16_t ck = texte[k].unicode();
+                    if (estChiffre(ck))
+                        nombre.push_back(char(ck));
+                    else if (ck == u',' || ck == u'.')
+                        nombre.push_back('.');
+                }
+                entier = lireNombre(nombre);
+            }
+            ajouter(Genre::nombre, entier);
+            i = j;
+            continue;
+        }
+
         if (Graphemes::estLettre(graphemes.premierPoint(i))) {
             qsizetype j = f;
             while (j < n && Graphemes::estLettre(graphemes.premierPoint(j)))
                 j = graphemes.fin(j);
-            QString mot = plier(texte.mid(i, j - i));
+            plierDans(QStringView(texte).sliced(i, j - i), mot);
             if (mot == QLatin1String("log") && j < n) {
                 const qsizetype f1 = graphemes.fin(j);
                 const qsizetype f2 = f1 < n ? graphemes.fin(f1) : n;
@@ -318,7 +376,7 @@ MoteurCalcul::Jetons MoteurCalcul::decouper(const QString& texte) {
             if (mot == QLatin1String("x"))
                 signe(u'*');
             else
-                nommer(std::move(mot));
+                nommer(mot);
             i = j;
             continue;
         }
@@ -429,8 +487,8 @@ double MoteurCalcul::evaluer(const QString& texte) {
 
 double MoteurCalcul::lireSomme(EtatAnalyse& etat) {
     double resultat = lireTerme(etat).first;
-    while (etat.estSigne(u'+') || etat.estSigne(u'-')) {
-        const bool plus = etat.estSigne(u'+');
+    for (char16_t signe = etat.signeSuivant(); signe == u'+' || signe == u'-'; signe = etat.signeSuivant()) {
+        const bool plus = signe == u'+';
         ++etat.position;
         const auto [valeur, pourCent] = lireTerme(etat);
         if (pourCent)
@@ -447,11 +505,11 @@ std::pair<double, bool> MoteurCalcul::lireTerme(EtatAnalyse& etat) {
         const Jeton* jeton = etat.suivant();
         if (!jeton)
             break;
-        if (etat.estSigne(u'*')) {
+        if (jeton->signe == u'*') {
             ++etat.position;
             gauche *= lireUnaire(etat).first;
             pourCent = false;
-        } else if (etat.estSigne(u'/')) {
+        } else if (jeton->signe == u'/') {
             ++etat.position;
             const double diviseur = lireUnaire(etat).first;
             if (diviseur == 0)
@@ -475,8 +533,8 @@ std::pair<double, bool> MoteurCalcul::lireTerme(EtatAnalyse& etat) {
 
 std::pair<double, bool> MoteurCalcul::lireUnaire(EtatAnalyse& etat) {
     const Niveau niveau(etat.profondeur);
-    if (etat.estSigne(u'-') || etat.estSigne(u'+')) {
-        const bool moins = etat.estSigne(u'-');
+    if (const char16_t signe = etat.signeSuivant(); signe == u'-' || signe == u'+') {
+        const bool moins = signe == u'-';
         ++etat.position;
         const auto [valeur, pourCent] = lireUnaire(etat);
         return {moins ? -valeur : valeur, pourCent};
@@ -490,14 +548,23 @@ std::pair<double, bool> MoteurCalcul::lireUnaire(EtatAnalyse& etat) {
 }
 
 std::pair<double, bool> MoteurCalcul::lirePostfixe(EtatAnalyse& etat) {
-    double valeur = lirePrimaire(etat);
+    double valeur;
+    // A plain number is read here, as lirePrimaire would: most of a long line is numbers.
+    if (const Jeton* jeton = etat.suivant(); jeton && jeton->genre == Jeton::Genre::nombre) {
+        const Niveau niveau(etat.profondeur);
+        ++etat.position;
+        valeur = jeton->valeur;
+    } else {
+        valeur = lirePrimaire(etat);
+    }
     bool pourCent = false;
     for (;;) {
-        if (etat.estSigne(u'%')) {
+        const char16_t signe = etat.signeSuivant();
+        if (signe == u'%') {
             ++etat.position;
             valeur /= 100;
             pourCent = true;
-        } else if (etat.estSigne(u'!')) {
+        } else if (signe == u'!') {
             ++etat.position;
             exigerScientifique(traduire("La factorielle"));
             valeur = factorielle(valeur);

@@ -69,7 +69,7 @@ public:
     struct Jeton {
         enum class Genre : quint8 { nombre, operateur, nom, ouvrante, fermante };
         Genre genre;
-        char16_t signe = 0; // operator, after normalisation: + - * / ^ ! %
+        char16_t signe = 0; // operator, after normalisation: + - * / ^ ! %; 0 on any other token
         qint32 nom = -1;    // word: index in Jetons::noms
         double valeur = 0;  // number
     };
@@ -111,10 +111,9 @@ private:
         int profondeur = 0;
 
         const Jeton* suivant() const { return position < jetons.size() ? &jetons[position] : nullptr; }
-        bool estSigne(char16_t signe) const {
-            const Jeton* jeton = suivant();
-            return jeton && jeton->genre == Jeton::Genre::operateur && jeton->signe == signe;
-        }
+        // The next token's sign, or 0 past the end or on a token that is not an operator.
+        char16_t signeSuivant() const { return position < jetons.size() ? jetons[position].signe : char16_t(0); }
+        bool estSigne(char16_t signe) const { return signeSuivant() == signe; }
     };
 
     double lireSomme(EtatAnalyse& etat);
