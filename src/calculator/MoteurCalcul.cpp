@@ -533,6 +533,16 @@ std::pair<double, bool> MoteurCalcul::lireTerme(EtatAnalyse& etat) {
 
 std::pair<double, bool> MoteurCalcul::lireUnaire(EtatAnalyse& etat) {
     const Niveau niveau(etat.profondeur);
+    // A number with no sign after it that binds tighter is the operand of most of a long line:
+    // it is taken here, with the level lirePrimaire would count, without going down to it.
+    if (const Jeton* jeton = etat.suivant();
+        jeton && jeton->genre == Jeton::Genre::nombre && etat.profondeur < kProfondeurMax) {
+        const char16_t apres = etat.position + 1 < etat.taille ? etat.liste[etat.position + 1].signe : char16_t(0);
+        if (apres != u'%' && apres != u'!' && apres != u'^') {
+            ++etat.position;
+            return {jeton->valeur, false};
+        }
+    }
     if (const char16_t signe = etat.signeSuivant(); signe == u'-' || signe == u'+') {
         const bool moins = signe == u'-';
         ++etat.position;

@@ -107,12 +107,15 @@ public:
 private:
     struct EtatAnalyse {
         const Jetons& jetons;
+        // The list itself, read once per token: a long line is read a million times here.
+        const Jeton* liste = jetons.liste.data();
+        qsizetype taille = jetons.size();
         qsizetype position = 0;
         int profondeur = 0;
 
-        const Jeton* suivant() const { return position < jetons.size() ? &jetons[position] : nullptr; }
+        const Jeton* suivant() const { return position < taille ? &liste[position] : nullptr; }
         // The next token's sign, or 0 past the end or on a token that is not an operator.
-        char16_t signeSuivant() const { return position < jetons.size() ? jetons[position].signe : char16_t(0); }
+        char16_t signeSuivant() const { return position < taille ? liste[position].signe : char16_t(0); }
         bool estSigne(char16_t signe) const { return signeSuivant() == signe; }
     };
 
