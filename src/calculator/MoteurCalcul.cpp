@@ -35,6 +35,18 @@ constexpr double kPi = 3.141592653589793;
 constexpr double kE = 2.718281828459045;
 constexpr double kDegre = 0.017453292519943295;
 
+// The ASCII characters that are a sign or a parenthesis by themselves, with the sign they stand
+// for: most of a long line is these, and a table answers at once.
+constexpr auto kSignesAscii = [] {
+    std::array<char16_t, 0x80> table{};
+    for (char16_t c = 0; c < 0x80; ++c) {
+        const char16_t s = signeCanonique(c);
+        if (s == u'+' || s == u'-' || s == u'/' || s == u'^' || s == u'!' || s == u'%' || s == u'(' || s == u')')
+            table[c] = s;
+    }
+    return table;
+}();
+
 bool estChiffre(char16_t c) {
     return c >= u'0' && c <= u'9';
 }
@@ -220,38 +232,118 @@ QString MoteurCalcul::plier(const QString& mot) {
     return resultat;
 }
 
-MoteurCalcul::Jetons MoteurCalcul::decouper(const QString& texte) {
+MoteurCalcul::LecteurJetons::LecteurJetons(const QString& texte) : m_texte(texte), m_graphemes(texte) {
+    recharger();
+}
+
+void MoteurCalcul::LecteurJetons::recharger() {
+    const int restants = m_enAttente - m_rendus;
+    for (int k = 0; k < restants; ++k)
+        m_lot[size_t(k)] = m_lot[size_t(m_rendus + k)];
+    m_rendus = 0;
+    m_enAttente = restants;
+    if (m_echec)
+        return;
+    try {
+        produire();
+    } catch (const ErreurCalcul&) {
+        m_echec = true;
+        throw;
+    }
+}
+
+void MoteurCalcul::LecteurJetons::lireJusquAuBout() {
+    while (suivant()) {
+        m_rendus = m_enAttente;
+        recharger();
+    }
+}
+
+// A long line repeats the same few words: the first ones met are stored once.
+void MoteurCalcul::LecteurJetons::nommer(const QString& nom) {
+    const qsizetype connus = std::min<qsizetype>(m_noms.size(), 16);
+    for (qsizetype k = 0; k < connus; ++k)
+        if (m_noms[k] == nom) {
+            m_lot[size_t(m_enAttente++)] = {Jeton::Genre::nom, 0, qint32(k)};
+            return;
+        }
+    m_lot[size_t(m_enAttente++)] = {Jeton::Genre::nom, 0, qint32(m_noms.size())};
+    m_noms.append(nom);
+}
+
+// Reads on until the batch is full (room left for a character that makes two tokens), or the
+// line ends.
+void MoteurCalcul::LecteurJetons::produire() {
     using Genre = Jeton::Genre;
-    Jetons resultat;
-    std::vector<Jeton>& jetons = resultat.liste;
-    jetons.reserve(size_t(texte.size()) + 1);
-    Graphemes graphemes(texte);
-    const qsizetype n = texte.size();
+    const QString& texte = m_texte;
+    Graphemes& graphemes = m_graphemes;
     // The single UTF-16 unit of the character [debut, fin), or 0 when it is longer.
     const auto simple = [&](qsizetype debut, qsizetype fin) -> char16_t {
         return fin == debut + 1 ? texte[debut].unicode() : char16_t(0);
     };
-    const auto signe = [&](char16_t s) { jetons.push_back({Genre::operateur, s}); };
-    const auto ajouter = [&](Genre genre, double valeur = 0) { jetons.push_back({genre, 0, -1, valeur}); };
-    // A long line repeats the same few words: the first ones met are stored once.
-    const auto nommer = [&](const QString& nom) {
-        const qsizetype connus = std::min<qsizetype>(resultat.noms.size(), 16);
-        for (qsizetype k = 0; k < connus; ++k)
-            if (resultat.noms[k] == nom) {
-                jetons.push_back({Genre::nom, 0, qint32(k)});
-                return;
-            }
-        jetons.push_back({Genre::nom, 0, qint32(resultat.noms.size())});
-        resultat.noms.append(nom);
+    const auto signe = [&](char16_t s) { m_lot[size_t(m_enAttente++)] = {Genre::operateur, s}; };
+    const auto ajouter = [&](Genre genre, double valeur = 0) {
+        m_lot[size_t(m_enAttente++)] = {genre, 0, -1, valeur};
     };
-    // Kept from one number or word to the next: a long line holds a great many of them.
-    std::string nombre;
-    QString mot;
-
-    qsizetype i = 0;
-    while (i < n) {
+    std::string& nombre = m_nombre;
+    QString& mot = m_mot;
+    const qsizetype n = texte.size();
+    // Reads the number that starts at `debut`; gives where it ends.
+    const auto lireNombreDepuis = [&](qsizetype debut) {
+        // A short whole number is worked out on the way; only the others are spelt out for
+        // the full reader, so a run of small numbers builds no text.
+        bool separateur = false;
+        int compte = 0;
+        double entier = 0;
+        qsizetype j = debut;
+        while (j < n) {
+            const qsizetype fj = graphemes.fin(j);
+            const char16_t cj = simple(j, fj);
+            if (cj != 0 && estChiffre(cj)) {
+                if (++compte <= kChiffresExacts)
+                    entier = entier * 10 + (cj - u'0');
+            } else if ((cj == u',' || cj == u'.') && !separateur) {
+                separateur = true;
+            } else if (cj != 0xA0 && cj != 0x202F) {
+                break;
+            }
+            j = fj;
+        }
+        if (separateur || compte > kChiffresExacts) {
+            // [debut, j) holds only digits, one separator and narrow or no-break spaces.
+            nombre.clear();
+            for (qsizetype k = debut; k < j; ++k) {
+                const char16_t ck = texte[k].unicode();
+                if (estChiffre(ck))
+                    nombre.push_back(char(ck));
+                else if (ck == u',' || ck == u'.')
+                    nombre.push_back('.');
+            }
+            entier = lireNombre(nombre);
+        }
+        ajouter(Genre::nombre, entier);
+        return j;
+};
+    // Worked on in a register, stored back when the batch is full.
+    qsizetype i = m_position;
+    while (m_enAttente <= kLot - 2 && i < n) {
         const qsizetype f = graphemes.fin(i);
         const char16_t c = simple(i, f);
+        if (c != 0 && estChiffre(c)) {
+            i = lireNombreDepuis(i);
+            continue;
+        }
+        if (c != 0 && c < 0x80 && kSignesAscii[c] != 0) {
+            const char16_t s = kSignesAscii[c];
+            if (s == u'(')
+                ajouter(Genre::ouvrante);
+            else if (s == u')')
+                ajouter(Genre::fermante);
+            else
+                signe(s);
+            i = f;
+            continue;
+        }
         // Signs first: they are most of a long line, and none is a blank, a digit or a letter.
         switch (const char16_t canonique = signeCanonique(c)) {
         case u'*':
@@ -304,7 +396,8 @@ MoteurCalcul::Jetons MoteurCalcul::decouper(const QString& texte) {
                     echouer(TexteTraduit("Le signe égal ne peut être qu'à la fin."));
                 j = fj;
             }
-            return resultat;
+            i = n;
+            continue;
         }
         default:
             break;
@@ -321,39 +414,7 @@ MoteurCalcul::Jetons MoteurCalcul::decouper(const QString& texte) {
             debutNombre = simple(f, apres) != 0 && estChiffre(simple(f, apres));
         }
         if (debutNombre) {
-            // A short whole number is worked out on the way; only the others are spelt out for
-            // the full reader, so a run of small numbers builds no text.
-            bool separateur = false;
-            int compte = 0;
-            double entier = 0;
-            qsizetype j = i;
-            while (j < n) {
-                const qsizetype fj = graphemes.fin(j);
-                const char16_t cj = simple(j, fj);
-                if (cj != 0 && estChiffre(cj)) {
-                    if (++compte <= kChiffresExacts)
-                        entier = entier * 10 + (cj - u'0');
-                } else if ((cj == u',' || cj == u'.') && !separateur) {
-                    separateur = true;
-                } else if (cj != 0xA0 && cj != 0x202F) {
-                    break;
-                }
-                j = fj;
-            }
-            if (separateur || compte > kChiffresExacts) {
-                // [i, j) holds only digits, one separator and narrow or no-break spaces.
-                nombre.clear();
-                for (qsizetype k = i; k < j; ++k) {
-                    const char16_t ck = texte[k].unicode();
-                    if (estChiffre(ck))
-                        nombre.push_back(char(ck));
-                    else if (ck == u',' || ck == u'.')
-                        nombre.push_back('.');
-                }
-                entier = lireNombre(nombre);
-            }
-            ajouter(Genre::nombre, entier);
-            i = j;
+            i = lireNombreDepuis(i);
             continue;
         }
 
@@ -383,14 +444,14 @@ MoteurCalcul::Jetons MoteurCalcul::decouper(const QString& texte) {
 
         echouer(TexteTraduit("Signe non reconnu : « %@ ».", {citer(texte.mid(i, f - i))}));
     }
-    return resultat;
+    m_position = i;
 }
 
-QString MoteurCalcul::diagnosticReste(const Jetons& jetons, qsizetype position) {
-    if (position < jetons.size()) {
-        if (jetons[position].genre == Jeton::Genre::nombre)
+QString MoteurCalcul::diagnosticReste(const Jeton* reste) {
+    if (reste) {
+        if (reste->genre == Jeton::Genre::nombre)
             return traduire("Il manque un signe entre deux nombres.");
-        if (jetons[position].genre == Jeton::Genre::fermante)
+        if (reste->genre == Jeton::Genre::fermante)
             return traduire("Parenthèse fermante en trop.");
     }
     return traduire("Calcul mal formé.");
@@ -470,13 +531,22 @@ double MoteurCalcul::evaluer(const QString& texte) {
     const QString nettoye = texte.trimmed();
     if (nettoye.isEmpty())
         echouer(TexteTraduit("Aucun calcul saisi."));
-    const Jetons jetons = decouper(nettoye);
-    if (jetons.isEmpty())
-        echouer(TexteTraduit("Aucun calcul saisi."));
-    EtatAnalyse etat{jetons};
-    double valeur = lireSomme(etat);
-    if (etat.position < jetons.size())
-        throw ErreurCalcul{diagnosticReste(jetons, etat.position)};
+    std::optional<LecteurJetons> lecteur;
+    double valeur = 0;
+    try {
+        lecteur.emplace(nettoye);
+        EtatAnalyse etat{*lecteur};
+        if (!etat.suivant())
+            echouer(TexteTraduit("Aucun calcul saisi."));
+        valeur = lireSomme(etat);
+        if (etat.suivant())
+            throw ErreurCalcul{diagnosticReste(etat.suivant())};
+    } catch (const ErreurCalcul&) {
+        if (lecteur)
+            lecteur->lireJusquAuBout();
+        throw;
+    }
+    lecteur->lireJusquAuBout();
     if (!std::isfinite(valeur))
         echouer(TexteTraduit("Résultat trop grand ou impossible à calculer."));
     if (valeur == 0)
@@ -485,12 +555,33 @@ double MoteurCalcul::evaluer(const QString& texte) {
     return valeur;
 }
 
+bool MoteurCalcul::lireNombreSeul(EtatAnalyse& etat, double& valeur) {
+    const Jeton* jeton = etat.suivant();
+    if (!jeton || jeton->genre != Jeton::Genre::nombre || etat.profondeur + 2 > kProfondeurMax)
+        return false;
+    if (const Jeton* apres = etat.lecteur.apres()) {
+        const bool lie = apres->genre == Jeton::Genre::nom || apres->genre == Jeton::Genre::ouvrante ||
+                         (apres->genre == Jeton::Genre::operateur && apres->signe != u'+' && apres->signe != u'-');
+        if (lie)
+            return false;
+    }
+    valeur = jeton->valeur;
+    etat.avancer();
+    return true;
+}
+
 double MoteurCalcul::lireSomme(EtatAnalyse& etat) {
-    double resultat = lireTerme(etat).first;
+    const auto terme = [&]() -> std::pair<double, bool> {
+        double valeur = 0;
+        if (lireNombreSeul(etat, valeur))
+            return {valeur, false};
+        return lireTerme(etat);
+    };
+    double resultat = terme().first;
     for (char16_t signe = etat.signeSuivant(); signe == u'+' || signe == u'-'; signe = etat.signeSuivant()) {
         const bool plus = signe == u'+';
-        ++etat.position;
-        const auto [valeur, pourCent] = lireTerme(etat);
+        etat.avancer();
+        const auto [valeur, pourCent] = terme();
         if (pourCent)
             resultat *= plus ? 1 + valeur : 1 - valeur;
         else
@@ -506,11 +597,11 @@ std::pair<double, bool> MoteurCalcul::lireTerme(EtatAnalyse& etat) {
         if (!jeton)
             break;
         if (jeton->signe == u'*') {
-            ++etat.position;
+            etat.avancer();
             gauche *= lireUnaire(etat).first;
             pourCent = false;
         } else if (jeton->signe == u'/') {
-            ++etat.position;
+            etat.avancer();
             const double diviseur = lireUnaire(etat).first;
             if (diviseur == 0)
                 echouer(TexteTraduit("Division par zéro."));
@@ -519,7 +610,7 @@ std::pair<double, bool> MoteurCalcul::lireTerme(EtatAnalyse& etat) {
         } else if (jeton->genre == Jeton::Genre::nom || jeton->genre == Jeton::Genre::ouvrante) {
             double facteur = lirePostfixe(etat).first;
             if (etat.estSigne(u'^')) {
-                ++etat.position;
+                etat.avancer();
                 facteur = puissance(facteur, lireUnaire(etat).first);
             }
             gauche *= facteur;
@@ -537,21 +628,22 @@ std::pair<double, bool> MoteurCalcul::lireUnaire(EtatAnalyse& etat) {
     // it is taken here, with the level lirePrimaire would count, without going down to it.
     if (const Jeton* jeton = etat.suivant();
         jeton && jeton->genre == Jeton::Genre::nombre && etat.profondeur < kProfondeurMax) {
-        const char16_t apres = etat.position + 1 < etat.taille ? etat.liste[etat.position + 1].signe : char16_t(0);
+        const char16_t apres = etat.signeApres();
         if (apres != u'%' && apres != u'!' && apres != u'^') {
-            ++etat.position;
-            return {jeton->valeur, false};
+            const double valeur = jeton->valeur;
+            etat.avancer();
+            return {valeur, false};
         }
     }
     if (const char16_t signe = etat.signeSuivant(); signe == u'-' || signe == u'+') {
         const bool moins = signe == u'-';
-        ++etat.position;
+        etat.avancer();
         const auto [valeur, pourCent] = lireUnaire(etat);
         return {moins ? -valeur : valeur, pourCent};
     }
     const auto [base, pourCent] = lirePostfixe(etat);
     if (etat.estSigne(u'^')) {
-        ++etat.position;
+        etat.avancer();
         return {puissance(base, lireUnaire(etat).first), false};
     }
     return {base, pourCent};
@@ -562,8 +654,8 @@ std::pair<double, bool> MoteurCalcul::lirePostfixe(EtatAnalyse& etat) {
     // A plain number is read here, as lirePrimaire would: most of a long line is numbers.
     if (const Jeton* jeton = etat.suivant(); jeton && jeton->genre == Jeton::Genre::nombre) {
         const Niveau niveau(etat.profondeur);
-        ++etat.position;
         valeur = jeton->valeur;
+        etat.avancer();
     } else {
         valeur = lirePrimaire(etat);
     }
@@ -571,11 +663,11 @@ std::pair<double, bool> MoteurCalcul::lirePostfixe(EtatAnalyse& etat) {
     for (;;) {
         const char16_t signe = etat.signeSuivant();
         if (signe == u'%') {
-            ++etat.position;
+            etat.avancer();
             valeur /= 100;
             pourCent = true;
         } else if (signe == u'!') {
-            ++etat.position;
+            etat.avancer();
             exigerScientifique(traduire("La factorielle"));
             valeur = factorielle(valeur);
             pourCent = false;
@@ -592,30 +684,34 @@ double MoteurCalcul::lirePrimaire(EtatAnalyse& etat) {
     if (!jeton)
         echouer(TexteTraduit("Calcul incomplet : il manque un nombre à la fin."));
     switch (jeton->genre) {
-    case Jeton::Genre::nombre:
-        ++etat.position;
-        return jeton->valeur;
+    case Jeton::Genre::nombre: {
+        const double valeur = jeton->valeur;
+        etat.avancer();
+        return valeur;
+    }
     case Jeton::Genre::operateur:
         echouer(TexteTraduit("Signe « %@ » mal placé.", {motDuSigne(jeton->signe)}));
     case Jeton::Genre::fermante:
         echouer(TexteTraduit("Parenthèse fermante inattendue."));
     case Jeton::Genre::ouvrante: {
-        ++etat.position;
+        etat.avancer();
         const double valeur = lireSomme(etat);
         const Jeton* fin = etat.suivant();
         if (!fin || fin->genre != Jeton::Genre::fermante)
             echouer(TexteTraduit("Il manque une parenthèse fermante."));
-        ++etat.position;
+        etat.avancer();
         return valeur;
     }
-    case Jeton::Genre::nom:
-        ++etat.position;
-        return lireNom(etat, etat.jetons.nomDe(*jeton));
+    case Jeton::Genre::nom: {
+        QString nom = etat.lecteur.nomDe(*jeton);
+        etat.avancer();
+        return lireNom(etat, std::move(nom));
+    }
     }
     echouer(TexteTraduit("Calcul mal formé."));
 }
 
-double MoteurCalcul::lireNom(EtatAnalyse& etat, const QString& nom) {
+double MoteurCalcul::lireNom(EtatAnalyse& etat, QString nom) {
     // The word each language's help offers for the last result is understood in every language.
     if (nom == QLatin1String("ans") || nom == QLatin1String("res") || nom == QLatin1String("resultat") ||
         nom == QLatin1String("ris")) {
