@@ -282,9 +282,7 @@ void MoteurCalcul::LecteurJetons::produire() {
         return fin == debut + 1 ? texte[debut].unicode() : char16_t(0);
     };
     const auto signe = [&](char16_t s) { m_lot[size_t(m_enAttente++)] = {Genre::operateur, s}; };
-    const auto ajouter = [&](Genre genre, double valeur = 0) {
-        m_lot[size_t(m_enAttente++)] = {genre, 0, -1, valeur};
-    };
+    const auto ajouter = [&](Genre genre, double valeur = 0) { m_lot[size_t(m_enAttente++)] = {genre, 0, -1, valeur}; };
     std::string& nombre = m_nombre;
     QString& mot = m_mot;
     const qsizetype n = texte.size();
@@ -323,7 +321,7 @@ void MoteurCalcul::LecteurJetons::produire() {
         }
         ajouter(Genre::nombre, entier);
         return j;
-};
+    };
     // Worked on in a register, stored back when the batch is full.
     qsizetype i = m_position;
     while (m_enAttente <= kLot - 2 && i < n) {
