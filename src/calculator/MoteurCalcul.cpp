@@ -47,6 +47,15 @@ constexpr auto kSignesAscii = [] {
     return table;
 }();
 
+// Two short words compared in place: a long line compares one per word it holds.
+bool egaux(QStringView a, QStringView b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
+
+bool estLettreAscii(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
 bool estChiffre(char16_t c) {
     return c >= u'0' && c <= u'9';
 }
@@ -212,7 +221,8 @@ const std::array<char16_t, kPliagesTabules>& tablePliage() {
 // Folds `mot` into `resultat`, whose storage is reused from one word to the next.
 void plierDans(QStringView mot, QString& resultat) {
     const auto& table = tablePliage();
-    resultat.resize(mot.size());
+    if (resultat.size() != mot.size() || !resultat.isDetached())
+        resultat.resize(mot.size());
     QChar* ecrit = resultat.data();
     for (qsizetype i = 0; i < mot.size(); ++i) {
         const char16_t c = mot[i].unicode();
@@ -263,7 +273,7 @@ void MoteurCalcul::LecteurJetons::lireJusquAuBout() {
 void MoteurCalcul::LecteurJetons::nommer(const QString& nom) {
     const qsizetype connus = std::min<qsizetype>(m_noms.size(), 16);
     for (qsizetype k = 0; k < connus; ++k)
-        if (m_noms[k] == nom) {
+        if (egaux(m_noms.at(k), nom)) {
             m_lot[size_t(m_enAttente++)] = {Jeton::Genre::nom, 0, qint32(k)};
             return;
         }
@@ -329,6 +339,10 @@ void MoteurCalcul::LecteurJetons::produire() {
         const char16_t c = simple(i, f);
         if (c != 0 && estChiffre(c)) {
             i = lireNombreDepuis(i);
+            continue;
+        }
+        if (c == u' ') {
+            i = f;
             continue;
         }
         if (c != 0 && c < 0x80 && kSignesAscii[c] != 0) {
@@ -418,10 +432,17 @@ void MoteurCalcul::LecteurJetons::produire() {
 
         if (Graphemes::estLettre(graphemes.premierPoint(i))) {
             qsizetype j = f;
-            while (j < n && Graphemes::estLettre(graphemes.premierPoint(j)))
-                j = graphemes.fin(j);
+            for (;;) {
+                // An ASCII letter with no mark after it is a whole character: no need to ask.
+                while (j < n && estLettreAscii(texte[j].unicode()) && (j + 1 == n || texte[j + 1].unicode() < 0x300))
+                    ++j;
+                if (j < n && Graphemes::estLettre(graphemes.premierPoint(j)))
+                    j = graphemes.fin(j);
+                else
+                    break;
+            }
             plierDans(QStringView(texte).sliced(i, j - i), mot);
-            if (mot == QLatin1String("log") && j < n) {
+            if (egaux(mot, u"log") && j < n) {
                 const qsizetype f1 = graphemes.fin(j);
                 const qsizetype f2 = f1 < n ? graphemes.fin(f1) : n;
                 if (simple(j, f1) == u'1' && f1 < n && simple(f1, f2) == u'0') {
@@ -432,7 +453,7 @@ void MoteurCalcul::LecteurJetons::produire() {
                     j = f1;
                 }
             }
-            if (mot == QLatin1String("x"))
+            if (egaux(mot, u"x"))
                 signe(u'*');
             else
                 nommer(mot);
