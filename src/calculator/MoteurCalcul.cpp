@@ -338,6 +338,22 @@ void MoteurCalcul::LecteurJetons::produire() {
         const qsizetype f = graphemes.fin(i);
         const char16_t c = simple(i, f);
         if (c != 0 && estChiffre(c)) {
+            // Plain digits ended by a plain sign, the usual number, are read at once; anything
+            // else (separator, spaces, marks, many digits) goes to the full reading.
+            qsizetype j = i;
+            double entier = 0;
+            while (j < n && j - i <= kChiffresExacts && estChiffre(texte[j].unicode()) &&
+                   (j + 1 == n || texte[j + 1].unicode() < 0x300)) {
+                entier = entier * 10 + (texte[j].unicode() - u'0');
+                ++j;
+            }
+            const char16_t suite = j < n ? texte[j].unicode() : char16_t(0);
+            if (j - i <= kChiffresExacts &&
+                (j == n || (suite < 0x80 && !estChiffre(suite) && suite != u',' && suite != u'.'))) {
+                ajouter(Genre::nombre, entier);
+                i = j;
+                continue;
+            }
             i = lireNombreDepuis(i);
             continue;
         }
@@ -574,7 +590,7 @@ double MoteurCalcul::evaluer(const QString& texte) {
     return valeur;
 }
 
-bool MoteurCalcul::lireNombreSeul(EtatAnalyse& etat, double& valeur) {
+inline bool MoteurCalcul::lireNombreSeul(EtatAnalyse& etat, double& valeur) {
     const Jeton* jeton = etat.suivant();
     if (!jeton || jeton->genre != Jeton::Genre::nombre || etat.profondeur + 2 > kProfondeurMax)
         return false;
