@@ -730,7 +730,11 @@ double MoteurCalcul::lirePrimaire(EtatAnalyse& etat) {
         echouer(TexteTraduit("Parenthèse fermante inattendue."));
     case Jeton::Genre::ouvrante: {
         etat.avancer();
-        const double valeur = lireSomme(etat);
+        double valeur = 0;
+        // "(2)": the sum inside is the lone number, taken as lireSomme would.
+        const Jeton* apres = etat.lecteur.apres();
+        if (!(apres && apres->genre == Jeton::Genre::fermante && lireNombreSeul(etat, valeur)))
+            valeur = lireSomme(etat);
         const Jeton* fin = etat.suivant();
         if (!fin || fin->genre != Jeton::Genre::fermante)
             echouer(TexteTraduit("Il manque une parenthèse fermante."));
