@@ -335,43 +335,46 @@ void MoteurCalcul::LecteurJetons::produire() {
     // Worked on in a register, stored back when the batch is full.
     qsizetype i = m_position;
     while (m_enAttente <= kLot - 2 && i < n) {
-        const qsizetype f = graphemes.fin(i);
-        const char16_t c = simple(i, f);
-        if (c != 0 && estChiffre(c)) {
-            // Plain digits ended by a plain sign, the usual number, are read at once; anything
-            // else (separator, spaces, marks, many digits) goes to the full reading.
-            qsizetype j = i;
-            double entier = 0;
-            while (j < n && j - i <= kChiffresExacts && estChiffre(texte[j].unicode()) &&
-                   (j + 1 == n || texte[j + 1].unicode() < 0x300)) {
-                entier = entier * 10 + (texte[j].unicode() - u'0');
-                ++j;
-            }
-            const char16_t suite = j < n ? texte[j].unicode() : char16_t(0);
-            if (j - i <= kChiffresExacts &&
-                (j == n || (suite < 0x80 && !estChiffre(suite) && suite != u',' && suite != u'.'))) {
-                ajouter(Genre::nombre, entier);
-                i = j;
+        // A plain ASCII character with nothing after it that could join it is a whole character:
+        // the digits, blanks and signs that make most of a pasted line are read here at once.
+        if (const char16_t c0 = texte[i].unicode(); c0 < 0x80 && (i + 1 == n || texte[i + 1].unicode() < 0x300)) {
+            if (estChiffre(c0)) {
+                // Plain digits ended by a plain sign, the usual number; anything else (separator,
+                // spaces, marks, many digits) goes to the full reading.
+                qsizetype j = i;
+                double entier = 0;
+                while (j < n && j - i <= kChiffresExacts && estChiffre(texte[j].unicode()) &&
+                       (j + 1 == n || texte[j + 1].unicode() < 0x300)) {
+                    entier = entier * 10 + (texte[j].unicode() - u'0');
+                    ++j;
+                }
+                const char16_t suite = j < n ? texte[j].unicode() : char16_t(0);
+                if (j - i <= kChiffresExacts &&
+                    (j == n || (suite < 0x80 && !estChiffre(suite) && suite != u',' && suite != u'.'))) {
+                    ajouter(Genre::nombre, entier);
+                    i = j;
+                } else {
+                    i = lireNombreDepuis(i);
+                }
                 continue;
             }
-            i = lireNombreDepuis(i);
-            continue;
+            if (c0 == u' ') {
+                ++i;
+                continue;
+            }
+            if (const char16_t s = kSignesAscii[c0]) {
+                if (s == u'(')
+                    ajouter(Genre::ouvrante);
+                else if (s == u')')
+                    ajouter(Genre::fermante);
+                else
+                    signe(s);
+                ++i;
+                continue;
+            }
         }
-        if (c == u' ') {
-            i = f;
-            continue;
-        }
-        if (c != 0 && c < 0x80 && kSignesAscii[c] != 0) {
-            const char16_t s = kSignesAscii[c];
-            if (s == u'(')
-                ajouter(Genre::ouvrante);
-            else if (s == u')')
-                ajouter(Genre::fermante);
-            else
-                signe(s);
-            i = f;
-            continue;
-        }
+        const qsizetype f = graphemes.fin(i);
+        const char16_t c = simple(i, f);
         // Signs first: they are most of a long line, and none is a blank, a digit or a letter.
         switch (const char16_t canonique = signeCanonique(c)) {
         case u'*':
