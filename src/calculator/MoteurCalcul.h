@@ -104,6 +104,9 @@ public:
         // know anywhere on the line is what the user hears, before any other fault.
         void lireJusquAuBout();
         const QString& nomDe(const Jeton& jeton) const { return m_noms[jeton.nom]; }
+        // What an error sentence quotes of the user's line: a pasted run of thousands of letters
+        // would otherwise be shown and spoken whole.
+        static QString citer(const QString& extrait);
 
     private:
         // Keeps the next two tokens at hand, reading a batch further when the line goes on.
