@@ -8,7 +8,7 @@ Graphemes::Graphemes(QStringView texte) : m_texte(texte) {}
 
 Graphemes::~Graphemes() = default;
 
-qsizetype Graphemes::fin(qsizetype debut) {
+qsizetype Graphemes::finSelonRegles(qsizetype debut) {
     const qsizetype n = m_texte.size();
     if (debut >= n)
         return n;
@@ -51,20 +51,20 @@ qsizetype Graphemes::fin(qsizetype debut) {
     return suivante == icu::BreakIterator::DONE ? n : qsizetype(suivante);
 }
 
-char32_t Graphemes::premierPoint(qsizetype debut) const {
-    const char16_t c = m_texte[debut].unicode();
-    if (QChar::isHighSurrogate(c) && debut + 1 < m_texte.size() && QChar::isLowSurrogate(m_texte[debut + 1].unicode()))
-        return QChar::surrogateToUcs4(c, m_texte[debut + 1].unicode());
-    return c;
+Graphemes::Proprietes Graphemes::tabulerProprietes() {
+    Proprietes table{};
+    for (char32_t point = 0; point < kPointsTabules; ++point)
+        table[point] = (estBlancSelonIcu(point) ? kBlanc : 0) | (estLettreSelonIcu(point) ? kLettre : 0);
+    return table;
 }
 
-bool Graphemes::estBlanc(char32_t point) {
+bool Graphemes::estBlancSelonIcu(char32_t point) {
     if (point < 0x80)
         return point == U' ' || (point >= U'\t' && point <= U'\r');
     return u_hasBinaryProperty(UChar32(point), UCHAR_WHITE_SPACE);
 }
 
-bool Graphemes::estLettre(char32_t point) {
+bool Graphemes::estLettreSelonIcu(char32_t point) {
     if (point < 0x80)
         return (point >= U'a' && point <= U'z') || (point >= U'A' && point <= U'Z');
     return u_hasBinaryProperty(UChar32(point), UCHAR_ALPHABETIC);

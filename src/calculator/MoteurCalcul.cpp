@@ -1,17 +1,8 @@
 #include "calculator/MoteurCalcul.h"
 
 #include "app/Traduction.h"
-#include "app/Graphemes.h"
 
-#include <unicode/locid.h>
-#include <unicode/normalizer2.h>
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
-
-#include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <string>
 
 namespace {
 
@@ -19,24 +10,9 @@ namespace {
     throw ErreurCalcul{traduire(texte)};
 }
 
-// What an error sentence quotes of the user's line: a pasted run of thousands of letters would
-// otherwise be shown and spoken whole.
-QString citer(const QString& extrait) {
-    constexpr int kCaracteresCites = 40;
-    Graphemes caracteres(extrait);
-    qsizetype position = 0;
-    for (int compte = 0; compte < kCaracteresCites && position < extrait.size(); ++compte)
-        position = caracteres.fin(position);
-    return position < extrait.size() ? extrait.left(position) + QStringLiteral("…") : extrait;
-}
-
 constexpr double kPi = 3.141592653589793;
 constexpr double kE = 2.718281828459045;
 constexpr double kDegre = 0.017453292519943295;
-
-bool estChiffre(char16_t c) {
-    return c >= u'0' && c <= u'9';
-}
 
 // Keeps the parser's nesting count exact whichever way a level is left.
 struct Niveau {
@@ -57,35 +33,6 @@ double puissance(double base, double exposant) {
         echouer(TexteTraduit("Résultat trop grand."));
     if (std::isnan(valeur))
         echouer(TexteTraduit("Puissance impossible à calculer."));
-    return valeur;
-}
-
-double lireNombre(const std::string& chiffres) {
-    // Whole numbers of up to 15 digits are exact as doubles: no need for the full reader.
-    if (chiffres.size() <= 15 && chiffres.find('.') == std::string::npos) {
-        double entier = 0;
-        for (char chiffre : chiffres)
-            entier = entier * 10 + (chiffre - '0');
-        return entier;
-    }
-    // ".5" and "5." are read as "0.5" and "5.0"; starts_with/ends_with stay safe on any length.
-    std::string texte;
-    texte.reserve(chiffres.size() + 2);
-    if (chiffres.starts_with('.'))
-        texte.push_back('0');
-    texte += chiffres;
-    if (chiffres.ends_with('.'))
-        texte.push_back('0');
-    double valeur = 0;
-    const auto [fin, erreur] = std::from_chars(texte.data(), texte.data() + texte.size(), valeur);
-    if (erreur == std::errc::result_out_of_range) {
-        // Too many digits for a double: a huge whole part overflows, a tiny fraction is zero.
-        const auto point = texte.find('.');
-        const std::string entier = texte.substr(0, point);
-        return entier.find_first_not_of('0') != std::string::npos ? HUGE_VAL : 0.0;
-    }
-    if (erreur != std::errc() || fin != texte.data() + texte.size())
-        echouer(TexteTraduit("Nombre illisible : %@.", {citer(QString::fromStdString(texte))}));
     return valeur;
 }
 
@@ -150,189 +97,11 @@ double factorielle(double x) {
     return produit;
 }
 
-QString MoteurCalcul::plier(const QString& mot) {
-    bool ascii = true;
-    for (QChar c : mot)
-        if (c.unicode() >= 0x80) {
-            ascii = false;
-            break;
-        }
-    if (ascii)
-        return mot.toLower();
-    icu::UnicodeString texte(false, reinterpret_cast<const char16_t*>(mot.utf16()), int32_t(mot.size()));
-    icu::UnicodeString minuscule(texte);
-    minuscule.toLower(icu::Locale("fr", "FR"));
-    UErrorCode statut = U_ZERO_ERROR;
-    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(statut);
-    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(statut);
-    if (U_FAILURE(statut))
-        return mot.toLower();
-    const icu::UnicodeString decompose = nfd->normalize(minuscule, statut);
-    icu::UnicodeString sansAccents;
-    for (int32_t i = 0; i < decompose.length();) {
-        const UChar32 point = decompose.char32At(i);
-        if (u_charType(point) != U_NON_SPACING_MARK)
-            sansAccents.append(point);
-        i += U16_LENGTH(point);
-    }
-    const icu::UnicodeString resultat = nfc->normalize(sansAccents, statut);
-    if (U_FAILURE(statut))
-        return mot.toLower();
-    return QString(reinterpret_cast<const QChar*>(resultat.getBuffer()), resultat.length());
-}
-
-MoteurCalcul::Jetons MoteurCalcul::decouper(const QString& texte) {
-    using Genre = Jeton::Genre;
-    Jetons resultat;
-    std::vector<Jeton>& jetons = resultat.liste;
-    jetons.reserve(size_t(texte.size()) + 1);
-    Graphemes graphemes(texte);
-    const qsizetype n = texte.size();
-    // The single UTF-16 unit of the character [debut, fin), or 0 when it is longer.
-    const auto simple = [&](qsizetype debut, qsizetype fin) -> char16_t {
-        return fin == debut + 1 ? texte[debut].unicode() : char16_t(0);
-    };
-    const auto signe = [&](char16_t s) { jetons.push_back({Genre::operateur, s}); };
-    const auto ajouter = [&](Genre genre, double valeur = 0) { jetons.push_back({genre, 0, -1, valeur}); };
-    // A long line repeats the same few words: the first ones met are stored once.
-    const auto nommer = [&](QString nom) {
-        const qsizetype connus = std::min<qsizetype>(resultat.noms.size(), 16);
-        for (qsizetype k = 0; k < connus; ++k)
-            if (resultat.noms[k] == nom) {
-                jetons.push_back({Genre::nom, 0, qint32(k)});
-                return;
-            }
-        jetons.push_back({Genre::nom, 0, qint32(resultat.noms.size())});
-        resultat.noms.append(std::move(nom));
-    };
-
-    qsizetype i = 0;
-    while (i < n) {
-        const qsizetype f = graphemes.fin(i);
-        const char16_t c = simple(i, f);
-        if (Graphemes::estBlanc(graphemes.premierPoint(i))) {
-            i = f;
-            continue;
-        }
-
-        bool debutNombre = c != 0 && estChiffre(c);
-        if (!debutNombre && (c == u',' || c == u'.') && f < n) {
-            const qsizetype apres = graphemes.fin(f);
-            debutNombre = simple(f, apres) != 0 && estChiffre(simple(f, apres));
-        }
-        if (debutNombre) {
-            std::string nombre;
-            bool separateur = false;
-            qsizetype j = i;
-            while (j < n) {
-                const qsizetype fj = graphemes.fin(j);
-                const char16_t cj = simple(j, fj);
-                if (cj != 0 && estChiffre(cj)) {
-                    nombre.push_back(char(cj));
-                } else if ((cj == u',' || cj == u'.') && !separateur) {
-                    separateur = true;
-                    nombre.push_back('.');
-                } else if (cj != 0xA0 && cj != 0x202F) {
-                    break;
-                }
-                j = fj;
-            }
-            ajouter(Genre::nombre, lireNombre(nombre));
-            i = j;
-            continue;
-        }
-
-        switch (const char16_t canonique = signeCanonique(c)) {
-        case u'*':
-            if (c == u'*' && f < n) {
-                const qsizetype apres = graphemes.fin(f);
-                if (simple(f, apres) == u'*') {
-                    signe(u'^');
-                    i = apres;
-                    continue;
-                }
-            }
-            signe(u'*');
-            i = f;
-            continue;
-        case u'+':
-        case u'-':
-        case u'/':
-        case u'^':
-        case u'!':
-        case u'%':
-            signe(canonique);
-            i = f;
-            continue;
-        case u'(':
-            ajouter(Genre::ouvrante);
-            i = f;
-            continue;
-        case u')':
-            ajouter(Genre::fermante);
-            i = f;
-            continue;
-        case u'\u00B2':
-        case u'\u00B3':
-            signe(u'^');
-            ajouter(Genre::nombre, c == u'\u00B2' ? 2.0 : 3.0);
-            i = f;
-            continue;
-        case u'\u221A':
-            nommer(QStringLiteral("racine"));
-            i = f;
-            continue;
-        case u'\u03C0':
-            nommer(QStringLiteral("pi"));
-            i = f;
-            continue;
-        case u'=': {
-            for (qsizetype j = f; j < n;) {
-                const qsizetype fj = graphemes.fin(j);
-                if (!Graphemes::estBlanc(graphemes.premierPoint(j)) && simple(j, fj) != u'=')
-                    echouer(TexteTraduit("Le signe égal ne peut être qu'à la fin."));
-                j = fj;
-            }
-            return resultat;
-        }
-        default:
-            break;
-        }
-
-        if (Graphemes::estLettre(graphemes.premierPoint(i))) {
-            qsizetype j = f;
-            while (j < n && Graphemes::estLettre(graphemes.premierPoint(j)))
-                j = graphemes.fin(j);
-            QString mot = plier(texte.mid(i, j - i));
-            if (mot == QLatin1String("log") && j < n) {
-                const qsizetype f1 = graphemes.fin(j);
-                const qsizetype f2 = f1 < n ? graphemes.fin(f1) : n;
-                if (simple(j, f1) == u'1' && f1 < n && simple(f1, f2) == u'0') {
-                    mot = QStringLiteral("log10");
-                    j = f2;
-                } else if (simple(j, f1) == u'2') {
-                    mot = QStringLiteral("log2");
-                    j = f1;
-                }
-            }
-            if (mot == QLatin1String("x"))
-                signe(u'*');
-            else
-                nommer(std::move(mot));
-            i = j;
-            continue;
-        }
-
-        echouer(TexteTraduit("Signe non reconnu : « %@ ».", {citer(texte.mid(i, f - i))}));
-    }
-    return resultat;
-}
-
-QString MoteurCalcul::diagnosticReste(const Jetons& jetons, qsizetype position) {
-    if (position < jetons.size()) {
-        if (jetons[position].genre == Jeton::Genre::nombre)
+QString MoteurCalcul::diagnosticReste(const Jeton* reste) {
+    if (reste) {
+        if (reste->genre == Jeton::Genre::nombre)
             return traduire("Il manque un signe entre deux nombres.");
-        if (jetons[position].genre == Jeton::Genre::fermante)
+        if (reste->genre == Jeton::Genre::fermante)
             return traduire("Parenthèse fermante en trop.");
     }
     return traduire("Calcul mal formé.");
@@ -412,13 +181,22 @@ double MoteurCalcul::evaluer(const QString& texte) {
     const QString nettoye = texte.trimmed();
     if (nettoye.isEmpty())
         echouer(TexteTraduit("Aucun calcul saisi."));
-    const Jetons jetons = decouper(nettoye);
-    if (jetons.isEmpty())
-        echouer(TexteTraduit("Aucun calcul saisi."));
-    EtatAnalyse etat{jetons};
-    double valeur = lireSomme(etat);
-    if (etat.position < jetons.size())
-        throw ErreurCalcul{diagnosticReste(jetons, etat.position)};
+    std::optional<LecteurJetons> lecteur;
+    double valeur = 0;
+    try {
+        lecteur.emplace(nettoye);
+        EtatAnalyse etat{*lecteur};
+        if (!etat.suivant())
+            echouer(TexteTraduit("Aucun calcul saisi."));
+        valeur = lireSomme(etat);
+        if (etat.suivant())
+            throw ErreurCalcul{diagnosticReste(etat.suivant())};
+    } catch (const ErreurCalcul&) {
+        if (lecteur)
+            lecteur->lireJusquAuBout();
+        throw;
+    }
+    lecteur->lireJusquAuBout();
     if (!std::isfinite(valeur))
         echouer(TexteTraduit("Résultat trop grand ou impossible à calculer."));
     if (valeur == 0)
@@ -427,12 +205,33 @@ double MoteurCalcul::evaluer(const QString& texte) {
     return valeur;
 }
 
+inline bool MoteurCalcul::lireNombreSeul(EtatAnalyse& etat, double& valeur) {
+    const Jeton* jeton = etat.suivant();
+    if (!jeton || jeton->genre != Jeton::Genre::nombre || etat.profondeur + 2 > kProfondeurMax)
+        return false;
+    if (const Jeton* apres = etat.lecteur.apres()) {
+        const bool lie = apres->genre == Jeton::Genre::nom || apres->genre == Jeton::Genre::ouvrante ||
+                         (apres->genre == Jeton::Genre::operateur && apres->signe != u'+' && apres->signe != u'-');
+        if (lie)
+            return false;
+    }
+    valeur = jeton->valeur;
+    etat.avancer();
+    return true;
+}
+
 double MoteurCalcul::lireSomme(EtatAnalyse& etat) {
-    double resultat = lireTerme(etat).first;
-    while (etat.estSigne(u'+') || etat.estSigne(u'-')) {
-        const bool plus = etat.estSigne(u'+');
-        ++etat.position;
-        const auto [valeur, pourCent] = lireTerme(etat);
+    const auto terme = [&]() -> std::pair<double, bool> {
+        double valeur = 0;
+        if (lireNombreSeul(etat, valeur))
+            return {valeur, false};
+        return lireTerme(etat);
+    };
+    double resultat = terme().first;
+    for (char16_t signe = etat.signeSuivant(); signe == u'+' || signe == u'-'; signe = etat.signeSuivant()) {
+        const bool plus = signe == u'+';
+        etat.avancer();
+        const auto [valeur, pourCent] = terme();
         if (pourCent)
             resultat *= plus ? 1 + valeur : 1 - valeur;
         else
@@ -447,12 +246,12 @@ std::pair<double, bool> MoteurCalcul::lireTerme(EtatAnalyse& etat) {
         const Jeton* jeton = etat.suivant();
         if (!jeton)
             break;
-        if (etat.estSigne(u'*')) {
-            ++etat.position;
+        if (jeton->signe == u'*') {
+            etat.avancer();
             gauche *= lireUnaire(etat).first;
             pourCent = false;
-        } else if (etat.estSigne(u'/')) {
-            ++etat.position;
+        } else if (jeton->signe == u'/') {
+            etat.avancer();
             const double diviseur = lireUnaire(etat).first;
             if (diviseur == 0)
                 echouer(TexteTraduit("Division par zéro."));
@@ -461,7 +260,7 @@ std::pair<double, bool> MoteurCalcul::lireTerme(EtatAnalyse& etat) {
         } else if (jeton->genre == Jeton::Genre::nom || jeton->genre == Jeton::Genre::ouvrante) {
             double facteur = lirePostfixe(etat).first;
             if (etat.estSigne(u'^')) {
-                ++etat.position;
+                etat.avancer();
                 facteur = puissance(facteur, lireUnaire(etat).first);
             }
             gauche *= facteur;
@@ -475,30 +274,50 @@ std::pair<double, bool> MoteurCalcul::lireTerme(EtatAnalyse& etat) {
 
 std::pair<double, bool> MoteurCalcul::lireUnaire(EtatAnalyse& etat) {
     const Niveau niveau(etat.profondeur);
-    if (etat.estSigne(u'-') || etat.estSigne(u'+')) {
-        const bool moins = etat.estSigne(u'-');
-        ++etat.position;
+    // A number with no sign after it that binds tighter is the operand of most of a long line:
+    // it is taken here, with the level lirePrimaire would count, without going down to it.
+    if (const Jeton* jeton = etat.suivant();
+        jeton && jeton->genre == Jeton::Genre::nombre && etat.profondeur < kProfondeurMax) {
+        const char16_t apres = etat.signeApres();
+        if (apres != u'%' && apres != u'!' && apres != u'^') {
+            const double valeur = jeton->valeur;
+            etat.avancer();
+            return {valeur, false};
+        }
+    }
+    if (const char16_t signe = etat.signeSuivant(); signe == u'-' || signe == u'+') {
+        const bool moins = signe == u'-';
+        etat.avancer();
         const auto [valeur, pourCent] = lireUnaire(etat);
         return {moins ? -valeur : valeur, pourCent};
     }
     const auto [base, pourCent] = lirePostfixe(etat);
     if (etat.estSigne(u'^')) {
-        ++etat.position;
+        etat.avancer();
         return {puissance(base, lireUnaire(etat).first), false};
     }
     return {base, pourCent};
 }
 
 std::pair<double, bool> MoteurCalcul::lirePostfixe(EtatAnalyse& etat) {
-    double valeur = lirePrimaire(etat);
+    double valeur;
+    // A plain number is read here, as lirePrimaire would: most of a long line is numbers.
+    if (const Jeton* jeton = etat.suivant(); jeton && jeton->genre == Jeton::Genre::nombre) {
+        const Niveau niveau(etat.profondeur);
+        valeur = jeton->valeur;
+        etat.avancer();
+    } else {
+        valeur = lirePrimaire(etat);
+    }
     bool pourCent = false;
     for (;;) {
-        if (etat.estSigne(u'%')) {
-            ++etat.position;
+        const char16_t signe = etat.signeSuivant();
+        if (signe == u'%') {
+            etat.avancer();
             valeur /= 100;
             pourCent = true;
-        } else if (etat.estSigne(u'!')) {
-            ++etat.position;
+        } else if (signe == u'!') {
+            etat.avancer();
             exigerScientifique(traduire("La factorielle"));
             valeur = factorielle(valeur);
             pourCent = false;
@@ -515,30 +334,38 @@ double MoteurCalcul::lirePrimaire(EtatAnalyse& etat) {
     if (!jeton)
         echouer(TexteTraduit("Calcul incomplet : il manque un nombre à la fin."));
     switch (jeton->genre) {
-    case Jeton::Genre::nombre:
-        ++etat.position;
-        return jeton->valeur;
+    case Jeton::Genre::nombre: {
+        const double valeur = jeton->valeur;
+        etat.avancer();
+        return valeur;
+    }
     case Jeton::Genre::operateur:
         echouer(TexteTraduit("Signe « %@ » mal placé.", {motDuSigne(jeton->signe)}));
     case Jeton::Genre::fermante:
         echouer(TexteTraduit("Parenthèse fermante inattendue."));
     case Jeton::Genre::ouvrante: {
-        ++etat.position;
-        const double valeur = lireSomme(etat);
+        etat.avancer();
+        double valeur = 0;
+        // "(2)": the sum inside is the lone number, taken as lireSomme would.
+        const Jeton* apres = etat.lecteur.apres();
+        if (!(apres && apres->genre == Jeton::Genre::fermante && lireNombreSeul(etat, valeur)))
+            valeur = lireSomme(etat);
         const Jeton* fin = etat.suivant();
         if (!fin || fin->genre != Jeton::Genre::fermante)
             echouer(TexteTraduit("Il manque une parenthèse fermante."));
-        ++etat.position;
+        etat.avancer();
         return valeur;
     }
-    case Jeton::Genre::nom:
-        ++etat.position;
-        return lireNom(etat, etat.jetons.nomDe(*jeton));
+    case Jeton::Genre::nom: {
+        QString nom = etat.lecteur.nomDe(*jeton);
+        etat.avancer();
+        return lireNom(etat, std::move(nom));
+    }
     }
     echouer(TexteTraduit("Calcul mal formé."));
 }
 
-double MoteurCalcul::lireNom(EtatAnalyse& etat, const QString& nom) {
+double MoteurCalcul::lireNom(EtatAnalyse& etat, QString nom) {
     // The word each language's help offers for the last result is understood in every language.
     if (nom == QLatin1String("ans") || nom == QLatin1String("res") || nom == QLatin1String("resultat") ||
         nom == QLatin1String("ris")) {
@@ -556,7 +383,7 @@ double MoteurCalcul::lireNom(EtatAnalyse& etat, const QString& nom) {
     }
     const auto fonction = fonctionNommee(nom);
     if (!fonction)
-        echouer(TexteTraduit("« %@ » n'est pas une fonction connue.", {citer(nom)}));
+        echouer(TexteTraduit("« %@ » n'est pas une fonction connue.", {LecteurJetons::citer(nom)}));
     exigerScientifique(traduire("La fonction « %@ »", {nom}));
     const Jeton* suivant = etat.suivant();
     if (!suivant)

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "app/Graphemes.h"
 #include "calculator/ErreurCalcul.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -65,23 +68,65 @@ QString texteAngle(UniteAngle angle);
 // tree). Every failure is an ErreurCalcul carrying the French sentence the user hears.
 class MoteurCalcul {
 public:
-    // One token of a line, kept small: a pasted line may hold a million of them.
+    // One token of a line.
     struct Jeton {
         enum class Genre : quint8 { nombre, operateur, nom, ouvrante, fermante };
-        Genre genre;
-        char16_t signe = 0; // operator, after normalisation: + - * / ^ ! %
-        qint32 nom = -1;    // word: index in Jetons::noms
+        Genre genre = Genre::nombre;
+        char16_t signe = 0; // operator, after normalisation: + - * / ^ ! %; 0 on any other token
+        qint32 nom = -1;    // word: index in LecteurJetons::nomDe
         double valeur = 0;  // number
     };
-    // The tokens of a line and the folded words they name.
-    struct Jetons {
-        std::vector<Jeton> liste;
-        QStringList noms;
 
-        qsizetype size() const { return qsizetype(liste.size()); }
-        bool isEmpty() const { return liste.empty(); }
-        const Jeton& operator[](qsizetype i) const { return liste[size_t(i)]; }
-        const QString& nomDe(const Jeton& jeton) const { return noms[jeton.nom]; }
+    // Reads a line token by token as the parser asks for them: a pasted line of a million signs
+    // is never held whole, only its few distinct words. Throws ErreurCalcul on a character the
+    // calculator does not know.
+    class LecteurJetons {
+    public:
+        // Reads the first tokens.
+        explicit LecteurJetons(const QString& texte);
+        LecteurJetons(const LecteurJetons&) = delete;
+        LecteurJetons& operator=(const LecteurJetons&) = delete;
+
+        // The next token (nullptr at the end of the line), valid until `avancer`.
+        const Jeton* suivant() const { return m_rendus < m_enAttente ? &m_lot[size_t(m_rendus)] : nullptr; }
+        // The token after it, or nullptr.
+        const Jeton* apres() const { return m_rendus + 1 < m_enAttente ? &m_lot[size_t(m_rendus + 1)] : nullptr; }
+        // Its sign, or 0.
+        char16_t signeApres() const {
+            const Jeton* jeton = apres();
+            return jeton ? jeton->signe : char16_t(0);
+        }
+        void avancer() {
+            if (++m_rendus + 1 >= m_enAttente)
+                recharger();
+        }
+        // Reads what is left of the line for its errors alone: a sign the calculator does not
+        // know anywhere on the line is what the user hears, before any other fault.
+        void lireJusquAuBout();
+        const QString& nomDe(const Jeton& jeton) const { return m_noms[jeton.nom]; }
+        // What an error sentence quotes of the user's line: a pasted run of thousands of letters
+        // would otherwise be shown and spoken whole.
+        static QString citer(const QString& extrait);
+
+    private:
+        // Keeps the next two tokens at hand, reading a batch further when the line goes on.
+        void recharger();
+        void produire();
+        void nommer(const QString& nom);
+
+        const QString& m_texte;
+        Graphemes m_graphemes;
+        qsizetype m_position = 0;
+        bool m_echec = false;
+        QStringList m_noms;
+        // Kept from one number or word to the next: a long line holds a great many of them.
+        std::string m_nombre;
+        QString m_mot;
+        // Tokens are read a batch ahead of the parser; a character may stand for two ("²" is "^ 2").
+        static constexpr int kLot = 256;
+        std::array<Jeton, kLot> m_lot;
+        int m_enAttente = 0; // tokens in the batch
+        int m_rendus = 0;    // of which the parser has gone past
     };
 
     // How deep parentheses, signs, powers and functions may nest in one line: past this the
@@ -95,8 +140,8 @@ public:
     // The value of a line; on success it also becomes the last result. Throws ErreurCalcul.
     double evaluer(const QString& texte);
 
-    static Jetons decouper(const QString& texte);
-    static QString diagnosticReste(const Jetons& jetons, qsizetype position);
+    // What a token left over after a whole calculation means to the user (none: nullptr).
+    static QString diagnosticReste(const Jeton* reste);
     static std::optional<FonctionCalcul> fonctionNommee(const QString& mot);
     // Lower case and without accents, under the French rules.
     static QString plier(const QString& mot);
@@ -105,24 +150,31 @@ public:
     double appliquer(FonctionCalcul fonction, double x) const;
 
 private:
+    // The parser sees the next token and the one after it, never further.
     struct EtatAnalyse {
-        const Jetons& jetons;
-        qsizetype position = 0;
+        LecteurJetons& lecteur;
         int profondeur = 0;
 
-        const Jeton* suivant() const { return position < jetons.size() ? &jetons[position] : nullptr; }
-        bool estSigne(char16_t signe) const {
+        const Jeton* suivant() const { return lecteur.suivant(); }
+        // The next token's sign, or 0 past the end or on a token that is not an operator.
+        char16_t signeSuivant() const {
             const Jeton* jeton = suivant();
-            return jeton && jeton->genre == Jeton::Genre::operateur && jeton->signe == signe;
+            return jeton ? jeton->signe : char16_t(0);
         }
+        char16_t signeApres() const { return lecteur.signeApres(); }
+        bool estSigne(char16_t signe) const { return signeSuivant() == signe; }
+        void avancer() { lecteur.avancer(); }
     };
 
+    // A term that is a lone number (nothing after it binds tighter than + and -), taken at once
+    // with the levels lireTerme would count; false leaves it to lireTerme.
+    bool lireNombreSeul(EtatAnalyse& etat, double& valeur);
     double lireSomme(EtatAnalyse& etat);
     std::pair<double, bool> lireTerme(EtatAnalyse& etat);
     std::pair<double, bool> lireUnaire(EtatAnalyse& etat);
     std::pair<double, bool> lirePostfixe(EtatAnalyse& etat);
     double lirePrimaire(EtatAnalyse& etat);
-    double lireNom(EtatAnalyse& etat, const QString& nom);
+    double lireNom(EtatAnalyse& etat, QString nom);
 };
 
 // The factorial of a whole number from 0 to 170, as a running product. Throws ErreurCalcul.

@@ -226,6 +226,22 @@ private slots:
         s("fonctions profondes", QString("sin ").repeated(5000) + "0", imbrique);
         s("fonctions entre parenthèses", QString("abs(").repeated(5000) + "1", imbrique);
         s("50 parenthèses", QString(50, QLatin1Char('(')) + "1" + QString(50, QLatin1Char(')')), "1");
+        // A sign the calculator does not know is what the user hears, wherever it stands on the
+        // line and whatever fault comes before it, even far past the nesting limit.
+        const QString inconnu = QStringLiteral("Erreur : Signe non reconnu : « @ ».");
+        s("division par zéro puis signe inconnu", "1/0 @", inconnu);
+        s("mot inconnu puis signe inconnu", "xyz @", inconnu);
+        s("deux nombres puis signe inconnu", "1 2 @", inconnu);
+        s("parenthèse en trop puis signe inconnu", "2)) @", inconnu);
+        s("imbrication puis signe inconnu", QString(100000, QLatin1Char('(')) + "1 @", inconnu);
+        s("imbrication puis égal", QString(5000, QLatin1Char('-')) + "1 = 2",
+          "Erreur : Le signe égal ne peut être qu'à la fin.");
+        // Long lines give the same value however they are cut while being read.
+        s("mille termes", "1" + QString("+1").repeated(999), "1000");
+        s("mille parenthèses côte à côte", "(2)" + QString("(1)").repeated(999), "2");
+        s("carrés en chaîne", "2²" + QString("+2²").repeated(299), "1200");
+        s("nombres longs en chaîne", "1234567890123456789" + QString("-1234567890123456789").repeated(300),
+          QStringLiteral("-3,6913579915 × 10^20"));
         // A pasted run of junk is quoted by its first 40 characters only, never spoken whole.
         s("mot inconnu immense", QString(100000, QLatin1Char('x')) + "(2)",
           "Erreur : « " + QString(40, QLatin1Char('x')) + "… » n'est pas une fonction connue.");
@@ -460,6 +476,9 @@ private slots:
         QVERIFY(!MoteurCalcul::fonctionNommee("sinus"));
         QCOMPARE(MoteurCalcul::plier(QStringLiteral("RÉSULTAT")), QStringLiteral("resultat"));
         QCOMPARE(MoteurCalcul::plier(QStringLiteral("Rés")), QStringLiteral("res"));
+        // Latin letters fold one by one, the others by the full rules, in one word.
+        QCOMPARE(MoteurCalcul::plier(QStringLiteral("ÀÇÉÎÕÜİŒǅ")), QStringLiteral("aceiouiœǆ"));
+        QCOMPARE(MoteurCalcul::plier(QStringLiteral("ΣΟΦΌΣÉ")), QStringLiteral("σοφοσe"));
     }
 
     // The classic help of each language names a word for the last result ("« rés »", "“ans”",
