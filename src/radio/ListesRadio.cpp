@@ -3,6 +3,8 @@
 // search results rank. Pure functions; the ICU tables and patterns are built once.
 #include "radio/AnnuaireRadio.h"
 
+#include "radio/TableauJson.h"
+
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -350,14 +352,13 @@ void trierParNom(QList<StationRadio>& stations) {
 } // namespace
 
 std::optional<QList<AnnuaireRadio::Brute>> AnnuaireRadio::decoderStations(const QByteArray& donnees) {
-    const QJsonDocument document = QJsonDocument::fromJson(donnees);
-    if (!document.isArray())
+    auto decodees = convertirTableauJson(donnees, decoderBrute);
+    if (!decodees)
         return std::nullopt;
-    const QJsonArray tableau = document.array();
     QList<Brute> brutes;
-    brutes.reserve(tableau.size());
-    for (const QJsonValue& element : tableau)
-        if (auto brute = decoderBrute(element))
+    brutes.reserve(qsizetype(decodees->size()));
+    for (auto& brute : *decodees)
+        if (brute)
             brutes.append(std::move(*brute));
     return brutes;
 }

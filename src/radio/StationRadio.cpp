@@ -1,5 +1,7 @@
 #include "radio/StationRadio.h"
 
+#include "radio/TableauJson.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -48,14 +50,12 @@ QByteArray stationsEnJson(const QList<StationRadio>& stations) {
 }
 
 std::optional<QList<StationRadio>> stationsDepuisJson(const QByteArray& donnees) {
-    const QJsonDocument document = QJsonDocument::fromJson(donnees);
-    if (!document.isArray())
+    auto lues = convertirTableauJson(donnees, StationRadio::depuisJson);
+    if (!lues)
         return std::nullopt;
-    const QJsonArray tableau = document.array();
     QList<StationRadio> stations;
-    stations.reserve(tableau.size());
-    for (const QJsonValue& element : tableau) {
-        auto station = StationRadio::depuisJson(element);
+    stations.reserve(qsizetype(lues->size()));
+    for (auto& station : *lues) {
         if (!station)
             return std::nullopt;
         stations.append(std::move(*station));
