@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <QJsonDocument>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -89,10 +90,8 @@ std::optional<QList<QJsonArray>> lireTableauJson(const QByteArray& donnees) {
         return QList<QJsonArray>{document.array()};
     }
     QList<QJsonArray> tableaux(tranches->size());
-    QList<qsizetype> indices(tranches->size());
-    std::iota(indices.begin(), indices.end(), 0);
     std::atomic<bool> illisible{false};
-    QtConcurrent::blockingMap(indices, [&](qsizetype i) {
+    auto lireTranche = [&](qsizetype i) {
         const QByteArrayView tranche = tranches->at(i);
         QByteArray texte;
         texte.reserve(tranche.size() + 2);
@@ -102,7 +101,8 @@ std::optional<QList<QJsonArray>> lireTableauJson(const QByteArray& donnees) {
             tableaux[i] = document.array();
         else
             illisible = true;
-    });
+    };
+    pourChaqueIndice(tranches->size(), lireTranche, 1);
     if (illisible)
         return std::nullopt;
     return tableaux;

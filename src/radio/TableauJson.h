@@ -1,12 +1,12 @@
 #pragma once
 
+#include "radio/PourChaqueIndice.h"
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QList>
-#include <QtConcurrent/QtConcurrentMap>
 
-#include <numeric>
 #include <optional>
 #include <type_traits>
 #include <vector>
@@ -33,13 +33,7 @@ template <class Conversion> auto convertirTableauJson(const QByteArray& donnees,
         for (const QJsonValue& element : tranches->at(i))
             sortie.push_back(convertir(element));
     };
-    if (tranches->size() == 1) {
-        convertirTranche(0);
-    } else {
-        QList<qsizetype> indices(tranches->size());
-        std::iota(indices.begin(), indices.end(), 0);
-        QtConcurrent::blockingMap(indices, convertirTranche);
-    }
+    pourChaqueIndice(tranches->size(), convertirTranche, 1);
     resultat.emplace();
     size_t total = 0;
     for (const auto& tranche : parTranche)
