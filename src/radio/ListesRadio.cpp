@@ -206,14 +206,30 @@ QString lettresMarquesNombres(const QString& texte) {
     return sortie;
 }
 
-bool ascii(const QString& texte) {
-    return std::all_of(texte.cbegin(), texte.cend(), [](QChar c) { return c.unicode() < 0x80; });
+// The ASCII text in lower case, or nothing when the text is not all ASCII: most names and
+// addresses are, and QString::toLower looks every character up in the Unicode tables.
+std::optional<QString> minusculesAscii(const QString& texte) {
+    QString resultat(texte.size(), Qt::Uninitialized);
+    char16_t* ecrit = reinterpret_cast<char16_t*>(resultat.data());
+    for (QChar c : texte) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80)
+            return std::nullopt;
+        *ecrit++ = u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u;
+    }
+    return resultat;
+}
+
+QString minuscules(const QString& texte) {
+    if (auto ascii = minusculesAscii(texte))
+        return std::move(*ascii);
+    return texte.toLower();
 }
 
 // French folding: case, diacritics and, when asked, full-width and half-width forms.
 QString plier(const QString& texte, bool largeur) {
-    if (ascii(texte))
-        return texte.toLower();
+    if (auto ascii = minusculesAscii(texte))
+        return std::move(*ascii);
     const Motifs& motifs = Motifs::instance();
     UErrorCode statut = U_ZERO_ERROR;
     icu::UnicodeString source = versIcu(texte);
@@ -505,55 +521,63 @@ QString AnnuaireRadio::nettoyerRecherche(const QString& texte) {
 }
 
 QString AnnuaireRadio::cleAdresse(const QString& adresse) {
-    QString cle = adresse.toLower();
+    const QString minuscule = minuscules(adresse);
+    QStringView cle(minuscule);
     if (cle.startsWith(QLatin1String("https://")))
-        cle.remove(0, 8);
+        cle = cle.sliced(8);
     if (cle.startsWith(QLatin1String("http://")))
-        cle.remove(0, 7);
+        cle = cle.sliced(7);
     if (cle.startsWith(QLatin1String("www.")))
-        cle.remove(0, 4);
+        cle = cle.sliced(4);
     while (cle.endsWith(QLatin1Char('/')) || cle.endsWith(QLatin1Char(';')))
         cle.chop(1);
-    return cle;
+    return cle.size() == minuscule.size() ? minuscule : cle.toString();
 }
 
 QList<StationRadio> AnnuaireRadio::dedoublonner(QList<StationClassee> paires) {
-    std::vector<QString> cles(size_t(paires.size()));
+    const qsizetype n = paires.size();
+    std::vector<QString> noms(static_cast<size_t>(n));
+    std::vector<QString> flux(static_cast<size_t>(n));
     // at(): a list shared with the caller must not detach from several threads at once.
-    pourChaqueIndice(paires.size(),
-                     [&](qsizetype i) { cles[size_t(i)] = nettoyerRecherche(paires.at(i).station.nom); });
-    // By name: the most clicked copy, the first one met on equal clicks.
+    pourChaqueIndice(n, [&](qsizetype i) {
+        const StationRadio& station = paires.at(i).station;
+        noms[size_t(i)] = nettoyerRecherche(station.nom);
+        flux[size_t(i)] = cleAdresse(station.adresse);
+    });
+    // By name: the most clicked copy, the first one met on equal clicks. Indices are sorted,
+    // not the stations, which are heavy to move.
     QHash<QString, qsizetype> parNom;
-    parNom.reserve(paires.size());
-    QList<StationClassee> gardees;
-    gardees.reserve(paires.size());
-    for (qsizetype i = 0; i < paires.size(); ++i) {
-        StationClassee& paire = paires[i];
-        const QString& cle = cles[size_t(i)];
+    parNom.reserve(n);
+    std::vector<qsizetype> gardees;
+    gardees.reserve(size_t(n));
+    for (qsizetype i = 0; i < n; ++i) {
+        const QString& cle = noms[size_t(i)];
         auto trouve = parNom.constFind(cle);
         if (trouve == parNom.cend()) {
-            parNom.insert(cle, gardees.size());
-            gardees.append(std::move(paire));
-        } else if (paire.clics > gardees[*trouve].clics) {
-            gardees[*trouve] = std::move(paire);
+            parNom.insert(cle, qsizetype(gardees.size()));
+            gardees.push_back(i);
+        } else if (paires.at(i).clics > paires.at(gardees[size_t(*trouve)]).clics) {
+            gardees[size_t(*trouve)] = i;
         }
     }
-    std::stable_sort(gardees.begin(), gardees.end(), [](const StationClassee& a, const StationClassee& b) {
-        if (a.clics != b.clics)
-            return a.clics > b.clics;
-        return avantEnPointsDeCode(a.station.id, b.station.id);
+    std::stable_sort(gardees.begin(), gardees.end(), [&](qsizetype a, qsizetype b) {
+        const StationClassee& x = paires.at(a);
+        const StationClassee& y = paires.at(b);
+        if (x.clics != y.clics)
+            return x.clics > y.clics;
+        return avantEnPointsDeCode(x.station.id, y.station.id);
     });
     // By stream: the first copy in that order wins.
     QSet<QString> adresses;
-    adresses.reserve(gardees.size());
+    adresses.reserve(qsizetype(gardees.size()));
     QList<StationRadio> stations;
-    stations.reserve(gardees.size());
-    for (StationClassee& paire : gardees) {
-        const QString cle = cleAdresse(paire.station.adresse);
+    stations.reserve(qsizetype(gardees.size()));
+    for (qsizetype i : gardees) {
+        const QString& cle = flux[size_t(i)];
         if (adresses.contains(cle))
             continue;
         adresses.insert(cle);
-        stations.append(std::move(paire.station));
+        stations.append(std::move(paires[i].station));
     }
     trierParNom(stations);
     return stations;
