@@ -43,10 +43,7 @@ std::optional<StationRadio> StationRadio::depuisJson(const QJsonValue& valeur) {
 }
 
 QByteArray stationsEnJson(const QList<StationRadio>& stations) {
-    QJsonArray tableau;
-    for (const StationRadio& station : stations)
-        tableau.append(station.versJson());
-    return QJsonDocument(tableau).toJson(QJsonDocument::Compact);
+    return ecrireTableauJson(stations.size(), [&](qsizetype i) { return stations.at(i).versJson(); });
 }
 
 std::optional<QList<StationRadio>> stationsDepuisJson(const QByteArray& donnees) {

@@ -4,9 +4,11 @@
 
 #include <QByteArray>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonValue>
 #include <QList>
 
+#include <algorithm>
 #include <optional>
 #include <type_traits>
 #include <vector>
@@ -42,5 +44,34 @@ template <class Conversion> auto convertirTableauJson(const QByteArray& donnees,
     for (auto& tranche : parTranche)
         for (auto& element : tranche)
             resultat->push_back(std::move(element));
+    return resultat;
+}
+
+// The compact JSON text of an array of n elements, `element(i)` making each one on the global
+// pool's threads: the same bytes as QJsonDocument writes for the whole array.
+template <class Element> QByteArray ecrireTableauJson(qsizetype n, Element&& element) {
+    constexpr qsizetype kBloc = 2048;
+    const qsizetype blocs = (n + kBloc - 1) / kBloc;
+    std::vector<QByteArray> textes(static_cast<size_t>(blocs));
+    auto ecrireBloc = [&](qsizetype b) {
+        QJsonArray tableau;
+        for (qsizetype i = b * kBloc; i < std::min(n, (b + 1) * kBloc); ++i)
+            tableau.append(element(i));
+        const QByteArray texte = QJsonDocument(tableau).toJson(QJsonDocument::Compact);
+        textes[size_t(b)] = texte.sliced(1, texte.size() - 2); // without its brackets
+    };
+    pourChaqueIndice(blocs, ecrireBloc, 1);
+    qsizetype taille = 2 + blocs;
+    for (const QByteArray& texte : textes)
+        taille += texte.size();
+    QByteArray resultat;
+    resultat.reserve(taille);
+    resultat.append('[');
+    for (size_t b = 0; b < textes.size(); ++b) {
+        if (b > 0)
+            resultat.append(',');
+        resultat.append(textes[b]);
+    }
+    resultat.append(']');
     return resultat;
 }

@@ -94,6 +94,18 @@ private slots:
             QCOMPARE((*identifiants)[i], int(i));
         QVERIFY(!convertirTableauJson(QByteArray("{}"), [](const QJsonValue&) { return 0; }));
     }
+
+    // Written in slices, the text is byte for byte the one QJsonDocument writes for the whole array.
+    void ecritureCommeLeDocumentEntier() {
+        for (qsizetype n : {0, 1, 2047, 2048, 2049, 6000}) {
+            QJsonArray entier;
+            const QList<QByteArray> elements = elementsPieges().mid(0, n);
+            for (const QByteArray& element : elements)
+                entier.append(QJsonDocument::fromJson(element).object());
+            const QByteArray ecrit = ecrireTableauJson(n, [&](qsizetype i) { return entier.at(i); });
+            QCOMPARE(ecrit, QJsonDocument(entier).toJson(QJsonDocument::Compact));
+        }
+    }
 };
 
 CORVELUNE_TEST_GUILESS_MAIN(TestTableauJson)
