@@ -153,6 +153,16 @@ template <class Fonction> void pourChaqueScalaire(const QString& texte, Fonction
     }
 }
 
+// The scalar's one or two UTF-16 units written at `ecrit`, which moves past them.
+void ecrireScalaire(char16_t*& ecrit, UChar32 c) {
+    if (U_IS_BMP(c)) {
+        *ecrit++ = char16_t(c);
+    } else {
+        *ecrit++ = U16_LEAD(c);
+        *ecrit++ = U16_TRAIL(c);
+    }
+}
+
 void ajouterScalaire(QString& sortie, UChar32 c) {
     if (U_IS_BMP(c)) {
         sortie.append(QChar(char16_t(c)));
@@ -193,14 +203,8 @@ QString lettresMarquesNombres(const QString& texte) {
     char16_t* ecrit = reinterpret_cast<char16_t*>(sortie.data());
     const char16_t* debut = ecrit;
     pourChaqueScalaire(texte, [&](UChar32 c) {
-        if (!lettreMarqueOuNombre(c))
-            return;
-        if (U_IS_BMP(c)) {
-            *ecrit++ = char16_t(c);
-        } else {
-            *ecrit++ = U16_LEAD(c);
-            *ecrit++ = U16_TRAIL(c);
-        }
+        if (lettreMarqueOuNombre(c))
+            ecrireScalaire(ecrit, c);
     });
     sortie.truncate(ecrit - debut);
     return sortie;
@@ -441,14 +445,7 @@ std::optional<QString> AnnuaireRadio::nettoyerNom(const QString& nom) {
     QString garde(nom.size(), Qt::Uninitialized);
     char16_t* ecrit = reinterpret_cast<char16_t*>(garde.data());
     const char16_t* debutGarde = ecrit;
-    auto garder = [&](UChar32 c) {
-        if (U_IS_BMP(c)) {
-            *ecrit++ = char16_t(c);
-        } else {
-            *ecrit++ = U16_LEAD(c);
-            *ecrit++ = U16_TRAIL(c);
-        }
-    };
+    auto garder = [&](UChar32 c) { ecrireScalaire(ecrit, c); };
     bool refuse = false;
     pourChaqueScalaire(nom, [&](UChar32 c) {
         if (refuse)
