@@ -7,12 +7,9 @@
 #include "radio/TableauJson.h"
 
 #include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
 #include <QSet>
-#include <QtConcurrent>
 
 #include <unicode/coll.h>
 #include <unicode/normalizer2.h>
