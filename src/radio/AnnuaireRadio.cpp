@@ -2,6 +2,7 @@
 
 #include "platform/AdresseReseau.h"
 #include "platform/RequeteReseau.h"
+#include "radio/PourChaqueIndice.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -216,8 +217,11 @@ QList<StationRadio> AnnuaireRadio::chercher(const QString& texte) const {
     for (DossierRadio dossier : kTousLesDossiers) {
         const QList<StationRadio> stations = listeEnCache(dossier).value_or(QList<StationRadio>());
         const qsizetype n = stations.size();
+        std::vector<char> trouvees(static_cast<size_t>(n));
+        pourChaqueIndice(
+            n, [&](qsizetype i) { trouvees[size_t(i)] = nettoyerRecherche(stations[i].nom).contains(forme); });
         for (qsizetype i = 0; i < n; ++i) {
-            if (!nettoyerRecherche(stations[i].nom).contains(forme))
+            if (!trouvees[size_t(i)])
                 continue;
             StationClassee candidate{stations[i], n - i};
             if (dossier == DossierRadio::france)

@@ -3,13 +3,13 @@
 // search results rank. Pure functions; the ICU tables and patterns are built once.
 #include "radio/AnnuaireRadio.h"
 
+#include "radio/PourChaqueIndice.h"
+#include "radio/TableauJson.h"
+
 #include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
 #include <QSet>
-#include <QtConcurrent>
 
 #include <unicode/coll.h>
 #include <unicode/normalizer2.h>
@@ -95,17 +95,48 @@ QString remplacer(Motif quel, const QString& texte) {
 }
 
 // A bit-rate or format word holds a "k" (a rate such as 128k, or kbps) or one of the other
-// words: most names hold neither, and skip the pattern.
+// words: most names hold neither, and skip the pattern. One pass: every name goes through here.
 bool peutContenirFormat(const QString& plie) {
-    static const QLatin1String kMots[] = {QLatin1String("mp3"),   QLatin1String("aac"),  QLatin1String("ogg"),
-                                          QLatin1String("opus"),  QLatin1String("flac"), QLatin1String("hls"),
-                                          QLatin1String("hd"),    QLatin1String("hq"),   QLatin1String("lq"),
-                                          QLatin1String("stream")};
-    if (plie.contains(QLatin1Char('k')))
-        return true;
-    for (QLatin1String mot : kMots)
-        if (plie.contains(mot))
+    const QStringView texte(plie);
+    const qsizetype n = texte.size();
+    auto commencePar = [&](qsizetype i, QLatin1String mot) { return texte.sliced(i).startsWith(mot); };
+    for (qsizetype i = 0; i < n; ++i) {
+        switch (texte[i].unicode()) {
+        case u'k':
             return true;
+        case u'm':
+            if (commencePar(i, QLatin1String("mp3")))
+                return true;
+            break;
+        case u'a':
+            if (commencePar(i, QLatin1String("aac")))
+                return true;
+            break;
+        case u'o':
+            if (commencePar(i, QLatin1String("ogg")) || commencePar(i, QLatin1String("opus")))
+                return true;
+            break;
+        case u'f':
+            if (commencePar(i, QLatin1String("flac")))
+                return true;
+            break;
+        case u'h':
+            if (commencePar(i, QLatin1String("hls")) || commencePar(i, QLatin1String("hd")) ||
+                commencePar(i, QLatin1String("hq")))
+                return true;
+            break;
+        case u'l':
+            if (commencePar(i, QLatin1String("lq")))
+                return true;
+            break;
+        case u's':
+            if (commencePar(i, QLatin1String("stream")))
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
     return false;
 }
 
@@ -116,6 +147,16 @@ template <class Fonction> void pourChaqueScalaire(const QString& texte, Fonction
         UChar32 c;
         U16_NEXT(unites, i, longueur, c);
         fonction(c);
+    }
+}
+
+// The scalar's one or two UTF-16 units written at `ecrit`, which moves past them.
+void ecrireScalaire(char16_t*& ecrit, UChar32 c) {
+    if (U_IS_BMP(c)) {
+        *ecrit++ = char16_t(c);
+    } else {
+        *ecrit++ = U16_LEAD(c);
+        *ecrit++ = U16_TRAIL(c);
     }
 }
 
@@ -141,31 +182,55 @@ bool typographique(UChar32 c) {
 }
 
 bool alphabetique(UChar32 c) {
+    if (c < 0x80)
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
     return u_hasBinaryProperty(c, UCHAR_ALPHABETIC);
 }
 
 bool lettreMarqueOuNombre(UChar32 c) {
+    // In ASCII only the Latin letters and the digits are letters, marks or numbers.
+    if (c < 0x80)
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
     return (U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) != 0;
 }
 
 QString lettresMarquesNombres(const QString& texte) {
-    QString sortie;
-    sortie.reserve(texte.size());
+    // Written in place: never longer than the text.
+    QString sortie(texte.size(), Qt::Uninitialized);
+    char16_t* ecrit = reinterpret_cast<char16_t*>(sortie.data());
+    const char16_t* debut = ecrit;
     pourChaqueScalaire(texte, [&](UChar32 c) {
         if (lettreMarqueOuNombre(c))
-            ajouterScalaire(sortie, c);
+            ecrireScalaire(ecrit, c);
     });
+    sortie.truncate(ecrit - debut);
     return sortie;
 }
 
-bool ascii(const QString& texte) {
-    return std::all_of(texte.cbegin(), texte.cend(), [](QChar c) { return c.unicode() < 0x80; });
+// The ASCII text in lower case, or nothing when the text is not all ASCII: most names and
+// addresses are, and QString::toLower looks every character up in the Unicode tables.
+std::optional<QString> minusculesAscii(const QString& texte) {
+    QString resultat(texte.size(), Qt::Uninitialized);
+    char16_t* ecrit = reinterpret_cast<char16_t*>(resultat.data());
+    for (QChar c : texte) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80)
+            return std::nullopt;
+        *ecrit++ = u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u;
+    }
+    return resultat;
+}
+
+QString minuscules(const QString& texte) {
+    if (auto ascii = minusculesAscii(texte))
+        return std::move(*ascii);
+    return texte.toLower();
 }
 
 // French folding: case, diacritics and, when asked, full-width and half-width forms.
 QString plier(const QString& texte, bool largeur) {
-    if (ascii(texte))
-        return texte.toLower();
+    if (auto ascii = minusculesAscii(texte))
+        return std::move(*ascii);
     const Motifs& motifs = Motifs::instance();
     UErrorCode statut = U_ZERO_ERROR;
     icu::UnicodeString source = versIcu(texte);
@@ -203,24 +268,6 @@ bool avantEnPointsDeCode(const QString& a, const QString& b) {
         return x < y;
     }
     return a.size() < b.size();
-}
-
-// Calls `fonction(i)` for every i below n, in blocks spread over the global pool: a world list
-// runs each of its 58,000 names through the ICU rules. Small lists stay on the calling thread.
-template <class Fonction> void pourChaqueIndice(qsizetype n, Fonction&& fonction) {
-    constexpr qsizetype kBloc = 2048;
-    if (n <= kBloc) {
-        for (qsizetype i = 0; i < n; ++i)
-            fonction(i);
-        return;
-    }
-    QList<qsizetype> debuts;
-    for (qsizetype debut = 0; debut < n; debut += kBloc)
-        debuts.append(debut);
-    QtConcurrent::blockingMap(debuts, [&](qsizetype debut) {
-        for (qsizetype i = debut; i < std::min(n, debut + kBloc); ++i)
-            fonction(i);
-    });
 }
 
 std::optional<QString> texte(const QJsonObject& objet, QLatin1String cle, bool& valide) {
@@ -326,7 +373,7 @@ void trierParNom(QList<StationRadio>& stations) {
     }
     std::vector<std::string> cles(size_t(stations.size()));
     pourChaqueIndice(stations.size(), [&](qsizetype i) {
-        const icu::UnicodeString nom = versIcu(stations[i].nom);
+        const icu::UnicodeString nom = versIcu(stations.at(i).nom);
         std::string& cle = cles[size_t(i)];
         cle.resize(64);
         int32_t taille = comparateur->getSortKey(nom, reinterpret_cast<uint8_t*>(cle.data()), int32_t(cle.size()));
@@ -350,14 +397,13 @@ void trierParNom(QList<StationRadio>& stations) {
 } // namespace
 
 std::optional<QList<AnnuaireRadio::Brute>> AnnuaireRadio::decoderStations(const QByteArray& donnees) {
-    const QJsonDocument document = QJsonDocument::fromJson(donnees);
-    if (!document.isArray())
+    auto decodees = convertirTableauJson(donnees, decoderBrute);
+    if (!decodees)
         return std::nullopt;
-    const QJsonArray tableau = document.array();
     QList<Brute> brutes;
-    brutes.reserve(tableau.size());
-    for (const QJsonValue& element : tableau)
-        if (auto brute = decoderBrute(element))
+    brutes.reserve(qsizetype(decodees->size()));
+    for (auto& brute : *decodees)
+        if (brute)
             brutes.append(std::move(*brute));
     return brutes;
 }
@@ -392,8 +438,11 @@ QList<StationClassee> AnnuaireRadio::convertirRecherche(const QList<Brute>& brut
 }
 
 std::optional<QString> AnnuaireRadio::nettoyerNom(const QString& nom) {
-    QString garde;
-    garde.reserve(nom.size());
+    // Written in place: a kept character is never longer than the one it comes from.
+    QString garde(nom.size(), Qt::Uninitialized);
+    char16_t* ecrit = reinterpret_cast<char16_t*>(garde.data());
+    const char16_t* debutGarde = ecrit;
+    auto garder = [&](UChar32 c) { ecrireScalaire(ecrit, c); };
     bool refuse = false;
     pourChaqueScalaire(nom, [&](UChar32 c) {
         if (refuse)
@@ -401,29 +450,43 @@ std::optional<QString> AnnuaireRadio::nettoyerNom(const QString& nom) {
         if (c < 0x80) {
             // ASCII: letters, digits and printable signs kept, the blanks made spaces, controls dropped.
             if (c == 0x20 || (c >= 0x09 && c <= 0x0D))
-                garde.append(QLatin1Char(' '));
+                garder(u' ');
             else if (c > 0x20 && c < 0x7F)
-                garde.append(QLatin1Char(char(c)));
+                garder(c);
         } else if (c >= 0x300 && c <= 0x36F) {
-            ajouterScalaire(garde, c);
+            garder(c);
         } else if (alphabetique(c) || u_getIntPropertyValue(c, UCHAR_NUMERIC_TYPE) != U_NT_NONE) {
             if (latin(c))
-                ajouterScalaire(garde, c);
+                garder(c);
             else
                 refuse = true;
         } else if (u_hasBinaryProperty(c, UCHAR_WHITE_SPACE)) {
-            garde.append(QLatin1Char(' '));
+            garder(u' ');
         } else if ((c >= 0x20 && c <= 0x7E) || typographique(c)) {
-            ajouterScalaire(garde, c);
+            garder(c);
         }
     });
     if (refuse)
         return std::nullopt;
+    garde.truncate(ecrit - debutGarde);
 
     if (garde.contains(QLatin1Char('(')) || garde.contains(QLatin1Char('[')))
         garde = remplacer(Motif::debit, garde);
 
-    QString resultat = garde.split(QLatin1Char(' '), Qt::SkipEmptyParts).join(QLatin1Char(' '));
+    // Words joined by single spaces.
+    QString resultat;
+    resultat.reserve(garde.size());
+    bool espace = false;
+    for (QChar c : std::as_const(garde)) {
+        if (c == QLatin1Char(' ')) {
+            espace = true;
+            continue;
+        }
+        if (espace && !resultat.isEmpty())
+            resultat.append(QLatin1Char(' '));
+        espace = false;
+        resultat.append(c);
+    }
     static const QString kBords = QStringLiteral(" -_|*~.:,;/\\=+#<>^");
     qsizetype debut = 0;
     qsizetype fin = resultat.size();
@@ -452,53 +515,63 @@ QString AnnuaireRadio::nettoyerRecherche(const QString& texte) {
 }
 
 QString AnnuaireRadio::cleAdresse(const QString& adresse) {
-    QString cle = adresse.toLower();
+    const QString minuscule = minuscules(adresse);
+    QStringView cle(minuscule);
     if (cle.startsWith(QLatin1String("https://")))
-        cle.remove(0, 8);
+        cle = cle.sliced(8);
     if (cle.startsWith(QLatin1String("http://")))
-        cle.remove(0, 7);
+        cle = cle.sliced(7);
     if (cle.startsWith(QLatin1String("www.")))
-        cle.remove(0, 4);
+        cle = cle.sliced(4);
     while (cle.endsWith(QLatin1Char('/')) || cle.endsWith(QLatin1Char(';')))
         cle.chop(1);
-    return cle;
+    return cle.size() == minuscule.size() ? minuscule : cle.toString();
 }
 
 QList<StationRadio> AnnuaireRadio::dedoublonner(QList<StationClassee> paires) {
-    std::vector<QString> cles(size_t(paires.size()));
-    pourChaqueIndice(paires.size(), [&](qsizetype i) { cles[size_t(i)] = nettoyerRecherche(paires[i].station.nom); });
-    // By name: the most clicked copy, the first one met on equal clicks.
+    const qsizetype n = paires.size();
+    std::vector<QString> noms(static_cast<size_t>(n));
+    std::vector<QString> flux(static_cast<size_t>(n));
+    // at(): a list shared with the caller must not detach from several threads at once.
+    pourChaqueIndice(n, [&](qsizetype i) {
+        const StationRadio& station = paires.at(i).station;
+        noms[size_t(i)] = nettoyerRecherche(station.nom);
+        flux[size_t(i)] = cleAdresse(station.adresse);
+    });
+    // By name: the most clicked copy, the first one met on equal clicks. Indices are sorted,
+    // not the stations, which are heavy to move.
     QHash<QString, qsizetype> parNom;
-    parNom.reserve(paires.size());
-    QList<StationClassee> gardees;
-    gardees.reserve(paires.size());
-    for (qsizetype i = 0; i < paires.size(); ++i) {
-        StationClassee& paire = paires[i];
-        const QString& cle = cles[size_t(i)];
+    parNom.reserve(n);
+    std::vector<qsizetype> gardees;
+    gardees.reserve(size_t(n));
+    for (qsizetype i = 0; i < n; ++i) {
+        const QString& cle = noms[size_t(i)];
         auto trouve = parNom.constFind(cle);
         if (trouve == parNom.cend()) {
-            parNom.insert(cle, gardees.size());
-            gardees.append(std::move(paire));
-        } else if (paire.clics > gardees[*trouve].clics) {
-            gardees[*trouve] = std::move(paire);
+            parNom.insert(cle, qsizetype(gardees.size()));
+            gardees.push_back(i);
+        } else if (paires.at(i).clics > paires.at(gardees[size_t(*trouve)]).clics) {
+            gardees[size_t(*trouve)] = i;
         }
     }
-    std::stable_sort(gardees.begin(), gardees.end(), [](const StationClassee& a, const StationClassee& b) {
-        if (a.clics != b.clics)
-            return a.clics > b.clics;
-        return avantEnPointsDeCode(a.station.id, b.station.id);
+    std::stable_sort(gardees.begin(), gardees.end(), [&](qsizetype a, qsizetype b) {
+        const StationClassee& x = paires.at(a);
+        const StationClassee& y = paires.at(b);
+        if (x.clics != y.clics)
+            return x.clics > y.clics;
+        return avantEnPointsDeCode(x.station.id, y.station.id);
     });
     // By stream: the first copy in that order wins.
     QSet<QString> adresses;
-    adresses.reserve(gardees.size());
+    adresses.reserve(qsizetype(gardees.size()));
     QList<StationRadio> stations;
-    stations.reserve(gardees.size());
-    for (StationClassee& paire : gardees) {
-        const QString cle = cleAdresse(paire.station.adresse);
+    stations.reserve(qsizetype(gardees.size()));
+    for (qsizetype i : gardees) {
+        const QString& cle = flux[size_t(i)];
         if (adresses.contains(cle))
             continue;
         adresses.insert(cle);
-        stations.append(std::move(paire.station));
+        stations.append(std::move(paires[i].station));
     }
     trierParNom(stations);
     return stations;
@@ -552,13 +625,13 @@ QList<StationRadio> AnnuaireRadio::classerResultats(QList<StationClassee> paires
         int score;
         bool francaise;
     };
-    std::vector<Notee> notes;
-    notes.reserve(size_t(paires.size()));
-    for (qsizetype i = 0; i < paires.size(); ++i) {
-        const StationRadio& station = paires[i].station;
-        notes.push_back(
-            {i, scoreNom(station.nom, forme), station.pays && station.pays->toUpper() == QLatin1String("FR")});
-    }
+    // Offline, every station of both caches may match: the names are scored side by side.
+    std::vector<Notee> notes(size_t(paires.size()));
+    pourChaqueIndice(paires.size(), [&](qsizetype i) {
+        const StationRadio& station = paires.at(i).station;
+        notes[size_t(i)] = {i, scoreNom(station.nom, forme),
+                            station.pays && station.pays->toUpper() == QLatin1String("FR")};
+    });
     std::stable_sort(notes.begin(), notes.end(), [&](const Notee& a, const Notee& b) {
         if (a.score != b.score)
             return a.score < b.score;

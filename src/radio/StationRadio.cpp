@@ -1,5 +1,7 @@
 #include "radio/StationRadio.h"
 
+#include "radio/TableauJson.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -41,21 +43,16 @@ std::optional<StationRadio> StationRadio::depuisJson(const QJsonValue& valeur) {
 }
 
 QByteArray stationsEnJson(const QList<StationRadio>& stations) {
-    QJsonArray tableau;
-    for (const StationRadio& station : stations)
-        tableau.append(station.versJson());
-    return QJsonDocument(tableau).toJson(QJsonDocument::Compact);
+    return ecrireTableauJson(stations.size(), [&](qsizetype i) { return stations.at(i).versJson(); });
 }
 
 std::optional<QList<StationRadio>> stationsDepuisJson(const QByteArray& donnees) {
-    const QJsonDocument document = QJsonDocument::fromJson(donnees);
-    if (!document.isArray())
+    auto lues = convertirTableauJson(donnees, StationRadio::depuisJson);
+    if (!lues)
         return std::nullopt;
-    const QJsonArray tableau = document.array();
     QList<StationRadio> stations;
-    stations.reserve(tableau.size());
-    for (const QJsonValue& element : tableau) {
-        auto station = StationRadio::depuisJson(element);
+    stations.reserve(qsizetype(lues->size()));
+    for (auto& station : *lues) {
         if (!station)
             return std::nullopt;
         stations.append(std::move(*station));

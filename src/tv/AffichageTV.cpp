@@ -160,11 +160,17 @@ const EmissionTV* AffichageTV::emissionDeLaSoiree(const QString& identifiant, co
 }
 
 QString AffichageTV::formatHeure(const QDateTime& instant) const {
-    Formats& f = formats();
+    return formatHeure(instant, formats());
+}
+
+QString AffichageTV::formatHeure(const QDateTime& instant, const Formats& f) const {
     if (f.langue == Langue::francais || !f.heure) {
         const QTime heure = instant.toLocalTime().time();
-        return QString::number(heure.hour()) + QStringLiteral("\u00A0h\u00A0") +
-               QStringLiteral("%1").arg(heure.minute(), 2, 10, QLatin1Char('0'));
+        const int minute = heure.minute();
+        QString texte = QString::number(heure.hour()) + QStringLiteral("\u00A0h\u00A0");
+        texte += QLatin1Char(char('0' + minute / 10));
+        texte += QLatin1Char(char('0' + minute % 10));
+        return texte;
     }
     icu::UnicodeString sortie;
     f.heure->format(heureMurale(instant), sortie);
@@ -172,25 +178,29 @@ QString AffichageTV::formatHeure(const QDateTime& instant) const {
 }
 
 QString AffichageTV::plageHoraire(const EmissionTV& emission) const {
+    return plageHoraire(emission, formats());
+}
+
+QString AffichageTV::plageHoraire(const EmissionTV& emission, const Formats& f) const {
     if (emission.fin && *emission.fin > emission.debut)
-        return traduire("de %@ à %@", {formatHeure(emission.debut), formatHeure(*emission.fin)});
-    return traduire("à %@", {formatHeure(emission.debut)});
+        return traduire("de %@ à %@", {formatHeure(emission.debut, f), formatHeure(*emission.fin, f)});
+    return traduire("à %@", {formatHeure(emission.debut, f)});
 }
 
 QString partieNom(const ChaineTV& chaine) {
     return chaine.numero ? QString::number(*chaine.numero) + QStringLiteral(". ") + chaine.nom : chaine.nom;
 }
 
-QString AffichageTV::texteLigneChaine(const ChaineTV& chaine, const QDateTime& debutSoiree) const {
+QString AffichageTV::texteLigneChaine(const ChaineTV& chaine, const QDateTime& debutSoiree, const Formats& f) const {
     const EmissionTV* soiree = emissionDeLaSoiree(chaine.identifiant, debutSoiree);
     if (!soiree)
         return traduire("%@ — programme inconnu", {partieNom(chaine)});
-    return partieNom(chaine) + QStringLiteral(" — ") + plageHoraire(*soiree) + QStringLiteral(" : ") +
+    return partieNom(chaine) + QStringLiteral(" — ") + plageHoraire(*soiree, f) + QStringLiteral(" : ") +
            texteAffiche(soiree->titre);
 }
 
-QString AffichageTV::texteLigneEmission(const EmissionTV& emission) const {
-    QString texte = plageHoraire(emission) + QStringLiteral(" : ") + texteAffiche(emission.titre);
+QString AffichageTV::texteLigneEmission(const EmissionTV& emission, const Formats& f) const {
+    QString texte = plageHoraire(emission, f) + QStringLiteral(" : ") + texteAffiche(emission.titre);
     if (emission.resume) {
         static const QString kFins = QStringLiteral(".!?…");
         if (texte.isEmpty() || !kFins.contains(texte.back()))
@@ -208,25 +218,27 @@ int AffichageTV::nombreLignes() const {
 
 QStringList AffichageTV::lignes() const {
     QStringList resultat;
+    const Formats& f = formats();
     if (const ChaineTV* chaine = chaineAffichee()) {
         for (const EmissionTV* e : emissionsDuJour(chaine->identifiant))
-            resultat.append(texteLigneEmission(*e));
+            resultat.append(texteLigneEmission(*e, f));
         return resultat;
     }
     resultat.reserve(guide.chaines.size());
     const QDateTime soiree = debutSoiree();
     for (const ChaineTV& c : guide.chaines)
-        resultat.append(texteLigneChaine(c, soiree));
+        resultat.append(texteLigneChaine(c, soiree, f));
     return resultat;
 }
 
 QString AffichageTV::texteLigne(int ligne) const {
     if (const ChaineTV* chaine = chaineAffichee()) {
         const auto journeee = emissionsDuJour(chaine->identifiant);
-        return ligne >= 0 && ligne < journeee.size() ? texteLigneEmission(*journeee.at(ligne)) : QString();
+        return ligne >= 0 && ligne < journeee.size() ? texteLigneEmission(*journeee.at(ligne), formats()) : QString();
     }
-    return ligne >= 0 && ligne < guide.chaines.size() ? texteLigneChaine(guide.chaines.at(ligne), debutSoiree())
-                                                      : QString();
+    return ligne >= 0 && ligne < guide.chaines.size()
+               ? texteLigneChaine(guide.chaines.at(ligne), debutSoiree(), formats())
+               : QString();
 }
 
 QStringList AffichageTV::textesRecherche() const {

@@ -59,8 +59,11 @@ private:
     QDateTime maintenant() const;
     QDateTime debutSoiree() const;
     const EmissionTV* emissionDeLaSoiree(const QString& identifiant, const QDateTime& debutSoiree) const;
-    QString texteLigneChaine(const ChaineTV& chaine, const QDateTime& debutSoiree) const;
-    QString texteLigneEmission(const EmissionTV& emission) const;
+    // The rows take the formats once: the interface language is read from the settings file.
+    QString formatHeure(const QDateTime& instant, const Formats& f) const;
+    QString plageHoraire(const EmissionTV& emission, const Formats& f) const;
+    QString texteLigneChaine(const ChaineTV& chaine, const QDateTime& debutSoiree, const Formats& f) const;
+    QString texteLigneEmission(const EmissionTV& emission, const Formats& f) const;
     QString texteAffiche(const QString& texte) const { return traduction ? traduction(texte) : texte; }
     Formats& formats() const;
 
