@@ -183,10 +183,15 @@ void AnnonceurSpeechDispatcher::boucle() {
             return m_arret || m_annuler || (!m_enCours && !m_file.empty()) ||
                    (m_enCours && Horloge::now() >= m_enCours->echeance);
         };
-        if (m_enCours)
-            m_reveil.wait_until(garde, m_enCours->echeance, pret);
-        else
+        if (m_enCours) {
+            // A copy: the sentence may end (and its deadline go) while this thread waits.
+            const auto echeance = m_enCours->echeance;
+            // Woken at the old deadline after the sentence ended with nothing waiting: wait again.
+            if (!m_reveil.wait_until(garde, echeance, pret))
+                continue;
+        } else {
             m_reveil.wait(garde, pret);
+        }
         if (m_arret)
             break;
         auto* connexion = static_cast<SPDConnection*>(m_connexion);
