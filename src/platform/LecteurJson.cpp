@@ -1,6 +1,6 @@
-#include "contacts/LecteurJson.h"
+#include "platform/LecteurJson.h"
 
-#include "app/Hexadecimal.h"
+#include "platform/Hexadecimal.h"
 
 #include <QByteArray>
 
