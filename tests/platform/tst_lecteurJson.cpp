@@ -1,61 +1,15 @@
-// The JSON text reader takes exactly the texts Qt's parser takes and gives the same strings, for
-// every syntax its callers (bookmarks, sealed lists, Google pages) may meet; the sorted reading
-// of an object only accepts keys in the order a QJsonObject keeps them.
+// The JSON text reader takes exactly the texts Qt's parser takes and gives the same keys and
+// strings, for every syntax its callers (bookmarks, sealed lists, Google pages) may meet; the
+// sorted reading of an object only accepts keys in the order a QJsonObject keeps them.
 #include "platform/LecteurJson.h"
+#include "support/TextesJson.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QtTest>
 
 #include <functional>
 
 namespace {
 using Genre = LecteurJson::Genre;
-
-// Every string value in the order of the text, or nothing when the reader refuses the text.
-std::optional<QStringList> textesLus(const QByteArray& texte) {
-    LecteurJson json(texte);
-    QStringList textes;
-    std::function<bool()> lireValeur = [&] {
-        switch (json.genre()) {
-        case Genre::texte:
-            return json.lireTexte(textes.emplace_back());
-        case Genre::tableau:
-            return json.lireTableau(lireValeur);
-        case Genre::objet:
-            return json.lireObjet([&](const CleJson&) { return lireValeur(); });
-        default:
-            return json.sauter();
-        }
-    };
-    if (!json.lireRacine(lireValeur))
-        return std::nullopt;
-    return textes;
-}
-
-// The same from Qt's document, whose objects are walked in the order of their keys: the rows'
-// objects have theirs in that order already.
-void textesDeQt(const QJsonValue& valeur, QStringList& textes) {
-    if (valeur.isString())
-        textes.append(valeur.toString());
-    else if (valeur.isArray())
-        for (const QJsonValue& element : valeur.toArray())
-            textesDeQt(element, textes);
-    else if (valeur.isObject())
-        for (const QJsonValue& membre : valeur.toObject())
-            textesDeQt(membre, textes);
-}
-
-std::optional<QStringList> textesParQt(const QByteArray& texte) {
-    QJsonParseError erreur{};
-    const QJsonDocument document = QJsonDocument::fromJson(texte, &erreur);
-    if (erreur.error != QJsonParseError::NoError || document.isNull())
-        return std::nullopt;
-    QStringList textes;
-    textesDeQt(document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array()), textes);
-    return textes;
-}
 
 QByteArray imbrication(int niveaux) {
     return "{\"x\":" + QByteArray(niveaux, '[') + QByteArray(niveaux, ']') + "}";
@@ -83,6 +37,11 @@ private slots:
         QTest::newRow("échappement du début d’une suite utf-8") << QByteArray("[\"\\\xc3\xa9\"]") << false;
         QTest::newRow("échappement \\u incomplet") << QByteArray("[\"\\u12\"]") << false;
         QTest::newRow("échappement \\u non hexadécimal") << QByteArray("[\"\\u12g4\"]") << false;
+        // Found by fuzzing: a byte-order mark inside a string with escapes is a character there.
+        QTest::newRow("marque d’ordre dans un texte échappé")
+            << QByteArray("[\"\xef\xbb\xbf\xef\xbb\xbf\\n\xef\xbb\xbf"
+                          "b\", \"a\\t\xef\xbb\xbf\", \"\xef\xbb\xbf\"]")
+            << true;
         QTest::newRow("caractères de contrôle bruts") << QByteArray("[\"a\tb\x01\"]") << true;
         QTest::newRow("utf-8 et non-caractère") << QByteArray("[\"Météo \xef\xbf\xbe \xf0\x9f\x98\x80\"]") << true;
         QTest::newRow("utf-8 invalide") << QByteArray("[\"M\xe9t\xe9o\"]") << false;
@@ -129,9 +88,9 @@ private slots:
     void commeLeParseurDeQt() {
         QFETCH(QByteArray, texte);
         QFETCH(bool, lisible);
-        const auto attendus = textesParQt(texte);
+        const auto attendus = textesDeQt(texte);
         QCOMPARE(bool(attendus), lisible);
-        const auto lus = textesLus(texte);
+        const auto lus = textesLusEnOrdre(texte);
         QCOMPARE(bool(lus), lisible);
         if (lus)
             QCOMPARE(*lus, *attendus);
