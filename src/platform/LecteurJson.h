@@ -44,8 +44,8 @@ public:
     template <typename SurMembre> bool lireDocument(SurMembre&& surMembre) {
         return lireRacine([&] { return genre() == Genre::objet && lireObjet(surMembre); });
     }
-    // The kind of the value the reader stands on (inside `surMembre` or `surElement`), told by its
-    // first character: reading or skipping it checks the rest.
+    // The kind of the value the reader stands on (inside `surRacine`, `surMembre` or `surElement`),
+    // told by its first character: reading or skipping it checks the rest.
     Genre genre() const;
     // The object it stands on; `surMembre(cle)` reads or skips each member's value, in order.
     template <typename SurMembre> bool lireObjet(SurMembre&& surMembre);
