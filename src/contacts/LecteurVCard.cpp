@@ -1,7 +1,7 @@
 #include "contacts/LecteurVCard.h"
 
-#include "app/Hexadecimal.h"
 #include "contacts/RegleContact.h"
+#include "platform/Hexadecimal.h"
 
 #include <QStringDecoder>
 

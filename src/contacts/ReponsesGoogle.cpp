@@ -1,7 +1,7 @@
 #include "contacts/ReponsesGoogle.h"
 
-#include "contacts/LecteurJson.h"
 #include "contacts/RegleContact.h"
+#include "platform/LecteurJson.h"
 
 #include <algorithm>
 #include <array>

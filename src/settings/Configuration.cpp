@@ -1,6 +1,6 @@
 #include "settings/Configuration.h"
 
-#include "settings/LectureJson.h"
+#include "platform/LecteurJson.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -192,16 +192,17 @@ void ajouterSitesJson(QByteArray& sortie, const QList<Site>& sites) {
 
 // A site read straight from the text of an array entry, as Site::depuisJson reads it; false
 // when the reader leaves the entry to Qt (keys out of order or repeated, among others).
-bool lireSiteCompact(LectureJson& json, QList<Site>& sites) {
-    if (!json.caractere('{'))
-        return json.sauterValeur(1);
+bool lireSiteCompact(LecteurJson& json, QList<Site>& sites) {
+    using Genre = LecteurJson::Genre;
+    if (json.genre() != Genre::objet)
+        return json.sauter();
     std::optional<QString> url;
     QString nom;
-    const bool lu = json.membresTries([&](QByteArrayView cle) {
-        const bool estUrl = cle == "url";
-        if ((!estUrl && cle != "name") || json.prochain() != '"')
-            return json.sauterValeur(2);
-        return json.texte(estUrl ? url.emplace() : nom);
+    const bool lu = json.lireObjetTrie([&](const CleJson& cle) {
+        const bool estUrl = cle == QLatin1StringView("url");
+        if ((!estUrl && cle != QLatin1StringView("name")) || json.genre() != Genre::texte)
+            return json.sauter();
+        return json.lireTexte(estUrl ? url.emplace() : nom);
     });
     if (!lu || !url)
         return lu;
@@ -211,17 +212,13 @@ bool lireSiteCompact(LectureJson& json, QList<Site>& sites) {
 }
 
 std::optional<QList<Site>> sitesDepuisTexteCompact(QByteArrayView texte) {
-    LectureJson json(texte);
-    if (!json.caractere('['))
-        return std::nullopt;
+    LecteurJson json(texte);
     QList<Site> sites;
-    if (json.caractere(']'))
-        return json.fini() ? std::optional(sites) : std::nullopt;
-    do {
-        if (!lireSiteCompact(json, sites))
-            return std::nullopt;
-    } while (json.caractere(','));
-    if (!json.caractere(']') || !json.fini())
+    const bool lu = json.lireRacine([&] {
+        return json.genre() == LecteurJson::Genre::tableau &&
+               json.lireTableau([&] { return lireSiteCompact(json, sites); });
+    });
+    if (!lu)
         return std::nullopt;
     return sites;
 }

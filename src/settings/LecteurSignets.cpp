@@ -1,7 +1,7 @@
 #include "settings/LecteurSignets.h"
 
+#include "platform/LecteurJson.h"
 #include "settings/AdresseWeb.h"
-#include "settings/LectureJson.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -89,35 +89,25 @@ void trouverFavorisChromium(const QJsonValue& valeur, QList<Site>& trouves, int 
 
 // The same walk as trouverFavorisChromium, read straight from the text. The walk visits an
 // object's members in the order of their keys, as QJsonObject keeps them: here they must come
-// in that order in the file, each key once (browsers write them so); anything else, and
-// whatever the reader leaves to Qt, gives false and the file is read through Qt's parser.
-bool parcourirChromium(LectureJson& json, QList<Site>& trouves, int profondeur) {
-    if (profondeur > kProfondeurMax)
-        return json.sauterValeur(profondeur);
-    const char debut = json.prochain();
-    if (debut != '{' && debut != '[')
-        return json.sauterValeur(profondeur);
-    json.caractere(debut);
-    const char fin = debut == '{' ? '}' : ']';
-    if (json.caractere(fin))
-        return true;
-    if (debut == '[') {
-        do {
-            if (!parcourirChromium(json, trouves, profondeur + 1))
-                return false;
-        } while (json.caractere(','));
-        return json.caractere(fin);
-    }
+// in that order in the file, each key once (browsers write them so); anything else gives false
+// and the file is read through Qt's parser.
+bool parcourirChromium(LecteurJson& json, QList<Site>& trouves, int profondeur) {
+    using Genre = LecteurJson::Genre;
+    const Genre genre = json.genre();
+    if (profondeur > kProfondeurMax || (genre != Genre::objet && genre != Genre::tableau))
+        return json.sauter();
+    if (genre == Genre::tableau)
+        return json.lireTableau([&] { return parcourirChromium(json, trouves, profondeur + 1); });
     const qsizetype premierTrouve = trouves.size();
     std::optional<QString> url;
     QString nom;
-    const bool lu = json.membresTries([&](QByteArrayView cle) {
-        const bool estUrl = cle == "url";
-        if (!estUrl && cle != "name")
+    const bool lu = json.lireObjetTrie([&](const CleJson& cle) {
+        const bool estUrl = cle == QLatin1StringView("url");
+        if (!estUrl && cle != QLatin1StringView("name"))
             return parcourirChromium(json, trouves, profondeur + 1);
-        if (json.prochain() != '"')
-            return json.sauterValeur(profondeur + 1);
-        return json.texte(estUrl ? url.emplace() : nom);
+        if (json.genre() != Genre::texte)
+            return json.sauter();
+        return json.lireTexte(estUrl ? url.emplace() : nom);
     });
     if (!lu)
         return false;
@@ -138,13 +128,10 @@ void lireFavorisChromium(const QJsonValue& valeur, QList<Site>& sites, int profo
 std::optional<QList<Site>> lireChromium(const QByteArray& donnees) {
     if (donnees.size() > kTailleMax)
         return std::nullopt;
-    LectureJson json(donnees);
-    const char debut = json.prochain();
-    if (debut == '{' || debut == '[') {
-        QList<Site> trouves;
-        if (parcourirChromium(json, trouves, 0) && json.fini())
-            return sitesValides(trouves);
-    }
+    LecteurJson json(donnees);
+    QList<Site> trouves;
+    if (json.lireRacine([&] { return parcourirChromium(json, trouves, 0); }))
+        return sitesValides(trouves);
     QJsonParseError erreur{};
     const QJsonDocument document = QJsonDocument::fromJson(donnees, &erreur);
     if (erreur.error != QJsonParseError::NoError || document.isNull())

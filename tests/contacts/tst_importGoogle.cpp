@@ -515,7 +515,8 @@ private slots:
         QVERIFY(portFerme(port));
     }
 
-    // The page is read as Qt's JSON decoder reads it: the same texts pass, with the same values.
+    // The page is read as a JSON document would be (the JSON syntax itself is the text reader's own
+    // test): absent or null members, other types, repeated members.
     void decodage_data() {
         QTest::addColumn<QByteArray>("corps");
         QTest::addColumn<int>("personnes"); // -1: the whole page fails
@@ -529,39 +530,12 @@ private slots:
         QTest::newRow("valeur numérique")
             << QByteArray(R"({"connections":[{"phoneNumbers":[{"value":6}]}]})") << -1 << QString();
         QTest::newRow("tableau") << QByteArray("[]") << -1 << QString();
-        QTest::newRow("échappements")
-            << QByteArray(
-                   R"({"conn\u0065ctions":[{"names":[{"familyName":"\u00c9\ud83d\ude00\n\/"}]}],"a":[1,-0.5e+3,true,false,null,{}]})")
-            << 1 << QString::fromUtf8("É😀\n/");
-        QTest::newRow("échappement inconnu, contrôle brut, surrogat seul")
-            << QByteArray("{\"connections\":[{\"n\\u0061mes\":[{\"familyName\":\"\\q\\\xe9\x01\\ud800\"}]}]}") << 1
-            << QStringView(u"q\u00e9\u0001").toString() + QChar(0xD800);
         QTest::newRow("clé répétée : la dernière compte")
             << QByteArray(R"({"nextPageToken":3,"connections":[{"names":[{"familyName":1,"familyName":"B"}]}],
                               "connections":[{"names":[{"familyName":"A"}]},{}],"nextPageToken":"p"})")
             << 2 << QStringLiteral("A");
         QTest::newRow("clé répétée : la dernière est fausse")
             << QByteArray(R"({"connections":[{}],"connections":7})") << -1 << QString();
-        QTest::newRow("marque d’ordre") << QByteArray("\xEF\xBB\xBF{\"connections\":[{}]} \r\n") << 1 << QString();
-        QTest::newRow("deux marques d’ordre") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF{}") << -1 << QString();
-        QTest::newRow("blanc hors JSON") << QByteArray("\v{}") << -1 << QString();
-        QTest::newRow("nombres permis") << QByteArray(R"({"a":[.5,1.,-.5e1,1e308,4.9e-324]})") << 0 << QString();
-        QTest::newRow("nombre infini") << QByteArray(R"({"a":1e999})") << -1 << QString();
-        QTest::newRow("nombre trop petit") << QByteArray(R"({"a":2e-324})") << -1 << QString();
-        QTest::newRow("littéral tronqué") << QByteArray(R"({"a":nul})") << -1 << QString();
-        QTest::newRow("virgule finale") << QByteArray(R"({"connections":[{}],})") << -1 << QString();
-        QTest::newRow("suite après l’objet") << QByteArray(R"({} {})") << -1 << QString();
-        QTest::newRow("UTF-8 invalide") << QByteArray("{\"nextPageToken\":\"\xc3\x28\"}") << -1 << QString();
-        QTest::newRow("UTF-8 surlong") << QByteArray("{\"x\":\"\xc0\xaf\"}") << -1 << QString();
-        QTest::newRow("UTF-8 d’un surrogat") << QByteArray("{\"x\":\"\xed\xa0\x80\"}") << -1 << QString();
-        QTest::newRow("nombre mal formé") << QByteArray(R"({"x":01})") << -1 << QString();
-        QTest::newRow("imbrication profonde")
-            << QByteArray("{\"x\":" + QByteArray(5000, '[') + QByteArray(5000, ']') + "}") << -1 << QString();
-        QTest::newRow("imbrication au-delà de la limite")
-            << QByteArray("{\"x\":" + QByteArray(1024, '[') + QByteArray(1024, ']') + "}") << -1 << QString();
-        QTest::newRow("imbrication à la limite")
-            << QByteArray("{\"x\":" + QByteArray(1023, '[') + QByteArray(1023, ']') + "}") << 0 << QString();
-        QTest::newRow("pas du JSON") << QByteArray("<html>") << -1 << QString();
     }
     void decodage() {
         QFETCH(QByteArray, corps);

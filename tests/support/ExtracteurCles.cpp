@@ -1,6 +1,6 @@
 #include "support/ExtracteurCles.h"
 
-#include "app/Hexadecimal.h"
+#include "platform/Hexadecimal.h"
 #include "support/FichiersTest.h"
 
 #include <QDirIterator>

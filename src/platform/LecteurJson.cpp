@@ -1,9 +1,10 @@
-#include "contacts/LecteurJson.h"
+#include "platform/LecteurJson.h"
 
-#include "app/Hexadecimal.h"
+#include "platform/Hexadecimal.h"
 
 #include <QByteArray>
 
+#include <array>
 #include <cstring>
 
 namespace {
@@ -31,8 +32,29 @@ qsizetype longueurUtf8(const unsigned char* p, const unsigned char* fin) {
     return 0;
 }
 
+// The bytes a string's run passes without a second look: ASCII but '"' and '\' (raw control
+// characters pass, as Qt lets them). A table, for the megabytes of a bookmarks file go through
+// here byte by byte.
+constexpr auto kOrdinaires = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 0x80; ++c)
+        table[size_t(c)] = c != '"' && c != '\\';
+    return table;
+}();
+
 bool chiffre(char c) {
     return c >= '0' && c <= '9';
+}
+
+// UTF-8 bytes of a string with escapes, added to its text. Qt's parser decodes such a string
+// character by character, where QString::fromUtf8 would drop a byte-order mark at the start of
+// each piece.
+void ajouterUtf8(QString& texte, QByteArrayView octets) {
+    while (octets.startsWith("\xEF\xBB\xBF")) {
+        texte += QChar(0xFEFF);
+        octets = octets.sliced(3);
+    }
+    texte += QString::fromUtf8(octets);
 }
 
 // The checked bytes between the quotes of a string with escapes, as text. An unknown escape keeps
@@ -46,7 +68,7 @@ QString desechapper(QByteArrayView brut) {
             ++i;
             continue;
         }
-        texte += QString::fromUtf8(brut.sliced(debut, i - debut));
+        ajouterUtf8(texte, brut.sliced(debut, i - debut));
         const char echappe = brut[i + 1];
         i += 2;
         switch (echappe) {
@@ -78,7 +100,7 @@ QString desechapper(QByteArrayView brut) {
         }
         debut = i;
     }
-    texte += QString::fromUtf8(brut.sliced(debut));
+    ajouterUtf8(texte, brut.sliced(debut));
     return texte;
 }
 } // namespace
@@ -163,7 +185,7 @@ bool LecteurJson::texteBrut(QByteArrayView& brut, bool& echappe) {
     const auto* fin = reinterpret_cast<const unsigned char*>(m_fin);
     const auto* debut = p;
     for (;;) {
-        while (p < fin && *p < 0x80 && *p != '"' && *p != '\\')
+        while (p < fin && kOrdinaires[*p])
             ++p;
         if (p >= fin)
             return false;
