@@ -179,18 +179,19 @@ void AnnonceurSpeechDispatcher::boucle() {
     // library's thread, and the interface must never wait for the daemon.
     std::unique_lock garde(m_verrou);
     for (;;) {
-        const auto pret = [this] {
-            return m_arret || m_annuler || (!m_enCours && !m_file.empty()) ||
-                   (m_enCours && Horloge::now() >= m_enCours->echeance);
-        };
-        if (m_enCours) {
-            // A copy: the sentence may end (and its deadline go) while this thread waits.
-            const auto echeance = m_enCours->echeance;
-            // Woken at the old deadline after the sentence ended with nothing waiting: wait again.
-            if (!m_reveil.wait_until(garde, echeance, pret))
-                continue;
-        } else {
-            m_reveil.wait(garde, pret);
+        const bool pret = m_arret || m_annuler || (!m_enCours && !m_file.empty()) ||
+                          (m_enCours && Horloge::now() >= m_enCours->echeance);
+        if (!pret) {
+            // Each notice may change what we wait for (a sentence begun gets a nearer deadline,
+            // one ended leaves nothing to wait on): look again after every wake-up.
+            if (m_enCours) {
+                // A copy: the sentence may end (and its deadline go) while this thread waits.
+                const auto echeance = m_enCours->echeance;
+                m_reveil.wait_until(garde, echeance);
+            } else {
+                m_reveil.wait(garde);
+            }
+            continue;
         }
         if (m_arret)
             break;

@@ -4,9 +4,11 @@
 #include "platform/AnnonceurSpeechDispatcher.h"
 #include "platform/Horloge.h"
 #include "support/ClavierLecteurEcran.h"
+#include "support/DemonParoleFactice.h"
 #include "support/EnvironnementTest.h"
 
 #include <QAction>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
@@ -40,6 +42,36 @@ class TestAnnonceur : public QObject {
     Q_OBJECT
 
     QString m_fichier;
+    // A short sentence's end deadline once begun (five seconds) and a margin.
+    static constexpr int kApresEcheanceMs = 6500;
+
+    QStringList m_fins; // how each sentence ended: "A+" heard whole, "A-" not
+
+    Annonceur::Fin noterFin(const QString& nom) {
+        return [this, nom](bool entendue) { m_fins << nom + (entendue ? "+" : "-"); };
+    }
+    // The real speaker, on a daemon of the test's own.
+    std::unique_ptr<DemonParoleFactice> parlerParUnDemon() {
+        const QString dossier = EnvironnementTest::courant().racine() + QStringLiteral("/demon");
+        QDir().mkpath(dossier);
+        auto demon = std::make_unique<DemonParoleFactice>(dossier + QStringLiteral("/speechd.sock"));
+        qputenv("SPEECHD_ADDRESS", demon->adresse());
+        m_fins.clear();
+        Annonceur::installer(std::make_unique<AnnonceurSpeechDispatcher>());
+        return demon;
+    }
+    // Says a sentence and waits until the daemon holds it; answers its number there.
+    int direAuDemon(const DemonParoleFactice& demon, const QString& texte, Annonceur::Priorite priorite,
+                    const QString& nom) {
+        const qsizetype avant = demon.phrases().size();
+        Annonceur::annoncer(texte, priorite, noterFin(nom));
+        if (!QTest::qWaitFor([&] { return demon.phrases().size() > avant; }))
+            return 0;
+        // The speaker reads the number from the daemon's answer on its own thread, just after the
+        // daemon recorded it: a notice sent before that would not yet be its own.
+        QTest::qWait(300);
+        return demon.phrases().last().numero;
+    }
 
 private slots:
     void initTestCase() {
@@ -77,6 +109,46 @@ private slots:
         QCOMPARE(lignes.at(49), QStringLiteral("Annonce 49"));
         QCOMPARE(lignes.at(50), QStringLiteral("Deux lignes"));
         QCOMPARE(lignes.at(51), QString());
+        EnvironnementTest::courant().reinitialiser();
+    }
+
+    // Through a daemon: once a sentence's end is told with nothing waiting, the speaker waits for
+    // the next one, past the deadline the sentence had, and sends that one whole, heard.
+    void finSansRienQuiAttende() {
+        const auto demon = parlerParUnDemon();
+        const int fichier = direAuDemon(*demon, QStringLiteral("Fichier."), Annonceur::Priorite::Message, "A");
+        demon->commencer(fichier);
+        demon->finir(fichier);
+        QTRY_COMPARE(m_fins, QStringList{"A+"});
+        // Past the deadline the sentence had once begun (its end notice came long before).
+        QTest::qWait(kApresEcheanceMs);
+
+        const int edition = direAuDemon(*demon, QStringLiteral("Édition, menu."), Annonceur::Priorite::Message, "B");
+        QCOMPARE(demon->textes(), (QList<QByteArray>{"Fichier.", "Édition, menu."}));
+        demon->commencer(edition);
+        demon->finir(edition);
+        QTRY_COMPARE(m_fins, (QStringList{"A+", "B+"}));
+        Annonceur::installer(nullptr);
+        QCOMPARE(demon->textes().size(), 2);
+        EnvironnementTest::courant().reinitialiser();
+    }
+
+    // A daemon that tells a sentence began and never that it ended holds what waits no longer
+    // than the sentence's end deadline, well short of the wait for a beginning.
+    void debutSansFin() {
+        const auto demon = parlerParUnDemon();
+        const int salut = direAuDemon(*demon, QStringLiteral("Bob : Salut"), Annonceur::Priorite::Evenement, "E1");
+        QCOMPARE(demon->textes(), QList<QByteArray>{"Bob : Salut"});
+        QElapsedTimer chrono;
+        chrono.start();
+        demon->commencer(salut);
+        Annonceur::annoncer(QStringLiteral("Cleo arrive."), Annonceur::Priorite::Evenement, noterFin("E2"));
+        QTRY_COMPARE_WITH_TIMEOUT(demon->textes().size(), 2, kApresEcheanceMs + 2000);
+        QVERIFY2(chrono.elapsed() >= kApresEcheanceMs - 1500, qPrintable(QString::number(chrono.elapsed())));
+        QCOMPARE(demon->textes().at(1), "Cleo arrive.");
+        // No notice came: taken as said.
+        QTRY_COMPARE(m_fins, QStringList{"E1+"});
+        Annonceur::installer(nullptr);
         EnvironnementTest::courant().reinitialiser();
     }
 
