@@ -187,7 +187,10 @@ QList<ChaineTV> construireChaines(const QHash<QString, QString>& chaines, const 
 }
 
 std::optional<QString> resumeCourt(const QString& description) {
-    const QString replie = replierBlancs(description);
+    return resumeCourtDeReplie(replierBlancs(description));
+}
+
+std::optional<QString> resumeCourtDeReplie(const QString& replie) {
     if (replie.isEmpty())
         return std::nullopt;
 

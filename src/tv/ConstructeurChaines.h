@@ -25,5 +25,7 @@ QList<ChaineTV> construireChaines(const QHash<QString, QString>& chaines, const 
 // The first sentences of a description (about 60 characters, at most 200 and "…"), or none
 // when it holds only whitespace.
 std::optional<QString> resumeCourt(const QString& description);
+// The same for a description already folded by `replierBlancs` (the reader keeps both).
+std::optional<QString> resumeCourtDeReplie(const QString& replie);
 
 } // namespace ConstructeurChaines

@@ -9,6 +9,7 @@
 #include <QXmlStreamReader>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -108,19 +109,21 @@ qint64 LecteurXMLTV::compterProgrammes(const QByteArray& donnees) {
 }
 
 qint64 LecteurXMLTV::compterProgrammes(QIODevice& fichier) {
-    // The last nine bytes of a block go in front of the next one: a tag cut between two blocks
-    // counts once, and no tag can lie wholly inside nine bytes.
-    QByteArray tampon;
-    tampon.reserve(kTailleBloc + kLongueurBalise);
+    // Each block is read behind the last nine bytes of the one before: a tag cut between two
+    // blocks counts once, and no tag can lie wholly inside nine bytes.
+    constexpr qsizetype kReport = kLongueurBalise - 1;
+    QByteArray tampon(kReport + kTailleBloc, Qt::Uninitialized);
+    char* const donnees = tampon.data();
+    qsizetype report = 0;
     qint64 compte = 0;
-    QByteArray bloc(kTailleBloc, Qt::Uninitialized);
     for (;;) {
-        const qint64 lu = fichier.read(bloc.data(), bloc.size());
+        const qint64 lu = fichier.read(donnees + report, kTailleBloc);
         if (lu <= 0)
             break;
-        tampon.append(bloc.constData(), lu);
-        compte += compterDans(tampon.constData(), tampon.size());
-        tampon = tampon.right(kLongueurBalise - 1);
+        const qsizetype taille = report + qsizetype(lu);
+        compte += compterDans(donnees, taille);
+        report = std::min(kReport, taille);
+        std::memmove(donnees, donnees + taille - report, size_t(report));
     }
     return compte;
 }
@@ -206,8 +209,8 @@ void LecteurXMLTV::finElement(QStringView nom) {
         m_dansTexte = false;
     } else if (nom == u"desc") {
         if (!m_resume) {
-            m_resume = ConstructeurChaines::resumeCourt(m_texte);
             const QString complet = replierBlancs(m_texte);
+            m_resume = ConstructeurChaines::resumeCourtDeReplie(complet);
             if (!complet.isEmpty())
                 m_resumeComplet = complet;
         }
@@ -311,11 +314,15 @@ bool LecteurXMLTV::lireTranche(const QByteArray& prefixe, const QByteArray& donn
 
 bool LecteurXMLTV::analyserEnParallele(QFile& fichier, Compteur& compteur) {
     static const QByteArray kDebut = QByteArrayLiteral("<programme");
+    // Enough slices for every thread, even for a file of a few megabytes (the TNT one):
+    // a slice per megabyte left most of them idle.
+    const int fils = std::max(1, QThread::idealThreadCount());
+    const qsizetype tailleTranche = std::clamp<qint64>(fichier.size() / fils, kTailleTrancheMin, kTailleBloc);
     // The header: everything before the first programme, read here.
     QByteArray reste;
     qsizetype premier = -1;
     while (premier < 0) {
-        const QByteArray bloc = fichier.read(kTailleBloc);
+        const QByteArray bloc = fichier.read(tailleTranche);
         if (bloc.isEmpty())
             return false;
         reste += bloc;
@@ -331,7 +338,6 @@ bool LecteurXMLTV::analyserEnParallele(QFile& fichier, Compteur& compteur) {
     // Slices go to a pool of their own (this reading may itself run on the global pool), with
     // few of them waiting at a time so that the file is never all in memory.
     QThreadPool pool;
-    const int fils = std::max(1, QThread::idealThreadCount());
     pool.setMaxThreadCount(fils);
     QSemaphore places(2 * fils);
     std::deque<QFuture<std::shared_ptr<LecteurXMLTV>>> tranches;
@@ -350,7 +356,7 @@ bool LecteurXMLTV::analyserEnParallele(QFile& fichier, Compteur& compteur) {
     };
     bool fin = false;
     while (!fin) {
-        const QByteArray bloc = fichier.read(kTailleBloc);
+        const QByteArray bloc = fichier.read(tailleTranche);
         fin = bloc.isEmpty();
         if (fin) {
             lancer(std::move(reste), true);

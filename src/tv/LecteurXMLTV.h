@@ -52,6 +52,8 @@ public:
     static std::optional<QDateTime> lireDate(QStringView texte);
 
     static constexpr qsizetype kTailleBloc = 1 << 20;
+    // Below this a slice costs more to hand over than to read.
+    static constexpr qsizetype kTailleTrancheMin = 64 * 1024;
     static constexpr qsizetype kTexteMax = 64 * 1024;
 
 private:

@@ -35,8 +35,10 @@ GuideTV lireGuide(const QString& chemin, const ChoixTV& choix, const QSet<QStrin
     guide.chaines = ConstructeurChaines::construireChaines(lecteur.chaines, comptes, choix, listeOperateur);
     for (const ChaineTV& chaine : std::as_const(guide.chaines)) {
         QList<EmissionTV> groupe = groupes.take(chaine.identifiant);
-        std::stable_sort(groupe.begin(), groupe.end(),
-                         [](const EmissionTV& a, const EmissionTV& b) { return a.debut < b.debut; });
+        const auto avant = [](const EmissionTV& a, const EmissionTV& b) { return a.debut < b.debut; };
+        // Listings come in order nearly always: a merge sort would still move every programme.
+        if (!std::is_sorted(groupe.cbegin(), groupe.cend(), avant))
+            std::stable_sort(groupe.begin(), groupe.end(), avant);
         guide.emissions.insert(chaine.identifiant, std::move(groupe));
     }
     return guide;

@@ -151,19 +151,23 @@ QStringList decouperMots(const QString& texte, int maxCoupes, bool sansVides) {
 }
 
 QString replierBlancs(const QString& texte) {
-    QString resultat;
-    resultat.reserve(texte.size());
+    // Written in place, never longer than the text: every description of a listing goes
+    // through here, and appending a character at a time cost more than reading the XML.
+    QString resultat(texte.size(), Qt::Uninitialized);
+    QChar* const debut = resultat.data();
+    QChar* sortie = debut;
     bool blanc = false;
     for (QChar c : texte) {
         if (c.isSpace()) {
             blanc = true;
             continue;
         }
-        if (blanc && !resultat.isEmpty())
-            resultat.append(QLatin1Char(' '));
+        if (blanc && sortie != debut)
+            *sortie++ = QLatin1Char(' ');
         blanc = false;
-        resultat.append(c);
+        *sortie++ = c;
     }
+    resultat.truncate(sortie - debut);
     return resultat;
 }
 

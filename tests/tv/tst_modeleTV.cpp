@@ -159,6 +159,11 @@ private slots:
         QCOMPARE(decouperMots(QStringLiteral(" a  b"), -1, false), QStringList({"", "a", "", "b"}));
         QCOMPARE(replierBlancs(QStringLiteral("  Un film\n\n sur  deux\tlignes.  ")),
                  QStringLiteral("Un film sur deux lignes."));
+        // Written in place: the result is never longer, and signs outside the BMP stay whole.
+        QVERIFY(replierBlancs(QStringLiteral(" \t\n\u00A0 ")).isEmpty());
+        QCOMPARE(replierBlancs(QStringLiteral("D\u00E9j\u00E0 vu")), QStringLiteral("D\u00E9j\u00E0 vu"));
+        QCOMPARE(replierBlancs(QStringLiteral("\u00A0\U0001F4FA\u2003\u2003\U0001F4FA\n")),
+                 QStringLiteral("\U0001F4FA \U0001F4FA"));
     }
 
     void clesDesLignesOperateur_data() {
