@@ -47,10 +47,20 @@ const QSet<QString>& dossiersLibres() {
     return libres;
 }
 
-// A folder this user owns and may list and empty (root may whatever the mode says).
+// A folder this user owns and may list and empty.
 bool dossierALui(const struct stat& etat) {
-    const uid_t moi = ::geteuid();
-    return S_ISDIR(etat.st_mode) && etat.st_uid == moi && (moi == 0 || (etat.st_mode & S_IRWXU) == S_IRWXU);
+    return S_ISDIR(etat.st_mode) && etat.st_uid == ::geteuid() && (etat.st_mode & S_IRWXU) == S_IRWXU;
+}
+
+// A path of the layout as an extended regular expression over find's "./path".
+QString motif(const QString& relatif) {
+    QString resultat = QStringLiteral("\\./");
+    for (const QChar c : relatif) {
+        if (QStringLiteral(".[]()*+?{}|^$\\").contains(c))
+            resultat += QLatin1Char('\\');
+        resultat += c;
+    }
+    return resultat;
 }
 
 struct Parcours {
@@ -142,6 +152,29 @@ bool peutSeRemplacer(const QString& dossier) {
     const QString parent = QFileInfo(dossier).absolutePath();
     return seulementLeProgramme(dossier) && parent != dossier &&
            ::access(QFile::encodeName(parent).constData(), W_OK | X_OK) == 0;
+}
+
+QString conditionShell(const QString& variable) {
+    QStringList motifs{QStringLiteral("\\.")};
+    for (const QString& fichier : fichiersAttendus())
+        motifs << motif(fichier);
+    for (const QString& dossier : dossiersAttendus())
+        motifs << motif(dossier);
+    for (const QString& libre : dossiersLibres())
+        motifs << motif(libre) + QStringLiteral("(/.*)?");
+    motifs.sort();
+    const QString d = QStringLiteral("\"$") + variable + QLatin1Char('"');
+    QStringList requis;
+    for (const QString& fichier :
+         {QString::fromLatin1(kMarqueur), QStringLiteral("manifest.json"), QStringLiteral("bin/corvelune")})
+        requis << QStringLiteral("[ -f %1 ] && [ ! -L %1 ]").arg(fichier);
+    // Same rules as seulementLeProgramme: every entry a plain file or a folder of this user, every
+    // folder one they may empty, every path one of the layout (names compared whole, NUL-separated).
+    return QStringLiteral("( [ ! -L %1 ] && cd %1 2>/dev/null && %2 && "
+                          "[ -z \"$(find . \\( ! -user \"$(id -u)\" -o ! \\( -type f -o -type d \\) "
+                          "-o \\( -type d ! -perm -u=rwx \\) \\) -print -quit 2>&1)\" ] && "
+                          "! find . -print0 | grep -q -z -v -x -E '^(%3)$' )")
+        .arg(d, requis.join(QStringLiteral(" && ")), motifs.join(QLatin1Char('|')));
 }
 
 bool contenuConforme(const QString& dossier, const QString& version, const QString& identifiant) {

@@ -31,6 +31,11 @@ std::optional<QString> dossierInstallation(const QString& executable, const QStr
 // Anything else (a shared prefix, someone else's or root's files) is not ours to move or delete.
 bool seulementLeProgramme(const QString& dossier);
 
+// The same test as seulementLeProgramme, as a POSIX sh condition (GNU find and grep) over the
+// folder named by the shell variable `variable`: true (status 0) only when it holds the program
+// alone. For a script that must check again before it moves anything.
+QString conditionShell(const QString& variable);
+
 // True when the program may replace `dossier`: it holds only the program (above) and the user
 // may rename it in its parent.
 bool peutSeRemplacer(const QString& dossier);

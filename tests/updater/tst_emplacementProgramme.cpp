@@ -4,9 +4,11 @@
 #include "OutilsMiseAJour.h"
 #include "support/EnvironnementTest.h"
 #include "updater/EmplacementProgramme.h"
+#include "updater/ScriptInstallation.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -66,23 +68,34 @@ private slots:
         QTest::newRow("un lien parmi les modules") << QStringList{"l:lib/corvelune/lien"} << false;
         QTest::newRow("le programme en lien") << QStringList{"-:bin/corvelune", "l:bin/corvelune"} << false;
         QTest::newRow("un tube parmi les données") << QStringList{"p:share/corvelune/tube"} << false;
+        QTest::newRow("un nom à saut de ligne") << QStringList{"f:bin\n./manifest.json"} << false;
+        QTest::newRow("un dossier en lecture seule") << (complet + QStringList{"m:lib/corvelune"}) << false;
         if (::geteuid() == 0) {
             QTest::newRow("le dossier d’un autre") << QStringList{"o:"} << false;
             QTest::newRow("un module d’un autre") << (complet + QStringList{"o:lib/corvelune/pdf.so"}) << false;
             QTest::newRow("un dossier d’un autre") << (complet + QStringList{"o:share/corvelune"}) << false;
-        } else {
-            QTest::newRow("un dossier en lecture seule") << (complet + QStringList{"m:lib/corvelune"}) << false;
         }
     }
     void seulementLeProgramme() {
         QFETCH(QStringList, changements);
         QFETCH(bool, attendu);
-        const QString dossier = EnvironnementTest::courant().racine() + QStringLiteral("/bac/corvelune-programme");
+        // A quote and a space in the path: the shell check must name it exactly.
+        static int numero = 0;
+        const QString dossier =
+            EnvironnementTest::courant().racine() + QStringLiteral("/bac l'été %1/corvelune-programme").arg(++numero);
         installerProgramme(dossier, QStringLiteral("1.0"), QStringLiteral("id"));
         for (const QString& changement : changements)
             QVERIFY2(appliquer(dossier, changement), qPrintable(changement));
         QCOMPARE(EmplacementProgramme::seulementLeProgramme(dossier), attendu);
         QCOMPARE(EmplacementProgramme::peutSeRemplacer(dossier), attendu);
+        // The script's own check, before it moves anything, gives the same answer.
+        QProcess sh;
+        sh.start(QStringLiteral("/bin/sh"),
+                 {QStringLiteral("-c"), QStringLiteral("DOSSIER=") + ScriptInstallation::citer(dossier) + "; " +
+                                            EmplacementProgramme::conditionShell("DOSSIER")});
+        QVERIFY(sh.waitForFinished(10000));
+        QCOMPARE(sh.readAllStandardError(), QByteArray());
+        QCOMPARE(sh.exitCode() == 0, attendu);
         ::chmod(QFile::encodeName(dossier + QStringLiteral("/lib/corvelune")).constData(), 0755);
     }
 
