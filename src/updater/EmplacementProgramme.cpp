@@ -22,8 +22,8 @@ constexpr qint64 kReponseVersionMax = 256;
 constexpr int kEntreesMax = 10000;
 constexpr int kProfondeurMax = 16;
 
-// The installer's layout, relative to the install folder. The folders of `kLibres` are the
-// program's own to the last file (its modules, its data).
+// The installer's layout, relative to the install folder. The folders of `dossiersLibres` are
+// the program's own to the last file (its modules, its data).
 const QSet<QString>& fichiersAttendus() {
     static const QSet<QString> fichiers{QString::fromLatin1(kMarqueur), QStringLiteral("manifest.json"),
                                         QStringLiteral("bin/corvelune"),
