@@ -6,14 +6,107 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSet>
 
+#include <cerrno>
+#include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace EmplacementProgramme {
 
 namespace {
 constexpr qint64 kTailleManifesteMax = 64 * 1024;
 constexpr qint64 kReponseVersionMax = 256;
+// An install holds a program, some ten modules and an icon: far more is not one.
+constexpr int kEntreesMax = 10000;
+constexpr int kProfondeurMax = 16;
+
+// The installer's layout, relative to the install folder. The folders of `dossiersLibres` are
+// the program's own to the last file (its modules, its data).
+const QSet<QString>& fichiersAttendus() {
+    static const QSet<QString> fichiers{QString::fromLatin1(kMarqueur), QStringLiteral("manifest.json"),
+                                        QStringLiteral("bin/corvelune"),
+                                        QStringLiteral("share/applications/corvelune.desktop"),
+                                        QStringLiteral("share/icons/hicolor/scalable/apps/corvelune.svg")};
+    return fichiers;
+}
+const QSet<QString>& dossiersAttendus() {
+    static const QSet<QString> dossiers{QStringLiteral("bin"),
+                                        QStringLiteral("lib"),
+                                        QStringLiteral("share"),
+                                        QStringLiteral("share/applications"),
+                                        QStringLiteral("share/icons"),
+                                        QStringLiteral("share/icons/hicolor"),
+                                        QStringLiteral("share/icons/hicolor/scalable"),
+                                        QStringLiteral("share/icons/hicolor/scalable/apps")};
+    return dossiers;
+}
+const QSet<QString>& dossiersLibres() {
+    static const QSet<QString> libres{QStringLiteral("lib/corvelune"), QStringLiteral("share/corvelune")};
+    return libres;
+}
+
+// A folder this user owns and may list and empty.
+bool dossierALui(const struct stat& etat) {
+    return S_ISDIR(etat.st_mode) && etat.st_uid == ::geteuid() && (etat.st_mode & S_IRWXU) == S_IRWXU;
+}
+
+// A path of the layout as an extended regular expression over find's "./path".
+QString motif(const QString& relatif) {
+    QString resultat = QStringLiteral("\\./");
+    for (const QChar c : relatif) {
+        if (QStringLiteral(".[]()*+?{}|^$\\").contains(c))
+            resultat += QLatin1Char('\\');
+        resultat += c;
+    }
+    return resultat;
+}
+
+struct Parcours {
+    int entrees = 0;
+    QSet<QString> trouves;
+};
+
+// Every entry under `chemin` (the folder at `relatif`) is of the layout and the user's.
+bool parcourir(const QByteArray& chemin, const QString& relatif, bool libre, int profondeur, Parcours& parcours) {
+    if (profondeur > kProfondeurMax)
+        return false;
+    DIR* dossier = ::opendir(chemin.constData());
+    if (!dossier)
+        return false;
+    bool conforme = true;
+    while (conforme) {
+        errno = 0;
+        const dirent* entree = ::readdir(dossier);
+        if (!entree) {
+            conforme = errno == 0;
+            break;
+        }
+        const QByteArray nom(entree->d_name);
+        if (nom == "." || nom == "..")
+            continue;
+        const QByteArray sousChemin = chemin + '/' + nom;
+        const QString sousRelatif =
+            (relatif.isEmpty() ? QString() : relatif + QLatin1Char('/')) + QFile::decodeName(nom);
+        struct stat etat {};
+        if (++parcours.entrees > kEntreesMax || ::lstat(sousChemin.constData(), &etat) != 0 ||
+            etat.st_uid != ::geteuid()) {
+            conforme = false;
+        } else if (S_ISDIR(etat.st_mode)) {
+            const bool sousLibre = libre || dossiersLibres().contains(sousRelatif);
+            conforme = (sousLibre || dossiersAttendus().contains(sousRelatif)) && dossierALui(etat) &&
+                       parcourir(sousChemin, sousRelatif, sousLibre, profondeur + 1, parcours);
+        } else if (S_ISREG(etat.st_mode)) {
+            conforme = libre || fichiersAttendus().contains(sousRelatif);
+            parcours.trouves.insert(sousRelatif);
+        } else {
+            conforme = false; // a link, a device, a pipe: never something the installer made
+        }
+    }
+    ::closedir(dossier);
+    return conforme;
+}
 } // namespace
 
 std::optional<Manifeste> lireManifeste(const QString& dossier) {
@@ -41,6 +134,47 @@ std::optional<QString> dossierInstallation(const QString& executable, const QStr
     if (!manifeste || manifeste->identifiant != identifiant)
         return std::nullopt;
     return dossier;
+}
+
+bool seulementLeProgramme(const QString& dossier) {
+    const QByteArray chemin = QFile::encodeName(dossier);
+    struct stat etat {};
+    if (dossier.isEmpty() || ::lstat(chemin.constData(), &etat) != 0 || !dossierALui(etat))
+        return false;
+    Parcours parcours;
+    return parcourir(chemin, QString(), false, 0, parcours) &&
+           parcours.trouves.contains(QString::fromLatin1(kMarqueur)) &&
+           parcours.trouves.contains(QStringLiteral("manifest.json")) &&
+           parcours.trouves.contains(QStringLiteral("bin/corvelune"));
+}
+
+bool peutSeRemplacer(const QString& dossier) {
+    const QString parent = QFileInfo(dossier).absolutePath();
+    return seulementLeProgramme(dossier) && parent != dossier &&
+           ::access(QFile::encodeName(parent).constData(), W_OK | X_OK) == 0;
+}
+
+QString conditionShell(const QString& variable) {
+    QStringList motifs{QStringLiteral("\\.")};
+    for (const QString& fichier : fichiersAttendus())
+        motifs << motif(fichier);
+    for (const QString& dossier : dossiersAttendus())
+        motifs << motif(dossier);
+    for (const QString& libre : dossiersLibres())
+        motifs << motif(libre) + QStringLiteral("(/.*)?");
+    motifs.sort();
+    const QString d = QStringLiteral("\"$") + variable + QLatin1Char('"');
+    QStringList requis;
+    for (const QString& fichier :
+         {QString::fromLatin1(kMarqueur), QStringLiteral("manifest.json"), QStringLiteral("bin/corvelune")})
+        requis << QStringLiteral("[ -f %1 ] && [ ! -L %1 ]").arg(fichier);
+    // Same rules as seulementLeProgramme: every entry a plain file or a folder of this user, every
+    // folder one they may empty, every path one of the layout (names compared whole, NUL-separated).
+    return QStringLiteral("( [ ! -L %1 ] && cd %1 2>/dev/null && %2 && "
+                          "[ -z \"$(find . \\( ! -user \"$(id -u)\" -o ! \\( -type f -o -type d \\) "
+                          "-o \\( -type d ! -perm -u=rwx \\) \\) -print -quit 2>&1)\" ] && "
+                          "! find . -print0 | grep -q -z -v -x -E '^(%3)$' )")
+        .arg(d, requis.join(QStringLiteral(" && ")), motifs.join(QLatin1Char('|')));
 }
 
 bool contenuConforme(const QString& dossier, const QString& version, const QString& identifiant) {

@@ -5,8 +5,12 @@
 #include <optional>
 
 // An installed corvelune: a folder holding "bin/corvelune" and "manifest.json"
-// ({"identifiant", "version"}), the layout the installer makes and update archives carry.
+// ({"identifiant", "version"}), the layout the installer makes and update archives carry. Only a
+// folder that is the program's alone, marked as such by the installer, replaces itself.
 namespace EmplacementProgramme {
+// The file the installer writes at the top of its folder: this folder is corvelune's alone.
+inline constexpr char kMarqueur[] = ".installation-corvelune";
+
 struct Manifeste {
     QString identifiant;
     QString version;
@@ -19,6 +23,22 @@ std::optional<Manifeste> lireManifeste(const QString& dossier);
 // path is "<folder>/bin/corvelune" and "<folder>/manifest.json" names `identifiant`. Any other
 // build (a source tree) gives nothing.
 std::optional<QString> dossierInstallation(const QString& executable, const QString& identifiant);
+
+// True when `dossier` holds the installer's mark and nothing but the program's own layout:
+// manifest.json, bin/corvelune, lib/corvelune/…, share/applications/corvelune.desktop,
+// share/icons/hicolor/scalable/apps/corvelune.svg and share/corvelune/…; every entry a plain file
+// or folder (no link, no device) that belongs to this user, every folder one they may empty.
+// Anything else (a shared prefix, someone else's or root's files) is not ours to move or delete.
+bool seulementLeProgramme(const QString& dossier);
+
+// The same test as seulementLeProgramme, as a POSIX sh condition (GNU find and grep) over the
+// folder named by the shell variable `variable`: true (status 0) only when it holds the program
+// alone. For a script that must check again before it moves anything.
+QString conditionShell(const QString& variable);
+
+// True when the program may replace `dossier`: it holds only the program (above) and the user
+// may rename it in its parent.
+bool peutSeRemplacer(const QString& dossier);
 
 // True when `dossier` holds what an update must: a manifest with this version and identifier
 // and "bin/corvelune" as an executable regular file.

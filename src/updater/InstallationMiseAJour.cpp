@@ -50,25 +50,26 @@ void InstallationMiseAJour::demarrer(const AnnonceMiseAJour& annonce, const QStr
     }
     const QString dossier = *temporaire;
     m_telechargement = new TelechargementArchive(this);
-    m_telechargement->demarrer(QUrl(annonce.adresse, QUrl::StrictMode), dossier + QStringLiteral("/mise-a-jour.zip"),
-                               annonce.taille, annonce.sha256, delaiInactiviteMs,
-                               [this, annonce, dossier, identifiant](TelechargementArchive::Resultat resultat) {
-                                   // Called from inside the download's own signal: it is deleted once that returns.
-                                   if (m_telechargement)
-                                       m_telechargement->deleteLater();
-                                   if (resultat != TelechargementArchive::Resultat::Authentique) {
-                                       conclure(messageTelechargement(resultat), dossier);
-                                       return;
-                                   }
-                                   verifierPuisDeballer(annonce, dossier, identifiant);
-                               });
+    m_telechargement->demarrer(
+        QUrl(annonce.adresse, QUrl::StrictMode), dossier + QStringLiteral("/mise-a-jour.zip"), annonce.taille,
+        annonce.sha256, delaiInactiviteMs,
+        [this, annonce, dossier, dossierInstallation, identifiant](TelechargementArchive::Resultat resultat) {
+            // Called from inside the download's own signal: it is deleted once that returns.
+            if (m_telechargement)
+                m_telechargement->deleteLater();
+            if (resultat != TelechargementArchive::Resultat::Authentique) {
+                conclure(messageTelechargement(resultat), dossier);
+                return;
+            }
+            verifierPuisDeballer(annonce, dossier, dossierInstallation, identifiant);
+        });
 }
 
 void InstallationMiseAJour::verifierPuisDeballer(const AnnonceMiseAJour& annonce, const QString& temporaire,
-                                                 const QString& identifiant) {
+                                                 const QString& ancienne, const QString& identifiant) {
     const DeballageArchive::Limites bornes = limites;
     const int delaiEssai = delaiEssaiMs;
-    auto travail = [annonce, temporaire, identifiant, bornes, delaiEssai] {
+    auto travail = [annonce, temporaire, ancienne, identifiant, bornes, delaiEssai] {
         const QString archive = temporaire + QStringLiteral("/mise-a-jour.zip");
         const QString contenu = temporaire + QStringLiteral("/contenu");
         if (::mkdir(QFile::encodeName(contenu).constData(), 0700) != 0)
@@ -77,13 +78,20 @@ void InstallationMiseAJour::verifierPuisDeballer(const AnnonceMiseAJour& annonce
         QFile::remove(archive);
         if (deballage == DeballageArchive::Resultat::Impossible)
             return Verification::Impossible;
+        const QString nouvelle = contenu + QStringLiteral("/corvelune");
         if (deballage != DeballageArchive::Resultat::Deballee ||
-            !EmplacementProgramme::contenuConforme(contenu + QStringLiteral("/corvelune"), annonce.version,
-                                                   identifiant))
+            !EmplacementProgramme::contenuConforme(nouvelle, annonce.version, identifiant))
+            return Verification::Incomplete;
+        // The new folder takes the old one's place and must go on updating itself: it keeps the
+        // installer's mark when its archive does not carry one.
+        const QString marqueur = QLatin1Char('/') + QLatin1String(EmplacementProgramme::kMarqueur);
+        if (!QFileInfo::exists(nouvelle + marqueur))
+            QFile::copy(ancienne + marqueur, nouvelle + marqueur);
+        if (!EmplacementProgramme::seulementLeProgramme(nouvelle))
             return Verification::Incomplete;
         // Nothing else proves that it runs on this machine: the script would swap in a program
         // that cannot start.
-        if (!EmplacementProgramme::demarreIci(contenu + QStringLiteral("/corvelune"), annonce.version, delaiEssai))
+        if (!EmplacementProgramme::demarreIci(nouvelle, annonce.version, delaiEssai))
             return Verification::NeDemarrePas;
         return Verification::Conforme;
     };

@@ -1,5 +1,7 @@
 #include "OutilsMiseAJour.h"
 
+#include "updater/EmplacementProgramme.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -145,6 +147,9 @@ QString installerProgramme(const QString& dossier, const QString& version, const
     QFile fichier(dossier + QStringLiteral("/manifest.json"));
     fichier.open(QIODevice::WriteOnly);
     fichier.write(manifeste(version, identifiant));
+    QFile marque(dossier + QLatin1Char('/') + QLatin1String(EmplacementProgramme::kMarqueur));
+    marque.open(QIODevice::WriteOnly);
+    marque.write("installé par le test\n");
     return programme.fileName();
 }
 

@@ -44,7 +44,8 @@ QList<EntreeZip> entreesProgramme(const QString& version, const QString& identif
 
 QString sha256Hexa(const QByteArray& donnees);
 
-// An install folder: "<dossier>/bin/corvelune" and its manifest. Returns the program's path.
+// An install folder as the installer makes it: "<dossier>/bin/corvelune", its manifest and the
+// installer's mark. Returns the program's path.
 QString installerProgramme(const QString& dossier, const QString& version, const QString& identifiant,
                            const QByteArray& corps = "#!/bin/sh\nexit 0\n");
 

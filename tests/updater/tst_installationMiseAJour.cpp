@@ -25,6 +25,10 @@ const QString kNonAuthentique =
 const QString kIncomplete = QStringLiteral("La mise à jour est incomplète. Elle n’a pas été installée.");
 const QString kEchec =
     QStringLiteral("Le téléchargement a échoué. Vérifiez votre connexion à Internet, puis réessayez.");
+const QString kImpossible = QStringLiteral(
+    "corvelune ne peut pas se remplacer à cet endroit : %1. Installez-le avec son script d’installation, "
+    "puis réessayez ; s’il vient d’un paquet de votre distribution, mettez-le à jour avec le "
+    "gestionnaire de paquets.");
 } // namespace
 
 class TestInstallationMiseAJour : public QObject {
@@ -144,9 +148,14 @@ private slots:
                  ScriptInstallation::texte(QCoreApplication::applicationPid(), m_installation,
                                            temporaire + QStringLiteral("/contenu/corvelune"), temporaire));
         QCOMPARE(arborescence(temporaire),
-                 (QStringList{"contenu", "contenu/corvelune", "contenu/corvelune/bin",
-                              "contenu/corvelune/bin/corvelune", "contenu/corvelune/manifest.json", "installer.sh"}));
+                 (QStringList{"contenu", "contenu/corvelune", "contenu/corvelune/.installation-corvelune",
+                              "contenu/corvelune/bin", "contenu/corvelune/bin/corvelune",
+                              "contenu/corvelune/manifest.json", "installer.sh"}));
         QVERIFY(QFileInfo(temporaire + QStringLiteral("/contenu/corvelune/bin/corvelune")).isExecutable());
+        // The new folder keeps the installer's mark, so that it updates itself in turn.
+        QFile marque(temporaire + QStringLiteral("/contenu/corvelune/.installation-corvelune"));
+        QVERIFY(marque.open(QIODevice::ReadOnly));
+        QCOMPARE(marque.readAll(), QByteArray("installé par le test\n"));
 
         QVERIFY(!QFileInfo::exists(reste));
         QVERIFY(QFileInfo(m_bac + QStringLiteral("/.corvelune-mise-a-jour-lien")).isSymLink());
@@ -314,7 +323,9 @@ private slots:
         QCOMPARE(m_serveur->requetes().size(), requetes + 1);
     }
 
-    // A copy that is not an install (a build tree, another identifier) asks for no archive.
+    // A copy that is not the installer's own folder of the program alone (a build tree, another
+    // identifier, a shared prefix, an unmarked folder, someone else's) asks for no archive and
+    // moves nothing; the alert names the place.
     void installationImpossible() {
         const QByteArray archive = archiveZip(entreesProgramme(QStringLiteral("1.1"), kIdentifiant));
         servir(archive);
@@ -324,17 +335,59 @@ private slots:
         QFile::copy(m_installation + QStringLiteral("/bin/corvelune"), arbre + QStringLiteral("/corvelune"));
         const QString autre = m_bac + QStringLiteral("/autre");
         installerProgramme(autre, QStringLiteral("1.0.0"), QStringLiteral("corvelune.ailleurs"));
-        const QList<QPair<QString, QString>> cas{{arbre + QStringLiteral("/corvelune"), arbre},
-                                                 {autre + QStringLiteral("/bin/corvelune"), autre + "/bin"}};
+        // A prefix where an older install left a manifest (and even a mark) beside others' files.
+        const QString prefixe = m_bac + QStringLiteral("/.local");
+        installerProgramme(prefixe, QStringLiteral("1.0.0"), kIdentifiant);
+        QDir().mkpath(prefixe + QStringLiteral("/share/keyrings"));
+        QFile(prefixe + QStringLiteral("/share/keyrings/login.keyring")).open(QIODevice::WriteOnly);
+        const QString sansMarque = m_bac + QStringLiteral("/sans marque");
+        installerProgramme(sansMarque, QStringLiteral("1.0.0"), kIdentifiant);
+        QFile::remove(sansMarque + QStringLiteral("/.installation-corvelune"));
+        QList<QPair<QString, QString>> cas{{arbre + QStringLiteral("/corvelune"), arbre},
+                                           {autre + QStringLiteral("/bin/corvelune"), autre + "/bin"},
+                                           {prefixe + QStringLiteral("/bin/corvelune"), prefixe},
+                                           {sansMarque + QStringLiteral("/bin/corvelune"), sansMarque}};
+        // As after "sudo scripts/installer": the folder, in a place the user may write, is root's.
+        const QString autrui = m_bac + QStringLiteral("/d’autrui");
+        installerProgramme(autrui, QStringLiteral("1.0.0"), kIdentifiant);
+        if (::geteuid() == 0) {
+            const QStringList chemins = arborescence(autrui) << QString();
+            for (const QString& chemin : chemins)
+                QCOMPARE(::lchown(QFile::encodeName(autrui + '/' + chemin).constData(), 65534, 65534), 0);
+            cas.append({autrui + QStringLiteral("/bin/corvelune"), autrui});
+        }
+        const QStringList avant = arborescence(m_bac);
         for (const auto& [executable, dossier] : cas) {
             EnvironnementTest::courant().reinitialiser();
             QCOMPARE(installer(annoncePour(archive), executable), QStringList{"informer:Installation impossible"});
-            QCOMPARE(texteAlerte(), QStringLiteral("corvelune ne peut pas se remplacer à cet endroit : %1. Installez "
-                                                   "corvelune avec son installateur, puis réessayez.")
-                                        .arg(dossier));
+            QCOMPARE(texteAlerte(), kImpossible.arg(dossier));
         }
         QCOMPARE(m_serveur->requetes().size(), requetes);
         QVERIFY(EnvironnementTest::courant().annonces().annonces().isEmpty());
+        QCOMPARE(arborescence(m_bac), avant);
+        QVERIFY(m_scripts.isEmpty());
+    }
+
+    // Something foreign put in the folder during the download: checked again before the swap is
+    // started, nothing is swapped and the working folder goes.
+    void changeAvantEchange() {
+        const QByteArray archive = archiveZip(entreesProgramme(QStringLiteral("1.1"), kIdentifiant));
+        servir(archive);
+        auto maj = creer(m_installation + QStringLiteral("/bin/corvelune"));
+        maj->installerMiseAJour(annoncePour(archive));
+        QVERIFY(maj->enCours());
+        QFile etranger(m_installation + QStringLiteral("/bin/autre-programme"));
+        QVERIFY(etranger.open(QIODevice::WriteOnly));
+        etranger.close();
+        QTRY_VERIFY_WITH_TIMEOUT(!maj->enCours(), 20000);
+        QCOMPARE(EnvironnementTest::questionsPosees(), QStringList{"informer:Installation impossible"});
+        QCOMPARE(texteAlerte(), kImpossible.arg(m_installation));
+        QVERIFY(m_scripts.isEmpty());
+        QCOMPARE(m_quitter, 0);
+        QStringList attendu = m_avant;
+        attendu << QStringLiteral("corvelune programme's/bin/autre-programme");
+        attendu.sort();
+        QCOMPARE(arborescence(m_bac), attendu);
     }
 
     void parentNonModifiable() {

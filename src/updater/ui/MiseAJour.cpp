@@ -19,8 +19,6 @@
 #include <QSettings>
 #include <QWidget>
 
-#include <unistd.h>
-
 namespace {
 const QString kCleDerniereVerification = QStringLiteral("maj.derniereVerification");
 const QString kCleVersionAnnoncee = QStringLiteral("maj.versionAnnoncee");
@@ -33,6 +31,15 @@ bool lancerScriptDetache(const QString& script) {
     processus.setStandardOutputFile(QProcess::nullDevice());
     processus.setStandardErrorFile(QProcess::nullDevice());
     return processus.startDetached();
+}
+
+// The place an alert names when the install folder may not replace itself: the folder, when it
+// holds more than the program or anything not the user's; its parent, when the user may not
+// write there; empty when it may.
+QString endroitBloque(const QString& dossier) {
+    if (!EmplacementProgramme::seulementLeProgramme(dossier))
+        return dossier;
+    return EmplacementProgramme::peutSeRemplacer(dossier) ? QString() : QFileInfo(dossier).absolutePath();
 }
 
 // The offer may come while the user is elsewhere: the program comes to the front first, as far
@@ -154,16 +161,13 @@ void MiseAJour::proposer(const AnnonceMiseAJour& annonce) {
 }
 
 void MiseAJour::installerMiseAJour(const AnnonceMiseAJour& annonce) {
-    // Only an installed copy replaces itself, and only where it may write: checked before any
-    // byte is downloaded.
+    // Only the installer's own folder replaces itself, and only when all of it is the user's to
+    // move: checked before any byte is downloaded. A shared prefix, a package, a build tree are
+    // never moved or deleted.
     const auto dossier = EmplacementProgramme::dossierInstallation(m_parametres.executable, m_parametres.identifiant);
-    const QString parent =
-        dossier ? QFileInfo(*dossier).absolutePath() : QFileInfo(m_parametres.executable).absolutePath();
-    if (!dossier || ::access(QFile::encodeName(parent).constData(), W_OK) != 0) {
-        informer(traduire("Installation impossible"),
-                 traduire("corvelune ne peut pas se remplacer à cet endroit : %@. Placez corvelune dans votre dossier "
-                          "Applications, puis réessayez.",
-                          {QDir::toNativeSeparators(parent)}));
+    const QString bloque = dossier ? endroitBloque(*dossier) : QFileInfo(m_parametres.executable).absolutePath();
+    if (!bloque.isEmpty()) {
+        refuserEmplacement(bloque);
         return;
     }
     if (!adresseReseauAcceptable(QUrl(annonce.adresse, QUrl::StrictMode)))
@@ -187,8 +191,21 @@ void MiseAJour::installerMiseAJour(const AnnonceMiseAJour& annonce) {
                              });
 }
 
+void MiseAJour::refuserEmplacement(const QString& endroit) {
+    informer(traduire("Installation impossible"),
+             traduire("corvelune ne peut pas se remplacer à cet endroit : %@. Placez corvelune dans votre dossier "
+                      "Applications, puis réessayez.",
+                      {QDir::toNativeSeparators(endroit)}));
+}
+
 void MiseAJour::installerEtRelancer(const QString& ancienne, const QString& nouvelle, const QString& temporaire,
                                     const QString& version) {
+    // The folder may have changed during the download: what the swap moves is checked again.
+    if (const QString bloque = endroitBloque(ancienne); !bloque.isEmpty()) {
+        QDir(temporaire).removeRecursively();
+        refuserEmplacement(bloque);
+        return;
+    }
     const QString script = temporaire + QStringLiteral("/installer.sh");
     QSaveFile fichier(script);
     bool pret = fichier.open(QIODevice::WriteOnly);

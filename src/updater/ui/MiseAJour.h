@@ -56,6 +56,7 @@ private:
     void presenterResultat(Reponse reponse, bool silencieux);
     Reponse retenir(std::optional<AnnonceMiseAJour> annonce);
     void proposer(const AnnonceMiseAJour& annonce);
+    void refuserEmplacement(const QString& endroit);
     void installerEtRelancer(const QString& ancienne, const QString& nouvelle, const QString& temporaire,
                              const QString& version);
 
