@@ -31,8 +31,11 @@ BoiteAlerte::BoiteAlerte(const QString& titre, const QString& texte, QWidget* pa
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(titre);
     setModal(true);
-    // The text is a label of the dialog, which the screen reader reads: no description repeating it.
     setAccessibleName(titre);
+    // A screen reader reads a dialog's loose texts only from a few words on (Orca: three), and
+    // its description only when no loose text was read: a short text such as "Recommencez."
+    // reaches it that way, a longer one is read once, as a text.
+    setAccessibleDescription(texte);
 
     auto* disposition = new QVBoxLayout(this);
     disposition->setContentsMargins(20, 20, 20, 16);
