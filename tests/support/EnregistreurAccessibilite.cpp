@@ -141,10 +141,11 @@ QStringList EnregistreurAccessibilite::lectureFenetre(QWidget* fenetre) {
     QStringList lecture{nom};
     QStringList textes;
     textesLibres(interface, nom, textes);
+    // The description stands in for loose texts when there are none; else it follows them, as it
+    // follows every object read.
+    lecture << textes;
     const QString description = interface->text(QAccessible::Description);
-    if (!textes.isEmpty())
-        lecture << textes;
-    else if (!description.isEmpty() && description != nom)
+    if (!description.isEmpty() && description != nom)
         lecture << description;
     return lecture;
 }

@@ -32,10 +32,11 @@ BoiteAlerte::BoiteAlerte(const QString& titre, const QString& texte, QWidget* pa
     setWindowTitle(titre);
     setModal(true);
     setAccessibleName(titre);
-    // A screen reader reads a dialog's loose texts only from a few words on (Orca: three), and
-    // its description only when no loose text was read: a short text such as "Recommencez."
-    // reaches it that way, a longer one is read once, as a text.
-    setAccessibleDescription(texte);
+    // The screen reader reads a dialog's loose texts only from three words on (Orca), then its
+    // description: a shorter text ("Recommencez.") would go unheard, so it is the description;
+    // a longer one, read as a text, is not repeated there.
+    if (texte.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts).size() < 3)
+        setAccessibleDescription(texte);
 
     auto* disposition = new QVBoxLayout(this);
     disposition->setContentsMargins(20, 20, 20, 16);
