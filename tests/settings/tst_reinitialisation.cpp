@@ -139,7 +139,7 @@ private slots:
             if (!toucheAvant)
                 QTRY_COMPARE(annonces().annonces(), QStringList{consigne});
             PiloteDialogues::touche(d, Qt::Key_Down);
-            QTest::qWait(800);
+            QTest::qWait(2500);
             PiloteDialogues::touche(d, Qt::Key_Escape);
         });
         QCOMPARE(choix.executer(), std::nullopt);

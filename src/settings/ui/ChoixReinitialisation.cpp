@@ -12,9 +12,11 @@
 #include <QVBoxLayout>
 
 namespace {
-// Long enough for the screen reader to have taken the dialog and its starting row (it reads them
-// a moment after they are shown), so that they come before the instruction and a key cuts only it.
-constexpr int kDelaiConsigneMs = 600;
+// Long enough for the screen reader to have taken the dialog and its starting row (Orca queues
+// them up to about a second after they are shown, later on a busy machine), so that they come
+// before the instruction and a key cuts only it. Its reading lasts longer than this wait: the
+// instruction, queued behind it, starts no later for it.
+constexpr int kDelaiConsigneMs = 2000;
 
 QString consigne() {
     return traduire("Réinitialiser les préférences. Espace ou Entrée coche une ligne. Pour valider : la dernière ligne "
