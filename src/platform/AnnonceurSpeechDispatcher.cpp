@@ -220,7 +220,10 @@ void AnnonceurSpeechDispatcher::boucle() {
         Demande demande = std::move(m_file.front());
         m_file.pop_front();
         const QByteArray texte = demande.texte;
-        const SPDPriority priorite = demande.priorite == Priorite::Progression ? SPD_PROGRESS : SPD_MESSAGE;
+        // Progress too goes at MESSAGE: speech-dispatcher keeps the last PROGRESS sentence through
+        // a cancel and says it later, after the outcome that made it stale. Our queue already
+        // drops progress while anything of ours is said or waits.
+        const SPDPriority priorite = SPD_MESSAGE;
         m_enCours = EnCours{std::move(demande), 0, false, Horloge::now() + kAttenteDebut};
         const bool changerLangue = m_langueChangee || !m_connexion;
         m_langueChangee = false;

@@ -20,7 +20,8 @@
 // sentence at a time and keep the rest in our own queue, moving on when the daemon reports the
 // end of the sentence: so a new state cancels our unfinished state alone (speech-dispatcher
 // cancels per connection, the screen reader's speech is untouched), while events wait their
-// turn and are each heard whole. taire() cancels ours alone. Progress goes at PROGRESS.
+// turn and are each heard whole. taire() cancels ours alone. Progress goes at MESSAGE as well,
+// so that the job's outcome cancels it (a PROGRESS sentence outlives a cancel there).
 class AnnonceurSpeechDispatcher : public Annonceur {
 public:
     AnnonceurSpeechDispatcher();

@@ -419,7 +419,7 @@ std::optional<QString> Reglages::demanderNouveauMotDePasse() {
             return std::nullopt;
         if (*premier == *second)
             return premier;
-        dialogues().informer(traduire("Les deux saisies diffèrent"), QStringLiteral("Recommencez."));
+        dialogues().informer(traduire("Les deux saisies diffèrent"), traduire("Recommencez."));
     }
 }
 

@@ -152,6 +152,19 @@ private slots:
         EnvironnementTest::courant().reinitialiser();
     }
 
+    // A job's progress never outlives its outcome: once the outcome is said, the daemon has
+    // nothing of that progress left to say, though it keeps a PROGRESS sentence through a cancel.
+    void progressionPerimeeApresLeResultat() {
+        const auto demon = parlerParUnDemon();
+        direAuDemon(*demon, QStringLiteral("25 pour cent"), Annonceur::Priorite::Progression, "P");
+        Annonceur::annoncer(QStringLiteral("Échec du téléchargement."), Annonceur::Priorite::Message, noterFin("R"));
+        QTRY_COMPARE(demon->textes().size(), 2);
+        QCOMPARE(demon->aDire(), QList<QByteArray>{"Échec du téléchargement."});
+        QTRY_COMPARE(m_fins, QStringList{"P-"});
+        Annonceur::installer(nullptr);
+        EnvironnementTest::courant().reinitialiser();
+    }
+
     // The recording sink used by every other test keeps the exact texts, in order, twice included.
     void enregistreurGardeTout() {
         EnvironnementTest::courant().reinitialiser();

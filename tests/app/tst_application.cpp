@@ -3,12 +3,14 @@
 #include "app/ui/Accueil.h"
 #include "app/ui/Application.h"
 #include "app/ui/BarreMenus.h"
+#include "app/ui/Guide.h"
 #include "app/widgets/PageInterne.h"
 #include "platform/Dialogues.h"
 #include "platform/Dossiers.h"
 #include "support/AuditAccessibilite.h"
 #include "support/BancApplication.h"
 #include "support/EnvironnementTest.h"
+#include "support/PiloteDialogues.h"
 
 #include <QAction>
 #include <QApplication>
@@ -296,6 +298,87 @@ private slots:
         QVERIFY(annonces().annonces().isEmpty());
         QVERIFY(banc.radio->fenetre()->isVisible());
         QVERIFY(!banc.app.accueil()->fenetre()->isVisible());
+    }
+
+    // While the manual is up no command shows another window or speaks for one: the tool keys
+    // reach the manual and do nothing there, its own keys still work, and once it is closed the
+    // window that was in front is alone to have the keyboard.
+    void guideModal_data() {
+        QTest::addColumn<QString>("devant");
+        QTest::newRow("accueil") << "accueil";
+        QTest::newRow("radio") << "radio";
+    }
+    void guideModal() {
+        QFETCH(QString, devant);
+        BancApplication banc;
+        banc.app.afficherGuide = [] {
+            Guide guide;
+            guide.afficher();
+        };
+        banc.lancer();
+        QWidget* avant = banc.app.accueil()->fenetre();
+        if (devant == QLatin1String("radio")) {
+            banc.app.ouvrirRadio();
+            avant = banc.radio->fenetre();
+        }
+        QVERIFY(active(avant));
+        const auto fenetresVisibles = [] {
+            QList<QWidget*> fenetres;
+            for (QWidget* fenetre : QApplication::topLevelWidgets())
+                if (fenetre->isVisible() && fenetre->windowType() == Qt::Window)
+                    fenetres << fenetre;
+            return fenetres;
+        };
+        const QList<QWidget*> visiblesAvant = fenetresVisibles();
+
+        PiloteDialogues pilote;
+        QStringList journalPendant;
+        QStringList entenduPendant;
+        QList<QWidget*> visiblesPendant;
+        QString chapitreLu;
+        pilote.apres([&](QWidget* guide) {
+            const QStringList journalAvant = banc.journal;
+            annonces().vider();
+            const QList<QPair<Qt::Key, Qt::KeyboardModifiers>> touches{
+                {Qt::Key_0, Qt::ControlModifier},
+                {Qt::Key_1, Qt::ControlModifier},
+                {Qt::Key_2, Qt::ControlModifier},
+                {Qt::Key_3, Qt::ControlModifier},
+                {Qt::Key_4, Qt::ControlModifier},
+                {Qt::Key_5, Qt::ControlModifier},
+                {Qt::Key_6, Qt::ControlModifier},
+                {Qt::Key_7, Qt::ControlModifier},
+                {Qt::Key_8, Qt::ControlModifier},
+                {Qt::Key_9, Qt::ControlModifier},
+                {Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier},
+                {Qt::Key_Comma, Qt::ControlModifier},
+                {Qt::Key_B, Qt::ControlModifier}};
+            for (const auto& [touche, modificateurs] : touches)
+                PiloteDialogues::touche(guide, touche, modificateurs);
+            QCoreApplication::processEvents();
+            journalPendant = banc.journal.mid(journalAvant.size());
+            entenduPendant = annonces().annonces();
+            visiblesPendant = fenetresVisibles();
+            visiblesPendant.removeOne(guide);
+            if (QApplication::activeWindow() != guide)
+                journalPendant << QStringLiteral("le guide n’a plus le clavier");
+            PiloteDialogues::touche(guide, Qt::Key_Return);
+            chapitreLu = annonces().derniere();
+            PiloteDialogues::jouer(guide, "Esc Esc");
+        });
+        if (devant == QLatin1String("radio"))
+            QTest::keyClick(banc.radio->fenetreFactice()->liste, Qt::Key_5, Qt::ControlModifier);
+        else
+            QTest::keyClick(banc.app.accueil()->table(), Qt::Key_5, Qt::ControlModifier);
+        VERIFIER_PILOTE(pilote);
+
+        QCOMPARE(journalPendant, QStringList());
+        QCOMPARE(entenduPendant, QStringList());
+        QCOMPARE(visiblesPendant, visiblesAvant);
+        QVERIFY2(chapitreLu.startsWith(QStringLiteral("Pour bien commencer — chapitre 1 sur ")),
+                 qPrintable(chapitreLu));
+        QVERIFY(active(avant));
+        QCOMPARE(fenetresVisibles(), QList<QWidget*>{avant});
     }
 
     // Closing home quits: the steps run once, in order, only on what exists.

@@ -235,23 +235,56 @@ private slots:
         QVERIFY2(problemes.isEmpty(), qPrintable(problemes.join(QLatin1Char('\n'))));
     }
 
-    // With a screen reader running, a dialog is read by it: we say nothing of our own, and no
-    // dialog carries a description repeating the text it shows.
+    // With a screen reader running, a dialog is read by it and we say nothing of our own: its
+    // message, however short, reaches the screen reader once, with the dialog; a list to choose
+    // from and a text to read carry nothing more than what they show.
+    void lecteurEcranLitLesDialogues_data() {
+        QTest::addColumn<QString>("genre");
+        QTest::addColumn<QString>("message");
+        for (const char* genre : {"informer", "confirmer", "demanderTexte", "alerte", "alerteAvecChamp"}) {
+            QTest::addRow("%s, court", genre) << genre << "Recommencez.";
+            QTest::addRow("%s, deux mots", genre) << genre << "Aucun signalement.";
+            QTest::addRow("%s, long", genre) << genre << "Le site est dans la liste.";
+        }
+        QTest::newRow("choisir") << "choisir"
+                                 << "";
+        QTest::newRow("lireTexte") << "lireTexte"
+                                   << "";
+    }
     void lecteurEcranLitLesDialogues() {
+        QFETCH(QString, genre);
+        QFETCH(QString, message);
         LecteurEcran::simuler(true);
+        const QString titre = QStringLiteral("Les deux saisies diffèrent");
         PiloteDialogues pilote;
-        QStringList descriptions;
-        const auto fermer = [&](QWidget* d) {
-            descriptions << d->accessibleDescription();
+        QStringList lecture;
+        pilote.apres([&](QWidget* d) {
+            lecture = EnregistreurAccessibilite::lectureFenetre(d);
             PiloteDialogues::jouer(d, "Esc");
-        };
-        pilote.apres(fermer).apres(fermer).apres(fermer);
-        Dialogues::courant().informer(QStringLiteral("Site ajouté"), QStringLiteral("Le site est dans la liste."));
-        Dialogues::courant().demanderTexte(QStringLiteral("Nom du nouveau site"), QStringLiteral("Tapez le nom."), false);
-        Dialogues::courant().choisir(QStringLiteral("Nombre"), {QStringLiteral("Un")});
+        });
+        Dialogues& dialogues = Dialogues::courant();
+        if (genre == QLatin1String("informer"))
+            dialogues.informer(titre, message);
+        else if (genre == QLatin1String("confirmer"))
+            dialogues.confirmer(titre, message, QStringLiteral("Supprimer"));
+        else if (genre == QLatin1String("demanderTexte"))
+            dialogues.demanderTexte(titre, message, true, QStringLiteral("secret"));
+        else if (genre == QLatin1String("alerte"))
+            dialogues.alerte(titre, message, {QStringLiteral("OK")}, 0);
+        else if (genre == QLatin1String("alerteAvecChamp"))
+            dialogues.alerteAvecChamp(titre, message,
+                                      ChampPage{QStringLiteral("Clé"), QStringLiteral("ABCD EFGH IJKL")}, true,
+                                      {QStringLiteral("OK")}, 0);
+        else if (genre == QLatin1String("choisir"))
+            dialogues.choisir(titre, {QStringLiteral("Un")});
+        else
+            dialogues.lireTexte(titre, QStringLiteral("Un long texte à lire ligne par ligne."), QStringLiteral("OK"));
         VERIFIER_PILOTE(pilote);
         QCOMPARE(EnvironnementTest::courant().annonces().annonces(), QStringList{});
-        QCOMPARE(descriptions, QStringList(3, QString()));
+        QStringList attendu{titre};
+        if (!message.isEmpty())
+            attendu << message;
+        QCOMPARE(lecture, attendu);
     }
 
     // A text to read (a summary, a whole message) takes the keyboard as a read-only text the

@@ -11,7 +11,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QSettings>
 
@@ -459,6 +461,53 @@ private slots:
             QVERIFY2(m_banc->app.menus()->action(nom)->isEnabled(), qPrintable(nom));
         for (const QString& nom : inactives)
             QVERIFY2(!m_banc->app.menus()->action(nom)->isEnabled(), qPrintable(nom));
+    }
+
+    // Under a modal window only what acts in place stays: every command that would show another
+    // tool or window, keyed or not, is off until it closes.
+    void reglesSousUneFenetreModale() {
+        lancerAvecTousLesOutils();
+        QVERIFY(mettreDevant("accueil"));
+        QDialog modal;
+        modal.setWindowModality(Qt::ApplicationModal);
+        auto* pile = new QVBoxLayout(&modal);
+        pile->addWidget(new QLineEdit);
+        modal.show();
+        QVERIFY(active(&modal));
+        const QStringList actives{"terminate",  "copy",          "paste",          "radioArreter",
+                                  "radioPause", "radioPlusFort", "podcastAvancer", "basculerPleinEcran"};
+        const QStringList inactives{"ouvrirAccueil",
+                                    "ouvrirNavigateur",
+                                    "ouvrirCalculatrice",
+                                    "ouvrirTelechargeur",
+                                    "ouvrirProgrammeTV",
+                                    "ouvrirRadio",
+                                    "ouvrirPodcasts",
+                                    "ouvrirLecteurDocuments",
+                                    "ouvrirContacts",
+                                    "ouvrirChat",
+                                    "ouvrirGuide",
+                                    "showOptions",
+                                    "showAbout",
+                                    "rechercherMisesAJour",
+                                    "reinitialiserPreferences",
+                                    "changerLangue",
+                                    "radioFavori",
+                                    "reglerReveil",
+                                    "miseEnVeille",
+                                    "podcastVitesse",
+                                    "podcastOuEnEst"};
+        m_banc->lecteurPodcastCree().episode = true;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        for (const QString& nom : actives)
+            QVERIFY2(m_banc->app.menus()->action(nom)->isEnabled(), qPrintable(nom));
+        for (const QString& nom : inactives)
+            QVERIFY2(!m_banc->app.menus()->action(nom)->isEnabled(), qPrintable(nom));
+        modal.hide();
+        QVERIFY(mettreDevant("accueil"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        for (const QString& nom : inactives)
+            QVERIFY2(m_banc->app.menus()->action(nom)->isEnabled(), qPrintable(nom));
     }
 
     // Ctrl-, opens the options of the tool in front, the general list elsewhere.

@@ -55,6 +55,7 @@ case "$lien" in
   echo $! > "$ici/enfant.pid"
   sleep 300 ;;
 */echec)
+  printf 'CRVPROGRES 30%%\nCRVPROGRES 60%%\n'
   printf 'WARNING: slow\nERROR: \377 Video unav' >&2
   sleep 0.3
   printf 'ailable\n' >&2
@@ -289,7 +290,8 @@ private slots:
     }
 
     // The last "ERROR" line decides even when it arrives in pieces and holds a stray byte; the
-    // link comes back into the empty field.
+    // link comes back into the empty field; the progress said before is cut by the failure,
+    // never heard after it.
     void echecDuTelechargement() {
         Dialogues::courant().repondre({0});
         valider(QStringLiteral("exemple.org/echec"));
@@ -297,7 +299,9 @@ private slots:
         const QString message =
             QStringLiteral("Cette vidéo n’est pas disponible : privée, supprimée, ou bloquée dans votre pays.");
         QCOMPARE(m_outil->etat()->text(), QStringLiteral("Échec : ") + message);
-        QCOMPARE(annonces().annonces(), QStringList{QStringLiteral("Échec du téléchargement. ") + message});
+        const QString echec = QStringLiteral("Échec du téléchargement. ") + message;
+        QCOMPARE(annonces().annonces(), (QStringList{"25 pour cent", "50 pour cent", echec}));
+        QCOMPARE(annonces().entendues(), QStringList{echec});
         QCOMPARE(m_outil->champ()->text(), QStringLiteral("exemple.org/echec"));
         QCOMPARE(m_outil->barre()->value(), 0);
     }

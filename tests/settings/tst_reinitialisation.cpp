@@ -3,6 +3,7 @@
 #include "app/widgets/KeyTableView.h"
 #include "platform/Dialogues.h"
 #include "platform/Dossiers.h"
+#include "platform/LecteurEcran.h"
 #include "settings/Coffre.h"
 #include "settings/RegistreReinitialisation.h"
 #include "settings/Reglages.h"
@@ -10,6 +11,7 @@
 #include "settings/ui/ChoixReinitialisation.h"
 #include "support/AuditAccessibilite.h"
 #include "support/BancReglages.h"
+#include "support/EnregistreurAccessibilite.h"
 #include "support/EnvironnementTest.h"
 #include "support/FichiersTest.h"
 #include "support/PiloteDialogues.h"
@@ -111,6 +113,42 @@ private slots:
                                           "Réinitialiser les éléments cochés (aucun pour l’instant)"}));
         QVERIFY(annonces().annonces().first().startsWith(QStringLiteral("Réinitialiser les préférences. Espace ou "
                                                                         "Entrée coche une ligne.")));
+    }
+
+    // With a screen reader, the dialog and the row the list starts on are read first; the
+    // instruction follows them, and a key cuts it, or drops it when it has not begun.
+    void consigneApresLaLigne_data() {
+        QTest::addColumn<bool>("toucheAvant");
+        QTest::newRow("touche pendant la consigne") << false;
+        QTest::newRow("touche avant la consigne") << true;
+    }
+    void consigneApresLaLigne() {
+        QFETCH(bool, toucheAvant);
+        LecteurEcran::simuler(true);
+        const QString consigne = QStringLiteral(
+            "Réinitialiser les préférences. Espace ou Entrée coche une ligne. Pour valider : la dernière ligne de la "
+            "liste, ou le bouton Réinitialiser les éléments cochés, avec Tabulation.");
+        ChoixReinitialisation choix(preferencesDisponibles(false));
+        const qsizetype debut = EnregistreurAccessibilite::taille();
+        PiloteDialogues pilote;
+        QStringList lignesAvantConsigne;
+        QStringList ditAvantConsigne;
+        pilote.apres([&](QWidget* d) {
+            lignesAvantConsigne = EnregistreurAccessibilite::lignesNommees(choix.table(), debut);
+            ditAvantConsigne = annonces().annonces();
+            if (!toucheAvant)
+                QTRY_COMPARE(annonces().annonces(), QStringList{consigne});
+            PiloteDialogues::touche(d, Qt::Key_Down);
+            QTest::qWait(2500);
+            PiloteDialogues::touche(d, Qt::Key_Escape);
+        });
+        QCOMPARE(choix.executer(), std::nullopt);
+        VERIFIER_PILOTE(pilote);
+        QCOMPARE(lignesAvantConsigne, QStringList{"Mot de passe et clé de récupération (la question mot de passe ou "
+                                                  "non sera reposée au prochain lancement), non coché"});
+        QCOMPARE(ditAvantConsigne, QStringList());
+        QCOMPARE(annonces().entendues(), QStringList());
+        QCOMPARE(annonces().coupees(), toucheAvant ? QStringList() : QStringList{consigne});
     }
 
     // Whatever the order of ticking, the result follows the list; the last row or the button validates.

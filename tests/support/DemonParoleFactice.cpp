@@ -26,6 +26,7 @@ struct DemonParoleFactice::Client {
     QLocalSocket* socket = nullptr;
     QByteArray tampon;
     bool recoitTexte = false; // after SPEAK, until the line "."
+    QByteArray priorite = "MESSAGE";
     QList<QByteArray> lignes;
 };
 
@@ -76,6 +77,14 @@ QList<QByteArray> DemonParoleFactice::textes() const {
     return liste;
 }
 
+QList<QByteArray> DemonParoleFactice::aDire() const {
+    QList<QByteArray> liste;
+    for (const Phrase& phrase : phrases())
+        if (!phrase.finie && !phrase.annulee)
+            liste << phrase.texte;
+    return liste;
+}
+
 void DemonParoleFactice::commencer(int numero) {
     noter(numero, 701, "BEGIN");
 }
@@ -92,8 +101,10 @@ void DemonParoleFactice::noter(int numero, int code, const QByteArray& evenement
             {
                 QMutexLocker garde(&m_verrou);
                 for (qsizetype i = 0; i < m_phrases.size(); ++i)
-                    if (m_phrases.at(i).numero == numero)
+                    if (m_phrases.at(i).numero == numero) {
                         client = m_clientsDesPhrases.at(i);
+                        m_phrases[i].finie = m_phrases.at(i).finie || code == 702;
+                    }
             }
             for (Client* destinataire : std::as_const(m_clients)) {
                 if (destinataire->numero != client)
@@ -141,7 +152,7 @@ QByteArray DemonParoleFactice::repondre(Client& client, const QByteArray& ligne)
         client.recoitTexte = false;
         QMutexLocker garde(&m_verrou);
         const int numero = int(m_phrases.size()) + 1;
-        m_phrases << Phrase{numero, client.lignes.join("\r\n")};
+        m_phrases << Phrase{numero, client.lignes.join("\r\n"), client.priorite};
         m_clientsDesPhrases << client.numero;
         client.lignes.clear();
         return "225-" + QByteArray::number(numero) + "\r\n225 OK MESSAGE QUEUED";
@@ -150,6 +161,22 @@ QByteArray DemonParoleFactice::repondre(Client& client, const QByteArray& ligne)
     if (commande == "SPEAK") {
         client.recoitTexte = true;
         return "230 OK RECEIVING DATA";
+    }
+    if (commande.startsWith("SET SELF PRIORITY "))
+        client.priorite = commande.mid(int(qstrlen("SET SELF PRIORITY "))).trimmed();
+    if (commande.startsWith("CANCEL")) {
+        QMutexLocker garde(&m_verrou);
+        qsizetype progression = -1;
+        for (qsizetype i = 0; i < m_phrases.size(); ++i) {
+            Phrase& phrase = m_phrases[i];
+            if (m_clientsDesPhrases.at(i) != client.numero || phrase.finie || phrase.annulee)
+                continue;
+            phrase.annulee = true;
+            if (phrase.priorite == "PROGRESS")
+                progression = i;
+        }
+        if (progression >= 0)
+            m_phrases[progression].annulee = false;
     }
     if (commande == "HISTORY GET CLIENT_ID")
         return "249-" + QByteArray::number(client.numero) + "\r\n249 OK CLIENT ID SENT";

@@ -24,7 +24,10 @@ class DemonParoleFactice {
 public:
     struct Phrase {
         int numero = 0;
-        QByteArray texte; // as sent, lines joined by "\r\n"
+        QByteArray texte;    // as sent, lines joined by "\r\n"
+        QByteArray priorite; // "MESSAGE", "PROGRESS"…
+        bool finie = false;
+        bool annulee = false;
     };
 
     explicit DemonParoleFactice(const QString& chemin);
@@ -35,6 +38,10 @@ public:
     QByteArray adresse() const;
     QList<Phrase> phrases() const;
     QList<QByteArray> textes() const;
+    // What the daemon still means to say: sentences neither ended nor cancelled. As
+    // speech-dispatcher does, a client's cancel drops its sentences but keeps the last one sent
+    // at PROGRESS, said later.
+    QList<QByteArray> aDire() const;
     // The BEGIN and END notices of one sentence, to the client that sent it.
     void commencer(int numero);
     void finir(int numero);

@@ -111,6 +111,45 @@ QStringList EnregistreurAccessibilite::lignesNommees(QObject* liste, qsizetype d
     return noms;
 }
 
+namespace {
+void textesLibres(QAccessibleInterface* interface, const QString& nomRacine, QStringList& textes) {
+    static const QList<QAccessible::Role> sautes{QAccessible::ComboBox,  QAccessible::List,    QAccessible::MenuBar,
+                                                 QAccessible::PopupMenu, QAccessible::Table,   QAccessible::Tree,
+                                                 QAccessible::ScrollBar, QAccessible::Splitter};
+    for (int i = 0; i < interface->childCount(); ++i) {
+        QAccessibleInterface* enfant = interface->child(i);
+        if (!enfant || enfant->state().invisible || sautes.contains(enfant->role()))
+            continue;
+        if (enfant->role() == QAccessible::StaticText && enfant->relations().isEmpty()) {
+            const QString texte = enfant->text(QAccessible::Name);
+            const QString nomParent = interface->text(QAccessible::Name);
+            if (!texte.isEmpty() && texte != nomRacine && texte != nomParent &&
+                texte.split(QLatin1Char(' '), Qt::SkipEmptyParts).size() >= 3 && !nomRacine.contains(texte) &&
+                !textes.contains(texte))
+                textes << texte;
+        }
+        textesLibres(enfant, nomRacine, textes);
+    }
+}
+} // namespace
+
+QStringList EnregistreurAccessibilite::lectureFenetre(QWidget* fenetre) {
+    QAccessibleInterface* interface = QAccessible::queryAccessibleInterface(fenetre);
+    if (!interface)
+        return {};
+    const QString nom = interface->text(QAccessible::Name);
+    QStringList lecture{nom};
+    QStringList textes;
+    textesLibres(interface, nom, textes);
+    // The description stands in for loose texts when there are none; else it follows them, as it
+    // follows every object read.
+    lecture << textes;
+    const QString description = interface->text(QAccessible::Description);
+    if (!description.isEmpty() && description != nom)
+        lecture << description;
+    return lecture;
+}
+
 QString EnregistreurAccessibilite::decrire(const EvenementAccessible& e) {
     QString type;
     switch (e.type) {

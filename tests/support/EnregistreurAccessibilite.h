@@ -35,6 +35,10 @@ public:
     static void vider();
     // The rows of `liste` that focus events named since `debut`, by their accessible names, in order.
     static QStringList lignesNommees(QObject* liste, qsizetype debut);
+    // What the screen reader says of `fenetre` when it opens, as Orca 43 reads a dialog: its name,
+    // its loose texts (labels tied to no control, shown, not repeating the name) of three words
+    // or more, then its description.
+    static QStringList lectureFenetre(QWidget* fenetre);
     // One readable line for problem reports.
     static QString decrire(const EvenementAccessible& evenement);
 };

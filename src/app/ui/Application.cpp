@@ -306,10 +306,15 @@ void Application::ouvrirGuide() {
     const bool accueilVisible = m_accueil && m_accueil->fenetre()->isVisible();
     const bool outilVisible = visible(navigateur.get()) || visible(calculatrice.get()) || visible(telechargeur.get()) ||
                               visible(programmeTV.get());
+    const QPointer<QWidget> devant = QApplication::activeWindow();
     QPointer<Application> moi(this);
     afficherGuide();
-    if (moi && !m_quitterDemande && accueilVisible && !outilVisible)
+    if (!moi || m_quitterDemande)
+        return;
+    if (accueilVisible && !outilVisible)
         accueil()->afficher();
+    else if (devant && devant->isVisible())
+        devant->activateWindow(); // the keyboard goes back where it was, whatever the window manager does
 }
 
 void Application::ouvrirAccueil() {
@@ -526,8 +531,20 @@ bool Application::actionPermise(const QString& action) const {
                                    QStringLiteral("calcCopier"),      QStringLiteral("calcFonctions"),
                                    QStringLiteral("calcEnregistres"), QStringLiteral("calcVider"),
                                    QStringLiteral("calcDossier")};
+    // What acts where the user already is, showing no other window: all that stays while a modal
+    // window (the manual, a dialog, a checklist) holds the keyboard, so that only it is heard.
+    static const QStringList kSurPlace{QStringLiteral("terminate"),      QStringLiteral("hide"),
+                                       QStringLiteral("undo"),           QStringLiteral("cut"),
+                                       QStringLiteral("copy"),           QStringLiteral("paste"),
+                                       QStringLiteral("selectAll"),      QStringLiteral("performMiniaturize"),
+                                       QStringLiteral("performZoom"),    QStringLiteral("basculerPleinEcran"),
+                                       QStringLiteral("radioArreter"),   QStringLiteral("radioPause"),
+                                       QStringLiteral("radioPlusFort"),  QStringLiteral("radioMoinsFort"),
+                                       QStringLiteral("podcastAvancer"), QStringLiteral("podcastReculer")};
     if (action.isEmpty())
         return true;
+    if (QApplication::activeModalWidget() && !kSurPlace.contains(action))
+        return false;
     if (kSiteChoisi.contains(action))
         return devant(navigateur.get()) && navigateur->siteSelectionne();
     if (action == QLatin1String("clearSearch"))

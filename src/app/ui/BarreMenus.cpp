@@ -41,9 +41,12 @@ void listerFenetres(QMenu* menu) {
     for (QAction* action : menu->actions())
         if (action->property(kProprieteFenetreListee).toBool())
             delete action;
+    // Behind a modal window the others cannot be reached: only it is listed then.
+    const QWidget* modal = QApplication::activeModalWidget();
     QList<QWidget*> fenetres;
     for (QWidget* fenetre : QApplication::topLevelWidgets())
-        if (fenetre->isVisible() && fenetre->windowType() == Qt::Window && !fenetre->windowTitle().isEmpty())
+        if (fenetre->isVisible() && fenetre->windowType() == Qt::Window && !fenetre->windowTitle().isEmpty() &&
+            (!modal || fenetre == modal))
             fenetres << fenetre;
     if (fenetres.isEmpty())
         return;

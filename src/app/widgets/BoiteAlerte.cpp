@@ -31,8 +31,12 @@ BoiteAlerte::BoiteAlerte(const QString& titre, const QString& texte, QWidget* pa
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(titre);
     setModal(true);
-    // The text is a label of the dialog, which the screen reader reads: no description repeating it.
     setAccessibleName(titre);
+    // The screen reader reads a dialog's loose texts only from three words on (Orca), then its
+    // description: a shorter text ("Recommencez.") would go unheard, so it is the description;
+    // a longer one, read as a text, is not repeated there.
+    if (texte.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts).size() < 3)
+        setAccessibleDescription(texte);
 
     auto* disposition = new QVBoxLayout(this);
     disposition->setContentsMargins(20, 20, 20, 16);

@@ -4,11 +4,25 @@
 #include "app/Traduction.h"
 #include "app/widgets/BoutonClavier.h"
 #include "app/widgets/KeyTableView.h"
+#include "platform/LecteurEcran.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QVBoxLayout>
+
+namespace {
+// Long enough for the screen reader to have taken the dialog and its starting row (Orca queues
+// them up to about a second after they are shown, later on a busy machine), so that they come
+// before the instruction and a key cuts only it. Its reading lasts longer than this wait: the
+// instruction, queued behind it, starts no later for it.
+constexpr int kDelaiConsigneMs = 2000;
+
+QString consigne() {
+    return traduire("Réinitialiser les préférences. Espace ou Entrée coche une ligne. Pour valider : la dernière ligne "
+                    "de la liste, ou le bouton Réinitialiser les éléments cochés, avec Tabulation.");
+}
+} // namespace
 
 ChoixReinitialisation::ChoixReinitialisation(const QList<PreferenceCorvelune>& preferences, QWidget* parent)
     : QDialog(parent), m_preferences(preferences) {
@@ -64,6 +78,13 @@ ChoixReinitialisation::ChoixReinitialisation(const QList<PreferenceCorvelune>& p
     QWidget::setTabOrder(m_boutonAnnuler, m_table);
 
     remplir(m_preferences.isEmpty() ? 0 : 1);
+
+    m_consigne.setSingleShot(true);
+    m_consigne.setInterval(kDelaiConsigneMs);
+    connect(&m_consigne, &QTimer::timeout, this, [this] {
+        if (isVisible())
+            annoncer(consigne());
+    });
 }
 
 void ChoixReinitialisation::remplir(int ligne) {
@@ -85,6 +106,8 @@ void ChoixReinitialisation::remplir(int ligne) {
 
 bool ChoixReinitialisation::eventFilter(QObject* objet, QEvent* evenement) {
     if (objet == m_table && evenement->type() == QEvent::KeyPress) {
+        // A key pressed before the instruction began means the user is on their way: it is not said.
+        m_consigne.stop();
         const int touche = static_cast<QKeyEvent*>(evenement)->key();
         if (touche == Qt::Key_Space) {
             basculer();
@@ -181,8 +204,13 @@ std::optional<QList<PreferenceCorvelune>> ChoixReinitialisation::executer() {
     raise();
     activateWindow();
     m_table->setFocus(Qt::ActiveWindowFocusReason);
-    annoncer(traduire("Réinitialiser les préférences. Espace ou Entrée coche une ligne. Pour valider : la dernière "
-                      "ligne de la liste, ou le bouton Réinitialiser les éléments cochés, avec Tabulation."));
+    // Said at once, the instruction would hold back the screen reader's reading of the dialog and
+    // of the row the list starts on, and a key pressed meanwhile would drop that reading.
+    if (LecteurEcran::actif())
+        m_consigne.start();
+    else
+        annoncer(consigne());
     exec();
+    m_consigne.stop();
     return m_resultat;
 }

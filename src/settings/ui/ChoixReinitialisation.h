@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QList>
 #include <QSet>
+#include <QTimer>
 
 #include <optional>
 
@@ -50,4 +51,6 @@ private:
     QPushButton* m_boutonAnnuler = nullptr;
     QPushButton* m_boutonReinitialiser = nullptr;
     std::optional<QList<PreferenceCorvelune>> m_resultat;
+    // The instruction, said once the screen reader has read the dialog and its starting row.
+    QTimer m_consigne;
 };
