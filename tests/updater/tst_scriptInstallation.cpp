@@ -5,6 +5,7 @@
 // leaves a whole program at the usual place, with the old copy kept until the new one has started.
 #include "OutilsMiseAJour.h"
 #include "support/EnvironnementTest.h"
+#include "updater/EmplacementProgramme.h"
 #include "updater/ScriptInstallation.h"
 #include "updater/ui/MiseAJour.h"
 
@@ -172,6 +173,44 @@ private slots:
         QCOMPARE(QDir(m_bac).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 4);
     }
 
+    // The real program as the new version: it removes its mark once its first window (here the
+    // first-launch language question) has been announced, not before, and the script keeps it.
+    void programmeReel() {
+        const QString identifiant = QStringLiteral(CORVELUNE_IDENTIFIANT);
+        installerProgramme(m_ancienne, QStringLiteral("1.0"), identifiant, programme("ancienne"));
+        const QString reel = installerProgramme(m_nouvelle, QStringLiteral("1.1"), identifiant);
+        QFile::remove(reel);
+        // The same file under an install's layout; a copy only across file systems.
+        if (::link(CORVELUNE_PROGRAMME, QFile::encodeName(reel).constData()) != 0)
+            QVERIFY(QFile::copy(QStringLiteral(CORVELUNE_PROGRAMME), reel));
+        const QString annonces = m_bac + QStringLiteral("/annonces");
+        QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
+        environnement.insert(QStringLiteral("CORVELUNE_ANNONCES"), annonces);
+        environnement.insert(QStringLiteral("CORVELUNE_SANS_ECRAN_DEMARRAGE"), QStringLiteral("1"));
+        environnement.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environnement.insert(QStringLiteral("SPEECHD_ADDRESS"),
+                             QStringLiteral("unix_socket:") + m_bac + QStringLiteral("/aucun/speechd.sock"));
+        m_delais.preuveMs = 30000;
+
+        QProcess shell;
+        shell.setProcessEnvironment(environnement);
+        shell.setChildProcessModifier([] { ::setpgid(0, 0); });
+        shell.start(QStringLiteral("/bin/sh"), {ecrireScript(999999999)});
+        QVERIFY(shell.waitForStarted());
+        const auto groupe = pid_t(shell.processId());
+        const bool fini = shell.waitForFinished(40000);
+        const QByteArray dit = lire(annonces);
+        // The program goes on with its question open: it ends through its own quit path.
+        ::kill(-groupe, SIGTERM);
+        QVERIFY(fini);
+        QVERIFY2(dit.contains("Choose your language"), dit.constData());
+        QCOMPARE(EmplacementProgramme::lireManifeste(m_ancienne)->version, QStringLiteral("1.1"));
+        QVERIFY(!QFileInfo::exists(m_ancienne + QLatin1Char('/') + kMarque));
+        QVERIFY(!QFileInfo::exists(m_sauvegarde));
+        QVERIFY(!QFileInfo::exists(m_temporaire));
+        QVERIFY(!QFileInfo::exists(journal())); // the old one never came back
+    }
+
     // What an earlier, cut update left: a backup beside a copy that has started is stale and
     // goes; beside a copy that has not started yet it is all there is to go back to, so it
     // stays and nothing is installed. A missing new folder leaves the old one as it was.
@@ -237,6 +276,7 @@ private slots:
         shell.setChildProcessModifier([] { ::setpgid(0, 0); });
         shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-x"), ecrireScript(999999999)});
         QVERIFY(shell.waitForStarted());
+        const auto groupe = pid_t(shell.processId());
         int vues = 0;
         QByteArray trace;
         while (vues < fois && shell.waitForReadyRead(10000)) {
@@ -244,7 +284,7 @@ private slots:
             vues = int(trace.count(etape.toUtf8()));
         }
         QCOMPARE(vues, fois);
-        ::kill(-pid_t(shell.processId()), SIGKILL);
+        ::kill(-groupe, SIGKILL);
         QVERIFY(shell.waitForFinished(5000));
 
         const auto enPlace = contenu(m_ancienne);
