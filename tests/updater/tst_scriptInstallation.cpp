@@ -50,7 +50,7 @@ class TestScriptInstallation : public QObject {
     QString m_sauvegarde;
     QMap<QString, QByteArray> m_copieAncienne;
     QMap<QString, QByteArray> m_copieNouvelle;
-    ScriptInstallation::Delais m_delais{3000, 600};
+    ScriptInstallation::Delais m_delais;
 
     QString journal() const { return m_bac + QStringLiteral("/journal"); }
 
@@ -95,6 +95,7 @@ private slots:
         m_temporaire = m_bac + QStringLiteral("/.corvelune-mise-a-jour-abc123");
         m_nouvelle = m_temporaire + QStringLiteral("/contenu/corvelune");
         m_sauvegarde = m_ancienne + QStringLiteral(".ancienne-version");
+        m_delais = {3000, 600};
     }
 
     void citer_data() {
