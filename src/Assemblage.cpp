@@ -147,6 +147,7 @@ void Assemblage::relierMiseAJour() {
         };
         return miseAJour;
     };
+    app.surPremiereFenetre = [] { MiseAJour::confirmerDemarrage(ParametresMiseAJour::parDefaut()); };
 }
 
 LecteurRadio& Assemblage::lecteurRadio() {

@@ -10,6 +10,7 @@
 #include "app/widgets/StyleCorvelune.h"
 #include "platform/AnnonceurSpeechDispatcher.h"
 #include "platform/VerrouInstance.h"
+#include "updater/ScriptInstallation.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -59,6 +60,9 @@ int main(int argc, char* argv[]) {
         std::printf("corvelune %s\n", versionProgramme().toUtf8().constData());
         return 0;
     }
+    // The install script's swap of two folders, done by the program that ran here before.
+    if (argc == 4 && std::strcmp(argv[1], ScriptInstallation::kArgumentEchange) == 0)
+        return ScriptInstallation::echangerDossiers(argv[2], argv[3]);
     QApplication application(argc, argv);
     // Only the program's own quit path ends it (it stops the players first).
     QApplication::setQuitOnLastWindowClosed(false);

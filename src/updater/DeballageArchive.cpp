@@ -40,7 +40,7 @@ std::optional<QString> verifierEntree(const Entree& entree) {
     return chemin;
 }
 
-Resultat deballer(const QString& archive, const QString& destination, const Limites& limites) {
+Resultat deballer(const QString& archive, const QString& destination, const Limites& limites, int* erreur) {
     // Through its real path, so that the symlink check below only ever sees our own folders.
     const QString racine = QFileInfo(destination).canonicalFilePath();
     if (racine.isEmpty() || !QFileInfo(racine).isDir())
@@ -53,6 +53,15 @@ Resultat deballer(const QString& archive, const QString& destination, const Limi
     archive_read_support_format_zip(lecture.get());
     // Entry names are checked above (relative, no "..", one top folder) before the folder is put
     // in front of them; libarchive then also refuses ".." and any path through a symlink.
+    // A write the system refused is told with its reason; libarchive's own refusals carry none.
+    const auto ecritureRefusee = [&] {
+        const int numero = archive_errno(ecriture.get());
+        if (numero <= 0)
+            return Resultat::Refusee;
+        if (erreur)
+            *erreur = numero;
+        return Resultat::Ecriture;
+    };
     archive_write_disk_set_options(ecriture.get(), ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_SYMLINKS |
                                                        ARCHIVE_EXTRACT_PERM);
     if (archive_read_open_filename(lecture.get(), QFile::encodeName(archive).constData(), 64 * 1024) != ARCHIVE_OK)
@@ -80,7 +89,7 @@ Resultat deballer(const QString& archive, const QString& destination, const Limi
         archive_entry_set_uid(entree, 0);
         archive_entry_set_gid(entree, 0);
         if (archive_write_header(ecriture.get(), entree) < ARCHIVE_WARN)
-            return Resultat::Refusee;
+            return ecritureRefusee();
         if (!dossier) {
             const void* bloc = nullptr;
             size_t taille = 0;
@@ -92,15 +101,16 @@ Resultat deballer(const QString& archive, const QString& destination, const Limi
                 if (lu != ARCHIVE_OK)
                     return Resultat::Refusee;
                 ecrits += qint64(taille);
-                if (ecrits > limites.octetsMax ||
-                    archive_write_data_block(ecriture.get(), bloc, taille, position) != ARCHIVE_OK)
+                if (ecrits > limites.octetsMax)
                     return Resultat::Refusee;
+                if (archive_write_data_block(ecriture.get(), bloc, taille, position) != ARCHIVE_OK)
+                    return ecritureRefusee();
             }
         }
         if (archive_write_finish_entry(ecriture.get()) < ARCHIVE_WARN)
-            return Resultat::Refusee;
+            return ecritureRefusee();
     }
-    return archive_write_close(ecriture.get()) >= ARCHIVE_WARN ? Resultat::Deballee : Resultat::Refusee;
+    return archive_write_close(ecriture.get()) >= ARCHIVE_WARN ? Resultat::Deballee : ecritureRefusee();
 }
 
 } // namespace DeballageArchive

@@ -30,9 +30,11 @@ std::optional<QString> verifierEntree(const Entree& entree);
 enum class Resultat {
     Deballee,
     Impossible, // the archive cannot be opened at all
-    Refusee     // an entry, the limits or a write refused it (what was written stays in `destination`)
+    Refusee,    // an entry or the limits refused it (what was written stays in `destination`)
+    Ecriture    // the system refused a write (a full disk…): its errno is in `erreur`
 };
 
 // Every entry written under `destination` (an existing folder), or why not.
-Resultat deballer(const QString& archive, const QString& destination, const Limites& limites = {});
+Resultat deballer(const QString& archive, const QString& destination, const Limites& limites = {},
+                  int* erreur = nullptr);
 } // namespace DeballageArchive

@@ -1,5 +1,6 @@
 #include "updater/InstallationMiseAJour.h"
 
+#include "app/ErreurSysteme.h"
 #include "app/Traduction.h"
 #include "updater/DossierTemporaire.h"
 #include "updater/EmplacementProgramme.h"
@@ -11,10 +12,16 @@
 #include <QFutureWatcher>
 #include <QtConcurrent>
 
+#include <cerrno>
+
 #include <sys/stat.h>
 
 namespace {
-enum class Verification { Conforme, Impossible, Incomplete, NeDemarrePas };
+enum class Verification { Conforme, Impossible, Ecriture, Incomplete, NeDemarrePas };
+struct Bilan {
+    Verification verification;
+    int erreur = 0; // the system's errno of a refused write
+};
 
 QString messageTelechargement(TelechargementArchive::Resultat resultat) {
     switch (resultat) {
@@ -69,41 +76,51 @@ void InstallationMiseAJour::verifierPuisDeballer(const AnnonceMiseAJour& annonce
                                                  const QString& ancienne, const QString& identifiant) {
     const DeballageArchive::Limites bornes = limites;
     const int delaiEssai = delaiEssaiMs;
-    auto travail = [annonce, temporaire, ancienne, identifiant, bornes, delaiEssai] {
+    auto travail = [annonce, temporaire, ancienne, identifiant, bornes, delaiEssai]() -> Bilan {
         const QString archive = temporaire + QStringLiteral("/mise-a-jour.zip");
         const QString contenu = temporaire + QStringLiteral("/contenu");
         if (::mkdir(QFile::encodeName(contenu).constData(), 0700) != 0)
-            return Verification::Impossible;
-        const auto deballage = DeballageArchive::deballer(archive, contenu, bornes);
+            return {Verification::Ecriture, errno};
+        int erreur = 0;
+        const auto deballage = DeballageArchive::deballer(archive, contenu, bornes, &erreur);
         QFile::remove(archive);
         if (deballage == DeballageArchive::Resultat::Impossible)
-            return Verification::Impossible;
+            return {Verification::Impossible};
+        // A full disk is no fault of the update: said as such, it is not called incomplete.
+        if (deballage == DeballageArchive::Resultat::Ecriture)
+            return {Verification::Ecriture, erreur};
         const QString nouvelle = contenu + QStringLiteral("/corvelune");
         if (deballage != DeballageArchive::Resultat::Deballee ||
             !EmplacementProgramme::contenuConforme(nouvelle, annonce.version, identifiant))
-            return Verification::Incomplete;
+            return {Verification::Incomplete};
         // The new folder takes the old one's place and must go on updating itself: it keeps the
         // installer's mark when its archive does not carry one.
         const QString marqueur = QLatin1Char('/') + QLatin1String(EmplacementProgramme::kMarqueur);
         if (!QFileInfo::exists(nouvelle + marqueur))
             QFile::copy(ancienne + marqueur, nouvelle + marqueur);
         if (!EmplacementProgramme::seulementLeProgramme(nouvelle))
-            return Verification::Incomplete;
+            return {Verification::Incomplete};
         // Nothing else proves that it runs on this machine: the script would swap in a program
         // that cannot start.
         if (!EmplacementProgramme::demarreIci(nouvelle, annonce.version, delaiEssai))
-            return Verification::NeDemarrePas;
-        return Verification::Conforme;
+            return {Verification::NeDemarrePas};
+        return {Verification::Conforme};
     };
-    auto* observateur = new QFutureWatcher<Verification>(this);
-    connect(observateur, &QFutureWatcher<Verification>::finished, this, [this, observateur, temporaire] {
+    auto* observateur = new QFutureWatcher<Bilan>(this);
+    connect(observateur, &QFutureWatcher<Bilan>::finished, this, [this, observateur, temporaire] {
         observateur->deleteLater();
-        switch (observateur->result()) {
+        const Bilan bilan = observateur->result();
+        switch (bilan.verification) {
         case Verification::Conforme:
             conclure(QString(), temporaire, temporaire + QStringLiteral("/contenu/corvelune"));
             return;
         case Verification::Impossible:
             conclure(traduire("La mise à jour n’a pas pu être décompressée."), temporaire);
+            return;
+        case Verification::Ecriture:
+            conclure(traduire("La mise à jour n’a pas pu être décompressée.") + QLatin1Char(' ') +
+                         phraseErreurSysteme(bilan.erreur),
+                     temporaire);
             return;
         case Verification::Incomplete:
             conclure(traduire("La mise à jour est incomplète. Elle n’a pas été installée."), temporaire);

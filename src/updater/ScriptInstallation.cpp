@@ -1,8 +1,27 @@
 #include "updater/ScriptInstallation.h"
 
+#include "updater/DossierTemporaire.h"
+#include "updater/EmplacementProgramme.h"
+
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <fcntl.h>
+
 namespace ScriptInstallation {
+
+namespace {
+// The script polls every 0.2 s.
+int pas(int ms) {
+    return qMax(1, (ms + 199) / 200);
+}
+} // namespace
 
 QString citer(const QString& chemin) {
     QString resultat = chemin;
@@ -10,39 +29,98 @@ QString citer(const QString& chemin) {
     return QLatin1Char('\'') + resultat + QLatin1Char('\'');
 }
 
-QString texte(qint64 pid, const QString& ancienne, const QString& nouvelle, const QString& temporaire) {
+QString texte(qint64 pid, const QString& ancienne, const QString& nouvelle, const QString& temporaire,
+              const Delais& delais) {
     const QString nonDemarree = QString::fromLatin1(kArgumentNonDemarree);
+    const QString echanger = QStringLiteral("/bin/corvelune\" ") + QString::fromLatin1(kArgumentEchange) +
+                             QStringLiteral(" \"$ANCIENNE\" \"$SAUVEGARDE\" >/dev/null 2>&1");
     const QStringList lignes{
         QStringLiteral("#!/bin/sh"),
         QStringLiteral("while kill -0 %1 2>/dev/null; do sleep 0.3; done").arg(pid),
         QStringLiteral("ANCIENNE=") + citer(ancienne),
         QStringLiteral("NOUVELLE=") + citer(nouvelle),
-        QStringLiteral("rm -rf \"$ANCIENNE.ancienne-version\""),
-        QStringLiteral("if mv \"$ANCIENNE\" \"$ANCIENNE.ancienne-version\"; then"),
-        QStringLiteral("  if mv \"$NOUVELLE\" \"$ANCIENNE\"; then"),
-        QStringLiteral("    nohup \"$ANCIENNE/bin/corvelune\" >/dev/null 2>&1 &"),
-        // The backup stays until the new program has shown that it starts.
-        QStringLiteral("    PROGRAMME=$!"),
-        QStringLiteral("    ESSAIS=0"),
-        QStringLiteral("    while kill -0 \"$PROGRAMME\" 2>/dev/null && [ \"$ESSAIS\" -lt 34 ]; do"),
-        QStringLiteral("      sleep 0.3; ESSAIS=$((ESSAIS + 1))"),
-        QStringLiteral("    done"),
-        QStringLiteral("    if kill -0 \"$PROGRAMME\" 2>/dev/null || wait \"$PROGRAMME\"; then"),
-        QStringLiteral("      rm -rf \"$ANCIENNE.ancienne-version\""),
-        QStringLiteral("    else"),
-        QStringLiteral("      rm -rf \"$ANCIENNE\""),
-        QStringLiteral("      mv \"$ANCIENNE.ancienne-version\" \"$ANCIENNE\""),
-        QStringLiteral("      nohup \"$ANCIENNE/bin/corvelune\" ") + nonDemarree + QStringLiteral(" >/dev/null 2>&1 &"),
-        QStringLiteral("    fi"),
-        QStringLiteral("    rm -rf ") + citer(temporaire),
-        QStringLiteral("    exit 0"),
-        QStringLiteral("  fi"),
-        QStringLiteral("  mv \"$ANCIENNE.ancienne-version\" \"$ANCIENNE\""),
+        QStringLiteral("TEMPORAIRE=") + citer(temporaire),
+        QStringLiteral("SAUVEGARDE=\"$ANCIENNE") + QString::fromLatin1(kSuffixeSauvegarde) + QLatin1Char('"'),
+        QStringLiteral("MARQUE=") + QString::fromLatin1(kMarqueNonDemarree),
+        QStringLiteral("demarrer() { \"$ANCIENNE/bin/corvelune\" \"$@\" </dev/null >/dev/null 2>&1 & }"),
+        QStringLiteral("finir() { rm -rf \"$TEMPORAIRE\"; exit 0; }"),
+        // A copy in place that has not shown that it starts keeps its backup: nothing is installed.
+        QStringLiteral("if [ -e \"$ANCIENNE/$MARQUE\" ]; then demarrer; finir; fi"),
+        // Checked again at the last moment: nothing is moved that holds more than the program.
+        QStringLiteral("if ! ") + EmplacementProgramme::conditionShell(QStringLiteral("ANCIENNE")) +
+            QStringLiteral("; then demarrer; finir; fi"),
+        QStringLiteral("rm -rf \"$SAUVEGARDE\""),
+        QStringLiteral(
+            "if ! true >\"$NOUVELLE/$MARQUE\" || ! mv -T \"$NOUVELLE\" \"$SAUVEGARDE\"; then demarrer; finir; fi"),
+        QStringLiteral("\"$ANCIENNE") + echanger,
+        // Where the mark is tells whether the folders swapped, whatever the exchange answered.
+        QStringLiteral("if [ ! -e \"$ANCIENNE/$MARQUE\" ]; then"),
+        QStringLiteral("  [ -e \"$SAUVEGARDE/$MARQUE\" ] && rm -rf \"$SAUVEGARDE\""),
+        QStringLiteral("  demarrer; finir"),
         QStringLiteral("fi"),
-        QStringLiteral("nohup \"$ANCIENNE/bin/corvelune\" >/dev/null 2>&1 &"),
-        QStringLiteral("rm -rf ") + citer(temporaire),
+        QStringLiteral("demarrer"),
+        QStringLiteral("PROGRAMME=$!"),
+        QStringLiteral("ESSAIS=0"),
+        QStringLiteral("while [ -e \"$ANCIENNE/$MARQUE\" ] && [ \"$ESSAIS\" -lt %1 ]; do").arg(pas(delais.preuveMs)),
+        QStringLiteral("  if [ -n \"$PROGRAMME\" ] && ! kill -0 \"$PROGRAMME\" 2>/dev/null; then"),
+        QStringLiteral("    wait \"$PROGRAMME\"; STATUT=$?; PROGRAMME="),
+        // 0: it handed over to another instance; 1: another instance holds the lock (one the
+        // user opened meanwhile). Either may still prove the start; anything else is a failure.
+        QStringLiteral("    [ \"$STATUT\" -gt 1 ] && break"),
+        QStringLiteral("  fi"),
+        QStringLiteral("  sleep 0.2; ESSAIS=$((ESSAIS + 1))"),
+        QStringLiteral("done"),
+        QStringLiteral("ARRETE="),
+        QStringLiteral("if [ -e \"$ANCIENNE/$MARQUE\" ] && [ -n \"$PROGRAMME\" ]; then"),
+        QStringLiteral("  kill \"$PROGRAMME\" 2>/dev/null; ESSAIS=0"),
+        QStringLiteral("  while kill -0 \"$PROGRAMME\" 2>/dev/null && [ \"$ESSAIS\" -lt %1 ]; do")
+            .arg(pas(delais.arretMs)),
+        QStringLiteral("    sleep 0.2; ESSAIS=$((ESSAIS + 1))"),
+        QStringLiteral("  done"),
+        QStringLiteral("  kill -9 \"$PROGRAMME\" 2>/dev/null; wait \"$PROGRAMME\"; ARRETE=1"),
+        QStringLiteral("fi"),
+        QStringLiteral("if [ -e \"$ANCIENNE/$MARQUE\" ]; then"),
+        QStringLiteral("  \"$SAUVEGARDE") + echanger,
+        QStringLiteral("  if [ -e \"$ANCIENNE/$MARQUE\" ]; then"),
+        QStringLiteral("    \"$SAUVEGARDE/bin/corvelune\" ") + nonDemarree +
+            QStringLiteral(" </dev/null >/dev/null 2>&1 &"),
+        QStringLiteral("  else"),
+        QStringLiteral("    [ -e \"$SAUVEGARDE/$MARQUE\" ] && rm -rf \"$SAUVEGARDE\""),
+        QStringLiteral("    demarrer ") + nonDemarree,
+        QStringLiteral("  fi"),
+        QStringLiteral("  finir"),
+        QStringLiteral("fi"),
+        // Proven, though possibly at the very moment it was being stopped: started again then.
+        QStringLiteral("[ -n \"$ARRETE\" ] && demarrer"),
+        QStringLiteral("rm -rf \"$SAUVEGARDE\""),
+        QStringLiteral("finir"),
     };
-    return lignes.join(QLatin1Char('\n'));
+    return lignes.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+int echangerDossiers(const char* premier, const char* second) {
+    if (::renameat2(AT_FDCWD, premier, AT_FDCWD, second, RENAME_EXCHANGE) == 0)
+        return 0;
+    const int erreur = errno;
+    if (erreur != EINVAL && erreur != ENOSYS && erreur != EOPNOTSUPP) {
+        std::fprintf(stderr, "%s\n", std::strerror(erreur));
+        return 1;
+    }
+    // A file system without the exchange (some network shares): three renames, put back when
+    // the second one fails.
+    const std::string passage = std::string(second) + ".echange";
+    if (std::rename(premier, passage.c_str()) != 0)
+        return 1;
+    if (std::rename(second, premier) != 0) {
+        std::rename(passage.c_str(), premier);
+        return 1;
+    }
+    return std::rename(passage.c_str(), second) == 0 ? 0 : 1;
+}
+
+void confirmerDemarrage(const QString& dossier) {
+    QFile::remove(dossier + QLatin1Char('/') + QLatin1String(kMarqueNonDemarree));
+    DossierTemporaire::nettoyerRestes(QFileInfo(dossier).absolutePath());
 }
 
 } // namespace ScriptInstallation

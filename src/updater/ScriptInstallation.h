@@ -3,18 +3,42 @@
 #include <QString>
 
 // The script that swaps the install folder once the program has quit, then starts it again.
-// It waits for the process `pid` to end; moves `ancienne` aside to "<ancienne>.ancienne-version"
-// and moves `nouvelle` in its place (putting the old one back when that fails); starts
-// "<ancienne>/bin/corvelune" and keeps the backup until the new program has started: still
-// running after about ten seconds, or ended with status 0. When it ends sooner with another
-// status, the old folder goes back in place and is started with `kArgumentNonDemarree`.
-// Last it removes the backup and `temporaire`, the folder it lives in. It touches no other
-// path. POSIX sh.
+// POSIX sh; it touches no path but the install folder, its backup and `temporaire`.
+//
+// It waits for the process `pid` to end, marks the new folder as not yet started, moves it to
+// "<ancienne>.ancienne-version", then exchanges that folder and `ancienne` in one step (the old
+// program does the exchange: it is the one known to run here), so that the usual place is never
+// empty, even when the script is killed. The new program proves its start by removing the mark
+// once it has announced its first window (`confirmerDemarrage`). Until then the old folder stays
+// beside it as the backup; when the proof does not come in time, or the new program ends in
+// error, it is stopped, the old folder is exchanged back and started with
+// `kArgumentNonDemarree`. A copy in place that has not proven its own start keeps its backup:
+// the script then installs nothing.
 namespace ScriptInstallation {
 // Tells the version put back that the new one did not start, so that it says so.
 inline constexpr char kArgumentNonDemarree[] = "--mise-a-jour-non-demarree";
+// "corvelune --echanger-dossiers A B": the two folders swap names in one step.
+inline constexpr char kArgumentEchange[] = "--echanger-dossiers";
+// In an install folder: this copy has not yet shown that it starts.
+inline constexpr char kMarqueNonDemarree[] = ".demarrage-a-confirmer";
+inline constexpr char kSuffixeSauvegarde[] = ".ancienne-version";
 
-QString texte(qint64 pid, const QString& ancienne, const QString& nouvelle, const QString& temporaire);
+struct Delais {
+    int preuveMs = 40000; // for the new program to announce its first window (the start-up screen takes 4 s)
+    int arretMs = 3000;   // for a program that did not start to quit once asked, before it is killed
+};
+
+QString texte(qint64 pid, const QString& ancienne, const QString& nouvelle, const QString& temporaire,
+              const Delais& delais = {});
 // A path as one single-quoted word of sh: each quote inside becomes '\''.
 QString citer(const QString& chemin);
+
+// The exchange of `kArgumentEchange`, run by the program before anything else: 0 when the two
+// folders swapped, 1 when nothing moved.
+int echangerDossiers(const char* premier, const char* second);
+
+// Called once the program has announced its first window: the copy installed at `dossier`
+// has started (its mark goes), and the working folders of an interrupted update beside it
+// (partial archive, unpacked copy) are removed. The backup is left to the install script.
+void confirmerDemarrage(const QString& dossier);
 } // namespace ScriptInstallation

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QEventLoop>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -97,19 +98,30 @@ private slots:
     }
 
     // The launch continuation runs its steps in order; a refused unlock ends it before home.
+    // The first window shown, a question of the settings load or else home, is signalled once.
     void suiteDuLancement_data() {
         QTest::addColumn<bool>("deverrouille");
-        QTest::newRow("réglages chargés") << true;
-        QTest::newRow("déverrouillage refusé") << false;
+        QTest::addColumn<bool>("question");
+        QTest::newRow("réglages chargés") << true << false;
+        QTest::newRow("mot de passe demandé") << true << true;
+        QTest::newRow("déverrouillage refusé") << false << true;
     }
     void suiteDuLancement() {
         QFETCH(bool, deverrouille);
+        QFETCH(bool, question);
         BancApplication banc;
         banc.app.demarrerPleinEcran = [&] { banc.journal << QStringLiteral("pleinEcran.demarrer"); };
+        banc.app.surPremiereFenetre = [&] { banc.journal << QStringLiteral("premiereFenetre"); };
         banc.app.chargerConfiguration = [&] {
             // The menu bar is there already while the password is asked.
             banc.journal << (banc.app.menus() ? QStringLiteral("chargerConfiguration avec menus")
                                               : QStringLiteral("chargerConfiguration sans menus"));
+            if (question) { // a dialog's own loop, as the unlock prompt runs it
+                QEventLoop boucle;
+                QTimer::singleShot(50, &boucle, &QEventLoop::quit);
+                boucle.exec();
+                banc.journal << QStringLiteral("question fermée");
+            }
             return deverrouille;
         };
         banc.app.creerSitesProposes = [&] { banc.journal << QStringLiteral("creerSitesProposes"); };
@@ -119,15 +131,19 @@ private slots:
         };
         banc.lancer();
         if (!deverrouille) {
-            QCOMPARE(banc.journal, QStringList({"pleinEcran.demarrer", "reveil.planifier",
-                                                "chargerConfiguration avec menus", "terminer"}));
+            QCOMPARE(banc.journal,
+                     QStringList({"pleinEcran.demarrer", "reveil.planifier", "chargerConfiguration avec menus",
+                                  "premiereFenetre", "question fermée", "terminer"}));
             QVERIFY(!banc.app.accueilExistant() || !banc.app.accueil()->fenetre()->isVisible());
             QVERIFY(annonces().annonces().isEmpty());
             return;
         }
-        QCOMPARE(banc.journal,
-                 QStringList({"pleinEcran.demarrer", "reveil.planifier", "chargerConfiguration avec menus",
-                              "creerSitesProposes", "rafraichirSitesProposes après"}));
+        const QStringList chargement =
+            question ? QStringList{"chargerConfiguration avec menus", "premiereFenetre", "question fermée",
+                                   "creerSitesProposes"}
+                     : QStringList{"chargerConfiguration avec menus", "creerSitesProposes", "premiereFenetre"};
+        QCOMPARE(banc.journal, QStringList({"pleinEcran.demarrer", "reveil.planifier"}) + chargement +
+                                   QStringList{"rafraichirSitesProposes après"});
         QCOMPARE(annonces().annonces(), QStringList{"Accueil de corvelune. Navigateur de sites"});
         // The silent update check, two seconds later, once.
         QVERIFY(!banc.journal.contains(QStringLiteral("miseAJour.silencieuse")));

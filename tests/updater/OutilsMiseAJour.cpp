@@ -22,6 +22,20 @@ void ajouter32(QByteArray& sortie, quint32 valeur) {
     ajouter16(sortie, valeur & 0xffff);
     ajouter16(sortie, valeur >> 16);
 }
+// Raw deflate, as zip entries hold it.
+QByteArray deflation(const QByteArray& donnees) {
+    z_stream flux = {};
+    deflateInit2(&flux, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    QByteArray sortie(int(deflateBound(&flux, uLong(donnees.size()))), '\0');
+    flux.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(donnees.constData()));
+    flux.avail_in = uInt(donnees.size());
+    flux.next_out = reinterpret_cast<Bytef*>(sortie.data());
+    flux.avail_out = uInt(sortie.size());
+    deflate(&flux, Z_FINISH);
+    sortie.resize(qsizetype(flux.total_out));
+    deflateEnd(&flux);
+    return sortie;
+}
 } // namespace
 
 CleTest::CleTest() : m_cle(nullptr, &EVP_PKEY_free) {
@@ -67,29 +81,31 @@ QByteArray archiveZip(const QList<EntreeZip>& entrees) {
     for (const EntreeZip& entree : entrees) {
         const quint32 crc =
             quint32(crc32(0, reinterpret_cast<const Bytef*>(entree.donnees.constData()), uInt(entree.donnees.size())));
+        const QByteArray donnees = entree.compresse ? deflation(entree.donnees) : entree.donnees;
+        const quint32 methode = entree.compresse ? 8 : 0;
         const quint32 position = quint32(sortie.size());
         ajouter32(sortie, 0x04034b50);
-        ajouter16(sortie, 20);   // version needed
-        ajouter16(sortie, 0);    // flags
-        ajouter16(sortie, 0);    // stored
-        ajouter16(sortie, 0);    // time
-        ajouter16(sortie, 0x21); // date: 1980-01-01
+        ajouter16(sortie, 20);      // version needed
+        ajouter16(sortie, 0);       // flags
+        ajouter16(sortie, methode); // stored or deflated
+        ajouter16(sortie, 0);       // time
+        ajouter16(sortie, 0x21);    // date: 1980-01-01
         ajouter32(sortie, crc);
-        ajouter32(sortie, quint32(entree.donnees.size()));
+        ajouter32(sortie, quint32(donnees.size()));
         ajouter32(sortie, quint32(entree.donnees.size()));
         ajouter16(sortie, quint32(entree.nom.size()));
         ajouter16(sortie, 0);
-        sortie += entree.nom + entree.donnees;
+        sortie += entree.nom + donnees;
 
         ajouter32(central, 0x02014b50);
         ajouter16(central, (3 << 8) | 20); // made by Unix
         ajouter16(central, 20);
         ajouter16(central, 0);
-        ajouter16(central, 0);
+        ajouter16(central, methode);
         ajouter16(central, 0);
         ajouter16(central, 0x21);
         ajouter32(central, crc);
-        ajouter32(central, quint32(entree.donnees.size()));
+        ajouter32(central, quint32(donnees.size()));
         ajouter32(central, quint32(entree.donnees.size()));
         ajouter16(central, quint32(entree.nom.size()));
         ajouter16(central, 0); // extra

@@ -26,11 +26,12 @@ private:
 QString annonceSignee(const CleTest& cle, const QStringList& champs,
                       const QString& entete = QStringLiteral("corvelune-mise-a-jour 2"));
 
-// One entry of a hand-made zip (stored, Unix attributes): a folder when the name ends in "/".
+// One entry of a hand-made zip (Unix attributes): a folder when the name ends in "/".
 struct EntreeZip {
     QByteArray nom;
     QByteArray donnees;
     unsigned mode = 0100644; // full st_mode: the kind of entry and its permissions
+    bool compresse = false;  // deflated, else stored
 };
 QByteArray archiveZip(const QList<EntreeZip>& entrees);
 

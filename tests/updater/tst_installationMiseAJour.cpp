@@ -16,6 +16,11 @@
 #include <QFileInfo>
 #include <QSysInfo>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -321,6 +326,65 @@ private slots:
         QVERIFY(maj.enCours());
         QTRY_VERIFY_WITH_TIMEOUT(!maj.enCours(), 20000);
         QCOMPARE(m_serveur->requetes().size(), requetes + 1);
+    }
+
+    // A write the system refuses while unpacking (a full disk; here a file-size limit that the
+    // small archive passes and its unpacked program does not) is said with the system's reason,
+    // not as a broken update; nothing stays and the install is untouched.
+    void ecritureRefusee() {
+        QList<EntreeZip> entrees = entreesProgramme(
+            QStringLiteral("1.1"), kIdentifiant, programmeQuiDemarre(QStringLiteral("1.1")) + QByteArray(1 << 20, '#'));
+        entrees[2].compresse = true;
+        const QByteArray archive = archiveZip(entrees);
+        QVERIFY(archive.size() < 64 * 1024);
+        servir(archive);
+        rlimit avant = {};
+        ::getrlimit(RLIMIT_FSIZE, &avant);
+        const rlimit limite{256 * 1024, avant.rlim_max};
+        const auto signalAvant = std::signal(SIGXFSZ, SIG_IGN);
+        ::setrlimit(RLIMIT_FSIZE, &limite);
+        const QStringList questions = installer(annoncePour(archive));
+        ::setrlimit(RLIMIT_FSIZE, &avant);
+        std::signal(SIGXFSZ, signalAvant);
+        QCOMPARE(questions, QStringList{"informer:Mise à jour non installée"});
+        QCOMPARE(texteAlerte(), QStringLiteral("La mise à jour n’a pas pu être décompressée. ") +
+                                    QString::fromLocal8Bit(std::strerror(EFBIG)) + QLatin1Char('.'));
+        QCOMPARE(arborescence(m_bac), m_avant);
+        QVERIFY(m_scripts.isEmpty());
+    }
+
+    // The first window of a launch: an installed copy drops its mark and what an interrupted
+    // update left beside it (a working folder with its partial archive), but keeps the backup,
+    // which only the install script may remove. Another build touches nothing.
+    void demarrageConfirme() {
+        const QString marque = m_installation + QLatin1Char('/') + ScriptInstallation::kMarqueNonDemarree;
+        const QString sauvegarde = m_installation + ScriptInstallation::kSuffixeSauvegarde;
+        const QString reste = m_bac + QStringLiteral("/.corvelune-mise-a-jour-x1y2z3");
+        QFile(marque).open(QIODevice::WriteOnly);
+        installerProgramme(sauvegarde, QStringLiteral("0.9"), kIdentifiant);
+        QDir().mkpath(reste);
+        QFile partielle(reste + QStringLiteral("/mise-a-jour.zip"));
+        QVERIFY(partielle.open(QIODevice::WriteOnly));
+        partielle.write("PK\3\4 coupé");
+        partielle.close();
+        const QStringList avant = arborescence(m_bac);
+
+        const QString arbre = m_bac + QStringLiteral("/build/src/corvelune");
+        QDir().mkpath(QFileInfo(arbre).absolutePath());
+        QFile::copy(m_installation + QStringLiteral("/bin/corvelune"), arbre);
+        MiseAJour::confirmerDemarrage(parametres(arbre));
+        QStringList attendu = avant;
+        attendu << QStringLiteral("build") << QStringLiteral("build/src") << QStringLiteral("build/src/corvelune");
+        attendu.sort();
+        QCOMPARE(arborescence(m_bac), attendu);
+
+        MiseAJour::confirmerDemarrage(parametres(m_installation + QStringLiteral("/bin/corvelune")));
+        QVERIFY(!QFileInfo::exists(marque));
+        QVERIFY(!QFileInfo::exists(reste));
+        QCOMPARE(arborescence(sauvegarde),
+                 (QStringList{".installation-corvelune", "bin", "bin/corvelune", "manifest.json"}));
+        QCOMPARE(arborescence(m_installation),
+                 (QStringList{".installation-corvelune", "bin", "bin/corvelune", "manifest.json"}));
     }
 
     // A copy that is not the installer's own folder of the program alone (a build tree, another

@@ -1,32 +1,89 @@
-// The install script, run for real by /bin/sh in a sandbox whose paths hold a space and a quote:
-// it waits for the program to end, swaps the folders, starts the program at its usual place
-// and removes its working folder; when the new folder is missing it keeps the old one.
+// The install script, run for real by /bin/sh in a sandbox whose paths hold a space and a quote,
+// with stand-in programs: the new version is kept only once it has shown its first window; one
+// that hangs, crashes or ends without a window is stopped and the old one comes back whole and
+// says so; another instance holding the lock is no failure; and the script killed at any step
+// leaves a whole program at the usual place, with the old copy kept until the new one has started.
 #include "OutilsMiseAJour.h"
 #include "support/EnvironnementTest.h"
+#include "updater/EmplacementProgramme.h"
 #include "updater/ScriptInstallation.h"
+#include "updater/ui/MiseAJour.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
+
+#include <csignal>
+
+#include <unistd.h>
+
+namespace {
+const QString kMarque = QString::fromLatin1(ScriptInstallation::kMarqueNonDemarree);
+
+QByteArray lire(const QString& chemin) {
+    QFile fichier(chemin);
+    return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray();
+}
+
+// Every path under a folder with its content ("/" for a folder), the mark aside.
+QMap<QString, QByteArray> contenu(const QString& dossier) {
+    QMap<QString, QByteArray> resultat;
+    for (const QString& chemin : arborescence(dossier)) {
+        const QString complet = dossier + QLatin1Char('/') + chemin;
+        if (chemin != kMarque)
+            resultat.insert(chemin, QFileInfo(complet).isDir() ? QByteArray("/") : lire(complet));
+    }
+    return resultat;
+}
+} // namespace
 
 class TestScriptInstallation : public QObject {
     Q_OBJECT
 
     QString m_bac;
+    QString m_ancienne;   // the install folder, "<bac>/corvelune 'programme'"
+    QString m_temporaire; // the update's working folder
+    QString m_nouvelle;   // the unpacked new folder in it
+    QString m_sauvegarde;
+    QMap<QString, QByteArray> m_copieAncienne;
+    QMap<QString, QByteArray> m_copieNouvelle;
+    ScriptInstallation::Delais m_delais;
 
-    // A stub program that adds which version it is, and its arguments, to the marker file, then
-    // exits with `statut`.
-    QByteArray programme(const QString& version, int statut = 0) const {
-        return "#!/bin/sh\necho " + version.toUtf8() + " \"$@\" >> " +
-               ScriptInstallation::citer(m_bac + QStringLiteral("/marqueur")).toUtf8() + "\nexit " +
-               QByteArray::number(statut) + "\n";
+    QString journal() const { return m_bac + QStringLiteral("/journal"); }
+
+    // A stand-in program: the real one's folder exchange, otherwise it adds "<nom> <arguments>"
+    // to the journal and goes on as `corps` says, with its own mark in "$MARQUE".
+    QByteArray programme(const char* nom, const QByteArray& corps = {}) const {
+        return QByteArray("#!/bin/sh\nif [ \"$1\" = ") + ScriptInstallation::kArgumentEchange + " ]; then exec " +
+               ScriptInstallation::citer(QStringLiteral(CORVELUNE_PROGRAMME)).toUtf8() + " \"$@\"; fi\necho " + nom +
+               " \"$@\" >> " + ScriptInstallation::citer(journal()).toUtf8() + "\nMARQUE=\"$(dirname \"$0\")/../" +
+               kMarque.toUtf8() + "\"\n" + corps + "\n";
     }
 
-    static QByteArray lire(const QString& chemin) {
-        QFile fichier(chemin);
-        return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray();
+    void preparer(const QByteArray& corpsNouveau) {
+        installerProgramme(m_ancienne, QStringLiteral("1.0"), QStringLiteral("id"), programme("ancienne"));
+        m_copieAncienne = contenu(m_ancienne);
+        installerProgramme(m_nouvelle, QStringLiteral("1.1"), QStringLiteral("id"),
+                           programme("nouvelle", corpsNouveau));
+        m_copieNouvelle = contenu(m_nouvelle);
+    }
+
+    QString ecrireScript(qint64 pid) const {
+        const QString script = m_temporaire + QStringLiteral("/installer.sh");
+        QFile fichier(script);
+        fichier.open(QIODevice::WriteOnly);
+        fichier.write(ScriptInstallation::texte(pid, m_ancienne, m_nouvelle, m_temporaire, m_delais).toUtf8());
+        return script;
+    }
+
+    // The script run to its end, for a program that has already quit.
+    bool executer() {
+        QProcess shell;
+        shell.start(QStringLiteral("/bin/sh"), {ecrireScript(999999999)});
+        return shell.waitForFinished(30000) && shell.exitCode() == 0;
     }
 
 private slots:
@@ -34,6 +91,11 @@ private slots:
         static int numero = 0;
         m_bac = EnvironnementTest::courant().racine() + QStringLiteral("/l'atelier de test %1").arg(++numero);
         QDir().mkpath(m_bac);
+        m_ancienne = m_bac + QStringLiteral("/corvelune 'programme'");
+        m_temporaire = m_bac + QStringLiteral("/.corvelune-mise-a-jour-abc123");
+        m_nouvelle = m_temporaire + QStringLiteral("/contenu/corvelune");
+        m_sauvegarde = m_ancienne + QStringLiteral(".ancienne-version");
+        m_delais = {3000, 600};
     }
 
     void citer_data() {
@@ -54,79 +116,226 @@ private slots:
         QCOMPARE(ScriptInstallation::citer(chemin), cite);
     }
 
-    // The new folder starts; it is missing; it is there but its program ends at once in error,
-    // so the old one goes back in place and is started with word of it.
+    // How the new program behaves once started, and what stays: the new version only when it
+    // removed its mark (itself, or another instance the user opened while ours met the lock).
     void echange_data() {
-        QTest::addColumn<bool>("nouvellePresente");
-        QTest::addColumn<int>("statutNouvelle");
-        QTest::addColumn<QByteArray>("marques");
-        QTest::addColumn<QByteArray>("versionFinale");
-        QTest::newRow("nouvelle version") << true << 0 << QByteArray("nouvelle\n") << QByteArray("1.1");
-        QTest::newRow("nouvelle absente") << false << 0 << QByteArray("ancienne\n") << QByteArray("1.0");
-        QTest::newRow("nouvelle ne démarre pas")
-            << true << 1 << QByteArray("nouvelle\nancienne --mise-a-jour-non-demarree\n") << QByteArray("1.0");
+        QTest::addColumn<QByteArray>("corps");
+        QTest::addColumn<bool>("gardee");
+        QTest::addColumn<QByteArray>("journal");
+        QTest::addColumn<bool>("avantLeDelai"); // a failure seen at once, not after the whole wait
+        const QByteArray retour("nouvelle\nancienne --mise-a-jour-non-demarree\n");
+        QTest::newRow("démarre") << QByteArray("rm -f \"$MARQUE\"; sleep 0.3") << true << QByteArray("nouvelle\n")
+                                 << true;
+        QTest::newRow("démarre lentement")
+            << QByteArray("sleep 1.5; rm -f \"$MARQUE\"; sleep 0.3") << true << QByteArray("nouvelle\n") << true;
+        QTest::newRow("autre instance ouverte")
+            << QByteArray("(sleep 1; rm -f \"$MARQUE\") & exit 1") << true << QByteArray("nouvelle\n") << true;
+        QTest::newRow("bloquée après --version")
+            << QByteArray("trap '' TERM; while :; do sleep 0.1; done") << false << retour << false;
+        QTest::newRow("plante") << QByteArray("ulimit -c 0; kill -SEGV $$") << false << retour << true;
+        QTest::newRow("sort aussitôt en erreur") << QByteArray("exit 2") << false << retour << true;
+        QTest::newRow("sort sans fenêtre") << QByteArray("exit 0") << false << retour << false;
+        QTest::newRow("verrou tenu, personne ne démarre") << QByteArray("exit 1") << false << retour << false;
     }
     void echange() {
-        QFETCH(bool, nouvellePresente);
-        QFETCH(int, statutNouvelle);
-        QFETCH(QByteArray, marques);
-        QFETCH(QByteArray, versionFinale);
-        const QString ancienne = m_bac + QStringLiteral("/corvelune 'programme'");
-        const QString temporaire = m_bac + QStringLiteral("/.corvelune-mise-a-jour-abc123");
-        const QString nouvelle = temporaire + QStringLiteral("/contenu/corvelune");
-        installerProgramme(ancienne, QStringLiteral("1.0"), QStringLiteral("id"),
-                           programme(QStringLiteral("ancienne")));
-        if (nouvellePresente)
-            installerProgramme(nouvelle, QStringLiteral("1.1"), QStringLiteral("id"),
-                               programme(QStringLiteral("nouvelle"), statutNouvelle));
-        else
-            QDir().mkpath(temporaire);
+        QFETCH(QByteArray, corps);
+        QFETCH(bool, gardee);
+        QFETCH(QByteArray, journal);
+        QFETCH(bool, avantLeDelai);
+        preparer(corps);
         // Siblings, one of them sharing the install folder's name as a prefix.
-        installerProgramme(ancienne + QStringLiteral("-copie"), QStringLiteral("0.9"), QStringLiteral("id"));
-        QDir().mkpath(m_bac + QStringLiteral("/autre"));
-        QFile(ancienne + QStringLiteral(".ancienne-version-non")).open(QIODevice::WriteOnly);
-        const QStringList voisins = arborescence(ancienne + QStringLiteral("-copie"));
+        installerProgramme(m_ancienne + QStringLiteral("-copie"), QStringLiteral("0.9"), QStringLiteral("id"));
+        QFile(m_ancienne + QStringLiteral(".ancienne-version-non")).open(QIODevice::WriteOnly);
+        const QStringList voisins = arborescence(m_ancienne + QStringLiteral("-copie"));
 
         QProcess attente;
-        attente.start(QStringLiteral("sleep"), {QStringLiteral("1")});
+        attente.start(QStringLiteral("sleep"), {QStringLiteral("0.6")});
         QVERIFY(attente.waitForStarted());
-        const QString script = temporaire + QStringLiteral("/installer.sh");
-        QFile fichier(script);
-        QVERIFY(fichier.open(QIODevice::WriteOnly));
-        fichier.write(ScriptInstallation::texte(attente.processId(), ancienne, nouvelle, temporaire).toUtf8());
-        fichier.close();
-
         QElapsedTimer chrono;
-        chrono.start();
         QProcess shell;
-        shell.start(QStringLiteral("/bin/sh"), {script});
+        shell.start(QStringLiteral("/bin/sh"), {ecrireScript(attente.processId())});
         QVERIFY(shell.waitForStarted());
         QTest::qWait(300);
         QCOMPARE(shell.state(), QProcess::Running); // still waiting for the program to end
-        QVERIFY(!QFileInfo::exists(m_bac + QStringLiteral("/marqueur")));
+        QVERIFY(!QFileInfo::exists(this->journal()));
+        QCOMPARE(contenu(m_ancienne), m_copieAncienne);
         QVERIFY(attente.waitForFinished(5000));
-        QVERIFY(shell.waitForFinished(10000));
+        chrono.start();
+        QVERIFY(shell.waitForFinished(20000));
         QCOMPARE(shell.exitCode(), 0);
-        QVERIFY(chrono.elapsed() >= 700);
+        QCOMPARE(chrono.elapsed() < m_delais.preuveMs, avantLeDelai);
 
-        QTRY_COMPARE(lire(m_bac + QStringLiteral("/marqueur")), marques);
-        QVERIFY(!QFileInfo::exists(temporaire));
-        QVERIFY(!QFileInfo::exists(ancienne + QStringLiteral(".ancienne-version")));
-        QCOMPARE(versionInstallee(ancienne), versionFinale);
-        QCOMPARE(lire(ancienne + QStringLiteral("/bin/corvelune")),
-                 programme(versionFinale == "1.1" ? QStringLiteral("nouvelle") : QStringLiteral("ancienne"),
-                           versionFinale == "1.1" ? statutNouvelle : 0));
-        QCOMPARE(arborescence(ancienne + QStringLiteral("-copie")), voisins);
-        QVERIFY(QFileInfo(m_bac + QStringLiteral("/autre")).isDir());
-        QVERIFY(QFileInfo::exists(ancienne + QStringLiteral(".ancienne-version-non")));
-        QCOMPARE(QDir(m_bac).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 5);
+        QTRY_COMPARE(lire(this->journal()), journal);
+        QCOMPARE(contenu(m_ancienne), gardee ? m_copieNouvelle : m_copieAncienne);
+        QVERIFY(!QFileInfo::exists(m_ancienne + QLatin1Char('/') + kMarque));
+        QVERIFY(!QFileInfo::exists(m_sauvegarde));
+        QVERIFY(!QFileInfo::exists(m_temporaire));
+        QCOMPARE(arborescence(m_ancienne + QStringLiteral("-copie")), voisins);
+        QCOMPARE(QDir(m_bac).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 4);
     }
 
-private:
-    static QByteArray versionInstallee(const QString& dossier) {
-        const QByteArray manifeste = lire(dossier + QStringLiteral("/manifest.json"));
-        const qsizetype debut = manifeste.indexOf("\"version\": \"") + 12;
-        return manifeste.mid(debut, manifeste.indexOf('"', debut) - debut);
+    // The real program as the new version: it removes its mark once its first window (here the
+    // first-launch language question) has been announced, not before, and the script keeps it.
+    void programmeReel() {
+        const QString identifiant = QStringLiteral(CORVELUNE_IDENTIFIANT);
+        installerProgramme(m_ancienne, QStringLiteral("1.0"), identifiant, programme("ancienne"));
+        const QString reel = installerProgramme(m_nouvelle, QStringLiteral("1.1"), identifiant);
+        QFile::remove(reel);
+        // The same file under an install's layout; a copy only across file systems.
+        if (::link(CORVELUNE_PROGRAMME, QFile::encodeName(reel).constData()) != 0)
+            QVERIFY(QFile::copy(QStringLiteral(CORVELUNE_PROGRAMME), reel));
+        const QString annonces = m_bac + QStringLiteral("/annonces");
+        QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
+        environnement.insert(QStringLiteral("CORVELUNE_ANNONCES"), annonces);
+        environnement.insert(QStringLiteral("CORVELUNE_SANS_ECRAN_DEMARRAGE"), QStringLiteral("1"));
+        environnement.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environnement.insert(QStringLiteral("SPEECHD_ADDRESS"),
+                             QStringLiteral("unix_socket:") + m_bac + QStringLiteral("/aucun/speechd.sock"));
+        m_delais.preuveMs = 30000;
+
+        QProcess shell;
+        shell.setProcessEnvironment(environnement);
+        shell.setChildProcessModifier([] { ::setpgid(0, 0); });
+        shell.start(QStringLiteral("/bin/sh"), {ecrireScript(999999999)});
+        QVERIFY(shell.waitForStarted());
+        const auto groupe = pid_t(shell.processId());
+        const bool fini = shell.waitForFinished(40000);
+        const QByteArray dit = lire(annonces);
+        // The program goes on with its question open: it ends through its own quit path.
+        ::kill(-groupe, SIGTERM);
+        QVERIFY(fini);
+        QVERIFY2(dit.contains("Choose your language"), dit.constData());
+        QCOMPARE(EmplacementProgramme::lireManifeste(m_ancienne)->version, QStringLiteral("1.1"));
+        QVERIFY(!QFileInfo::exists(m_ancienne + QLatin1Char('/') + kMarque));
+        QVERIFY(!QFileInfo::exists(m_sauvegarde));
+        QVERIFY(!QFileInfo::exists(m_temporaire));
+        QVERIFY(!QFileInfo::exists(journal())); // the old one never came back
+    }
+
+    // What an earlier, cut update left: a backup beside a copy that has started is stale and
+    // goes; beside a copy that has not started yet it is all there is to go back to, so it
+    // stays and nothing is installed. A missing new folder leaves the old one as it was.
+    void restes_data() {
+        QTest::addColumn<bool>("nouvellePresente");
+        QTest::addColumn<bool>("enPlaceNonDemarree");
+        QTest::addColumn<bool>("installee");
+        QTest::addColumn<QByteArray>("journal");
+        QTest::newRow("sauvegarde périmée") << true << false << true << QByteArray("nouvelle\n");
+        QTest::newRow("copie en place pas encore démarrée") << true << true << false << QByteArray("ancienne\n");
+        QTest::newRow("nouvelle absente") << false << false << false << QByteArray("ancienne\n");
+    }
+    void restes() {
+        QFETCH(bool, nouvellePresente);
+        QFETCH(bool, enPlaceNonDemarree);
+        QFETCH(bool, installee);
+        QFETCH(QByteArray, journal);
+        preparer("rm -f \"$MARQUE\"");
+        if (!nouvellePresente)
+            QDir(m_nouvelle).removeRecursively();
+        installerProgramme(m_sauvegarde, QStringLiteral("0.9"), QStringLiteral("id"));
+        const auto sauvegarde = contenu(m_sauvegarde);
+        if (enPlaceNonDemarree)
+            QFile(m_ancienne + QLatin1Char('/') + kMarque).open(QIODevice::WriteOnly);
+
+        QVERIFY(executer());
+        QTRY_COMPARE(lire(this->journal()), journal);
+        QCOMPARE(contenu(m_ancienne), installee ? m_copieNouvelle : m_copieAncienne);
+        QCOMPARE(QFileInfo::exists(m_sauvegarde), enPlaceNonDemarree);
+        if (enPlaceNonDemarree)
+            QCOMPARE(contenu(m_sauvegarde), sauvegarde);
+        QVERIFY(!QFileInfo::exists(m_temporaire));
+    }
+
+    // A folder that came to hold more than the program between the last check and the swap
+    // (another program's file, a link) is neither moved nor emptied: the copy in place starts.
+    void dossierPartage_data() {
+        QTest::addColumn<QString>("intrus");
+        QTest::newRow("fichier d'un autre programme") << QStringLiteral("bin/autre-programme");
+        QTest::newRow("lien vers ailleurs") << QStringLiteral("share");
+    }
+    void dossierPartage() {
+        QFETCH(QString, intrus);
+        preparer("rm -f \"$MARQUE\"");
+        const QString chemin = m_ancienne + QLatin1Char('/') + intrus;
+        if (intrus == QStringLiteral("share"))
+            QVERIFY(QFile::link(m_bac, chemin));
+        else
+            QVERIFY(QFile(chemin).open(QIODevice::WriteOnly));
+        const auto avant = contenu(m_ancienne);
+
+        QVERIFY(executer());
+        QTRY_COMPARE(lire(this->journal()), QByteArray("ancienne\n"));
+        QCOMPARE(contenu(m_ancienne), avant);
+        QVERIFY(!QFileInfo::exists(m_sauvegarde));
+        QVERIFY(!QFileInfo::exists(m_temporaire));
+    }
+
+    // The script killed with everything it started (a power cut, the end of the session) at
+    // one step: the usual place always holds a whole program, and the old copy is kept until the
+    // new one has started. The next start clears the working folder, and the next update goes
+    // through.
+    void coupure_data() {
+        QTest::addColumn<QByteArray>("corps");
+        QTest::addColumn<QString>("etape"); // the traced command at which the script is killed
+        QTest::addColumn<int>("fois");      // … the n-th time it comes
+        const QByteArray demarre("rm -f \"$MARQUE\"; sleep 0.3");
+        const QByteArray bloquee("trap '' TERM; while :; do sleep 0.1; done");
+        const QString echange = QString::fromLatin1(ScriptInstallation::kArgumentEchange);
+        QTest::newRow("mise de côté") << demarre << "mv -T" << 1;
+        QTest::newRow("échange") << demarre << echange << 1;
+        QTest::newRow("démarrage") << demarre << "PROGRAMME=" << 1;
+        QTest::newRow("sauvegarde effacée") << demarre << "rm -rf" << 2;
+        QTest::newRow("attente de la preuve") << bloquee << "sleep 0.2" << 3;
+        QTest::newRow("arrêt") << bloquee << "kill -9" << 1;
+        QTest::newRow("remise en place") << bloquee << echange << 2;
+        QTest::newRow("nouvelle effacée") << bloquee << "rm -rf" << 2;
+    }
+    void coupure() {
+        QFETCH(QByteArray, corps);
+        QFETCH(QString, etape);
+        QFETCH(int, fois);
+        const QByteArray demarre("rm -f \"$MARQUE\"; sleep 0.3");
+        preparer(corps);
+        QProcess shell;
+        shell.setReadChannel(QProcess::StandardError);
+        shell.setChildProcessModifier([] { ::setpgid(0, 0); });
+        shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-x"), ecrireScript(999999999)});
+        QVERIFY(shell.waitForStarted());
+        const auto groupe = pid_t(shell.processId());
+        int vues = 0;
+        QByteArray trace;
+        while (vues < fois && shell.waitForReadyRead(10000)) {
+            trace += shell.readAllStandardError();
+            vues = int(trace.count(etape.toUtf8()));
+        }
+        QCOMPARE(vues, fois);
+        ::kill(-groupe, SIGKILL);
+        QVERIFY(shell.waitForFinished(5000));
+
+        const auto enPlace = contenu(m_ancienne);
+        QVERIFY2(enPlace == m_copieAncienne || enPlace == m_copieNouvelle, trace.constData());
+        if (QFileInfo::exists(m_ancienne + QLatin1Char('/') + kMarque)) {
+            QCOMPARE(contenu(m_sauvegarde), m_copieAncienne);
+            if (corps != demarre)
+                return; // a copy in place that never starts: its backup is what is left
+        }
+
+        // The next start of the copy in place shows its first window.
+        ParametresMiseAJour parametres;
+        parametres.executable = m_ancienne + QStringLiteral("/bin/corvelune");
+        parametres.identifiant = QStringLiteral("id");
+        MiseAJour::confirmerDemarrage(parametres);
+        QVERIFY(!QFileInfo::exists(m_temporaire));
+
+        // The next update.
+        QDir().mkpath(m_temporaire);
+        installerProgramme(m_nouvelle, QStringLiteral("1.2"), QStringLiteral("id"),
+                           programme("nouvelle", "rm -f \"$MARQUE\""));
+        const auto suivante = contenu(m_nouvelle);
+        QVERIFY(executer());
+        QCOMPARE(contenu(m_ancienne), suivante);
+        QVERIFY(!QFileInfo::exists(m_sauvegarde));
+        QVERIFY(!QFileInfo::exists(m_temporaire));
     }
 };
 

@@ -15,6 +15,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 // The update check waits this long after home is first shown.
 constexpr int kDelaiMiseAJourMs = 2000;
@@ -50,7 +52,7 @@ Application::~Application() {
 
 void Application::lancer() {
     chargerTraductionsSiAutreLangue();
-    if (choisirLangueInitiale())
+    if (etapeQuiPeutDemander(&choisirLangueInitiale))
         return; // a new instance in the chosen language takes over
     if (ecranDemarrageSaute() || !afficherEcranDemarrage) {
         finirLancement();
@@ -72,7 +74,7 @@ void Application::finirLancement() {
     if (accesReveilRadio)
         if (ContratReveilRadio* reveil = accesReveilRadio(true))
             reveil->planifier();
-    if (chargerConfiguration && !chargerConfiguration()) {
+    if (chargerConfiguration && !etapeQuiPeutDemander(chargerConfiguration)) {
         quitter();
         return;
     }
@@ -89,6 +91,7 @@ void Application::finirLancement() {
 void Application::apresLancement() {
     PageInterne::fenetreHote = accueil()->fenetre();
     accueil()->afficher();
+    signalerPremiereFenetre();
     QTimer::singleShot(kDelaiMiseAJourMs, this, [this] {
         if (m_quitterDemande)
             return; // no check (and no dialog it might show) while the program goes down
@@ -97,6 +100,21 @@ void Application::apresLancement() {
     });
     if (rafraichirSitesProposes)
         rafraichirSitesProposes();
+}
+
+bool Application::etapeQuiPeutDemander(const std::function<bool()>& etape) {
+    // A question runs its own event loop, where this timer fires once the question is shown and
+    // announced; a step that asks nothing returns before any loop turns, and the timer goes.
+    QTimer question;
+    question.setSingleShot(true);
+    connect(&question, &QTimer::timeout, this, &Application::signalerPremiereFenetre);
+    question.start(0);
+    return etape();
+}
+
+void Application::signalerPremiereFenetre() {
+    if (auto signaler = std::exchange(surPremiereFenetre, nullptr))
+        signaler();
 }
 
 Accueil* Application::accueil() {

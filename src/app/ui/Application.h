@@ -164,6 +164,9 @@ public:
     std::function<void(const QString&)> ecrireStatut;
     // The very end, once the quit steps ran; by default leaves the event loop.
     std::function<void()> terminer;
+    // Called once, when the launch has announced its first window: a question asked before home
+    // (language, password, settings file) or home itself; the start-up screen is not one.
+    std::function<void()> surPremiereFenetre;
 
     // Loop depth of the main event loop (1 under QApplication::exec); deeper means a dialog runs.
     void definirNiveauBouclePrincipale(int niveau) { m_niveauBouclePrincipale = niveau; }
@@ -178,6 +181,8 @@ private:
     ContratLecteurPodcast* lecteurPodcast(bool creer) const;
     bool episodeCharge() const;
     void finirQuitter();
+    bool etapeQuiPeutDemander(const std::function<bool()>& etape);
+    void signalerPremiereFenetre();
     void executerEtapesQuitter();
 
     bool m_contactsActif;

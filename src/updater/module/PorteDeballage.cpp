@@ -20,9 +20,9 @@ std::optional<QString> verifierEntree(const Entree& entree) {
     return fonctions ? fonctions->verifierEntree(entree) : std::nullopt;
 }
 
-Resultat deballer(const QString& archive, const QString& destination, const Limites& limites) {
+Resultat deballer(const QString& archive, const QString& destination, const Limites& limites, int* erreur) {
     const FonctionsDeballage* fonctions = module();
-    return fonctions ? fonctions->deballer(archive, destination, limites) : Resultat::Impossible;
+    return fonctions ? fonctions->deballer(archive, destination, limites, erreur) : Resultat::Impossible;
 }
 
 } // namespace DeballageArchive

@@ -65,6 +65,11 @@ MiseAJour::MiseAJour(ParametresMiseAJour parametres, QObject* parent)
 
 MiseAJour::~MiseAJour() = default;
 
+void MiseAJour::confirmerDemarrage(const ParametresMiseAJour& parametres) {
+    if (const auto dossier = EmplacementProgramme::dossierInstallation(parametres.executable, parametres.identifiant))
+        ScriptInstallation::confirmerDemarrage(*dossier);
+}
+
 void MiseAJour::rechercher(bool silencieux) {
     if (m_enCours) {
         if (!silencieux)

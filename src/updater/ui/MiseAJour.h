@@ -35,6 +35,10 @@ public:
     // The download, proof and installation of an accepted notice.
     void installerMiseAJour(const AnnonceMiseAJour& annonce);
 
+    // Once the program has announced its first window: an installed copy tells the install
+    // script that it has started, and removes what an interrupted update left beside it.
+    static void confirmerDemarrage(const ParametresMiseAJour& parametres);
+
     // A check or an update download is running.
     bool enCours() const { return m_enCours; }
 
