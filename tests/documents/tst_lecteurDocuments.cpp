@@ -22,6 +22,12 @@
 #include <QLabel>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include <sys/resource.h>
+
 namespace {
 
 AnnonceurEnregistreur& annonces() {
@@ -305,15 +311,42 @@ private slots:
         QCOMPARE(annonces().annonces(), QStringList{"Texte copié."});
     }
 
+    // A refused save says why, in the system's words: the user can act on a full disk or on a file
+    // in the folder's place. A size limit stands in for a full disk: the write fails the same way.
+    void enregistrementRefuse_data() {
+        QTest::addColumn<QString>("obstacle");
+        QTest::addColumn<int>("raison");
+        QTest::newRow("un fichier à la place du dossier") << "fichier" << ENOTDIR;
+        QTest::newRow("plus de place pour le texte") << "place" << EFBIG;
+    }
     void enregistrementRefuse() {
-        creer(dossierDocumentsCorvelune(), "un fichier tient la place du dossier");
+        QFETCH(QString, obstacle);
+        QFETCH(int, raison);
+        struct rlimit limite {};
+        getrlimit(RLIMIT_FSIZE, &limite);
+        const struct rlimit avant = limite;
+        if (obstacle == QLatin1String("fichier")) {
+            creer(dossierDocumentsCorvelune(), "un fichier tient la place du dossier");
+        } else {
+            QDir().mkpath(dossierDocumentsCorvelune());
+            std::signal(SIGXFSZ, SIG_IGN);
+            limite.rlim_cur = 4;
+            QVERIFY(setrlimit(RLIMIT_FSIZE, &limite) == 0);
+        }
         montrer(QStringLiteral("Rapport"));
         annonces().vider();
+        Dialogues::courant().oublierQuestions();
         Dialogues::courant().repondre({0});
         touche(Qt::Key_S, Qt::ControlModifier);
-        QCOMPARE(questions("alerte"), QStringList{"Enregistrement impossible|Le texte n’a pas pu être enregistré."});
+        setrlimit(RLIMIT_FSIZE, &avant);
+        const QString phrase = QString::fromLocal8Bit(std::strerror(raison)) + QLatin1Char('.');
+        QCOMPARE(questions("alerte"),
+                 QStringList{"Enregistrement impossible|Le texte n’a pas pu être enregistré. " + phrase});
         QVERIFY(annonces().annonces().isEmpty());
         QVERIFY(m_lecteur->zoneTexte()->isVisible());
+        // Nothing half written is left behind.
+        if (obstacle == QLatin1String("place"))
+            QVERIFY(fichiersEnregistres().isEmpty());
         QFile::remove(dossierDocumentsCorvelune());
     }
 
