@@ -9,6 +9,7 @@
 #include "platform/StatutTravail.h"
 #include "support/AuditAccessibilite.h"
 #include "support/EnvironnementTest.h"
+#include "support/FichiersTest.h"
 
 #include "app/Traduction.h"
 #include "app/widgets/KeyTableView.h"
@@ -23,10 +24,8 @@
 #include <QStandardPaths>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
-
-#include <sys/resource.h>
+#include <optional>
 
 namespace {
 
@@ -322,23 +321,19 @@ private slots:
     void enregistrementRefuse() {
         QFETCH(QString, obstacle);
         QFETCH(int, raison);
-        struct rlimit limite {};
-        getrlimit(RLIMIT_FSIZE, &limite);
-        const struct rlimit avant = limite;
+        std::optional<DisquePresquePlein> disque;
         if (obstacle == QLatin1String("fichier")) {
             creer(dossierDocumentsCorvelune(), "un fichier tient la place du dossier");
         } else {
             QDir().mkpath(dossierDocumentsCorvelune());
-            std::signal(SIGXFSZ, SIG_IGN);
-            limite.rlim_cur = 4;
-            QVERIFY(setrlimit(RLIMIT_FSIZE, &limite) == 0);
+            disque.emplace(dossierDocumentsCorvelune() + QStringLiteral("/Rapport.txt"), 4);
         }
         montrer(QStringLiteral("Rapport"));
         annonces().vider();
         Dialogues::courant().oublierQuestions();
         Dialogues::courant().repondre({0});
         touche(Qt::Key_S, Qt::ControlModifier);
-        setrlimit(RLIMIT_FSIZE, &avant);
+        disque.reset();
         const QString phrase = QString::fromLocal8Bit(std::strerror(raison)) + QLatin1Char('.');
         QCOMPARE(questions("alerte"),
                  QStringList{"Enregistrement impossible|Le texte n’a pas pu être enregistré. " + phrase});
