@@ -9,10 +9,12 @@
 #include "app/widgets/FiltreAccessibilite.h"
 #include "app/widgets/StyleCorvelune.h"
 #include "platform/AnnonceurSpeechDispatcher.h"
+#include "platform/Dossiers.h"
 #include "platform/VerrouInstance.h"
 #include "updater/ScriptInstallation.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -51,6 +53,26 @@ void quitterSurSignal(Application& application) {
     for (int signal : {SIGTERM, SIGHUP, SIGINT})
         sigaction(signal, &action, nullptr);
 }
+
+// A folder or settings file that another account may have written is never read (it could have
+// removed the password or changed where the user's sites lead): say which, and what to do, and
+// stop, as ssh does with its own folder.
+void refuserMefiance(const Dossiers::Mefiance& mefiance) {
+    const QString chemin = QDir::toNativeSeparators(mefiance.chemin);
+    QString constat;
+    if (mefiance.raison == Dossiers::Mefiance::Raison::AutreCompte)
+        constat = mefiance.dossier ? traduire("Le dossier %@ appartient à un autre compte.", {chemin})
+                                   : traduire("Le fichier %@ appartient à un autre compte.", {chemin});
+    else
+        constat = mefiance.dossier ? traduire("Le dossier %@ reste modifiable par d’autres comptes.", {chemin})
+                                   : traduire("Le fichier %@ reste modifiable par d’autres comptes.", {chemin});
+    const QString message =
+        constat + QLatin1Char(' ') +
+        traduire("Pour protéger vos sites et vos réglages, corvelune ne l’ouvre pas et s’arrête. Rendez-le à votre "
+                 "compte, ou déplacez-le ailleurs, puis relancez corvelune.");
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+    Dialogues::courant().informer(traduire("Démarrage impossible"), message);
+}
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -73,11 +95,21 @@ int main(int argc, char* argv[]) {
     InterruptionParole::installer();
     StyleCorvelune::installer();
 
-    chargerTraductions();
+    // Before any of the program's files is read, even the stored language.
+    const std::optional<Dossiers::Mefiance> mefiance = Dossiers::verifierConfiance();
+    const bool reglagesLisibles = !mefiance || !mefiance->reglages;
+    if (reglagesLisibles)
+        chargerTraductions();
     auto annonceur = std::make_unique<AnnonceurSpeechDispatcher>();
-    annonceur->definirLangue(codeLangue(langueCourante()));
+    annonceur->definirLangue(codeLangue(reglagesLisibles ? langueCourante() : Langue::francais));
     AnnonceurSpeechDispatcher* voix = annonceur.get();
     Annonceur::installer(std::move(annonceur));
+    if (mefiance) {
+        Dialogues::installer(std::make_unique<DialoguesFenetres>());
+        refuserMefiance(*mefiance);
+        Annonceur::installer(nullptr);
+        return 1;
+    }
 
     VerrouInstance verrou;
     // An instance started by a language change waits for the old one to finish quitting.

@@ -3,6 +3,7 @@
 // goes out; the program folders live in a temporary folder.
 #include "chat/DirectChat.h"
 #include "chat/SessionChat.h"
+#include "platform/Dialogues.h"
 #include "platform/Sons.h"
 
 #include <QCoreApplication>
@@ -28,6 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille) {
     session.traiterDirect(*objet);
     if (session.messages().size() > SessionChat::kMaxSalon || session.messagesSalon().size() > SessionChat::kMaxSalon)
         __builtin_trap();
+    // What one input recorded is of no use to the next; kept, it grows without end.
     static_cast<SonsEnregistres&>(Sons::courant()).joues.clear();
+    Dialogues::courant().oublierQuestions();
     return 0;
 }

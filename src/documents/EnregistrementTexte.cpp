@@ -1,13 +1,16 @@
 #include "documents/EnregistrementTexte.h"
 
+#include "platform/EcritureFichier.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -35,18 +38,29 @@ Issue prendreNom(const QByteArray& temporaire, const QByteArray& cible) {
 } // namespace
 
 std::optional<QString> enregistrerSansEcraser(const QString& dossier, const QString& base, const QString& texte,
-                                              const std::function<void(const QString&)>& avantNom) {
-    QDir().mkpath(dossier);
-    QTemporaryFile temporaire(QDir(dossier).filePath(QStringLiteral(".corvelune-XXXXXX.tmp")));
-    if (!temporaire.open())
+                                              const std::function<void(const QString&)>& avantNom, int* erreur) {
+    const auto echec = [erreur](int numero) -> std::optional<QString> {
+        if (erreur)
+            *erreur = numero;
         return std::nullopt;
+    };
+    if (const int numero = EcritureFichier::creerDossier(dossier))
+        return echec(numero);
+    // Written through our own descriptor, so that a full disk is told as such.
+    QByteArray cheminTemporaire = QFile::encodeName(QDir(dossier).filePath(QStringLiteral(".corvelune-XXXXXX.tmp")));
+    const int fd = mkostemps(cheminTemporaire.data(), 4, O_CLOEXEC);
+    if (fd < 0)
+        return echec(errno);
     const QByteArray octets = texte.toUtf8();
-    if (temporaire.write(octets) != octets.size() || !temporaire.flush() || fsync(temporaire.handle()) != 0)
-        return std::nullopt;
     // A document the user keeps, readable like the rest of their files.
-    temporaire.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    const QByteArray cheminTemporaire = QFile::encodeName(temporaire.fileName());
-    for (int k = 1; k <= kEssaisMax; ++k) {
+    int numero = fchmod(fd, 0644) == 0 ? 0 : errno;
+    if (!numero)
+        numero = EcritureFichier::toutEcrire(fd, octets.constData(), octets.size());
+    if (!numero && fsync(fd) != 0)
+        numero = errno;
+    if (close(fd) != 0 && !numero && errno != EINTR)
+        numero = errno;
+    for (int k = 1; k <= kEssaisMax && !numero; ++k) {
         const QString nom = k == 1 ? base + QStringLiteral(".txt") : QStringLiteral("%1 (%2).txt").arg(base).arg(k);
         const QString cible = QDir(dossier).filePath(nom);
         if (QFileInfo::exists(cible) || QFileInfo(cible).isSymLink())
@@ -55,13 +69,14 @@ std::optional<QString> enregistrerSansEcraser(const QString& dossier, const QStr
             avantNom(cible);
         switch (prendreNom(cheminTemporaire, QFile::encodeName(cible))) {
         case Issue::pris:
-            temporaire.setAutoRemove(false);
             return nom;
         case Issue::occupe:
             continue;
         case Issue::echec:
-            return std::nullopt;
+            numero = errno;
+            break;
         }
     }
-    return std::nullopt;
+    unlink(cheminTemporaire.constData());
+    return echec(numero ? numero : EEXIST);
 }

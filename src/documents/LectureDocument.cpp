@@ -60,21 +60,6 @@ qsizetype caracteresAuMoins(const QByteArray& octets) {
     return std::count_if(octets.cbegin(), octets.cend(), [](char c) { return (uchar(c) & 0xC0) != 0x80; });
 }
 
-TexteDocument lireHtml(const QByteArray& octets) {
-    if (octets.size() > kTailleMaxHtml)
-        return TexteDocument::tropGrand();
-    QStringDecoder decodeur = QStringDecoder::decoderForHtml(octets);
-    if (!decodeur.isValid())
-        decodeur = QStringDecoder(QStringConverter::Utf8);
-    const QString html = decodeur.decode(octets);
-    QTextDocument document;
-    document.setHtml(html);
-    QString texte = document.toPlainText();
-    // Images leave an object replacement character behind.
-    texte.remove(QChar::ObjectReplacementCharacter);
-    return borne(texte);
-}
-
 TexteDocument lireAvecAntiword(const QString& chemin) {
     const QString programme = programmeAntiword();
     if (programme.isEmpty())
@@ -112,6 +97,21 @@ TexteDocument lireAvecAntiword(const QString& chemin) {
 }
 
 } // namespace
+
+TexteDocument lireHtml(const QByteArray& octets) {
+    if (octets.size() > kTailleMaxHtml)
+        return TexteDocument::tropGrand();
+    QStringDecoder decodeur = QStringDecoder::decoderForHtml(octets);
+    if (!decodeur.isValid())
+        decodeur = QStringDecoder(QStringConverter::Utf8);
+    const QString html = decodeur.decode(octets);
+    QTextDocument document;
+    document.setHtml(html);
+    QString texte = document.toPlainText();
+    // Images leave an object replacement character behind.
+    texte.remove(QChar::ObjectReplacementCharacter);
+    return borne(texte);
+}
 
 bool docLisible() {
     return !programmeAntiword().isEmpty();

@@ -124,6 +124,10 @@ void reconnaitreEnArrierePlan(const QImage& image, QObject* contexte, std::funct
 // past the bounds of one document.
 TexteDocument lireTexteDocument(const QString& chemin);
 
+// The text of a web page (its encoding taken from the page, UTF-8 otherwise); too large past
+// a few megabytes of page or the bounds of one document's text.
+TexteDocument lireHtml(const QByteArray& octets);
+
 // Word 97 files are read by antiword (found on PATH); without it they are neither read nor
 // listed.
 bool docLisible();

@@ -8,27 +8,77 @@
 #include <QStandardPaths>
 
 #include <atomic>
+#include <cerrno>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Dossiers {
 
-bool creerPrive(const QString& chemin, int* erreur) {
-    if (const int numero = EcritureFichier::creerDossier(chemin)) {
-        if (erreur)
-            *erreur = numero;
-        return false;
+std::optional<Mefiance> rendrePrive(const QString& chemin) {
+    const QByteArray nom = QFile::encodeName(chemin);
+    struct stat etat {};
+    if (::stat(nom.constData(), &etat) != 0)
+        return std::nullopt;
+    Mefiance mefiance{chemin, S_ISDIR(etat.st_mode)};
+    if (etat.st_uid != ::geteuid())
+        return mefiance;
+    const mode_t prive = mefiance.dossier ? 0700 : 0600;
+    if ((etat.st_mode & 07777) != prive) {
+        // Judged by the mode the change leaves, not by its answer: some file systems accept it
+        // and keep their own.
+        ::chmod(nom.constData(), prive);
+        if (::stat(nom.constData(), &etat) != 0)
+            return std::nullopt;
     }
-    QFile::setPermissions(chemin, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return true;
+    if ((etat.st_mode & (S_IWGRP | S_IWOTH)) == 0)
+        return std::nullopt;
+    mefiance.raison = Mefiance::Raison::NonPrive;
+    return mefiance;
 }
 
+bool creerPrive(const QString& chemin, int* erreur) {
+    int numero = EcritureFichier::creerDossier(chemin);
+    if (!numero && rendrePrive(chemin))
+        numero = EPERM;
+    if (numero && erreur)
+        *erreur = numero;
+    return numero == 0;
+}
+
+namespace {
+QString dossierProgramme() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/corvelune");
+}
+
+QString dossierReglages() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/corvelune");
+}
+} // namespace
+
 QString programme() {
-    const QString chemin =
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/corvelune");
+    const QString chemin = dossierProgramme();
     creerPrive(chemin);
     return chemin;
+}
+
+std::optional<Mefiance> verifierConfiance() {
+    const struct {
+        QString dossier;
+        const char* fichier;
+        bool reglages;
+    } lieux[] = {{dossierReglages(), "/corvelune.conf", true}, {dossierProgramme(), "/configuration.json", false}};
+    for (const auto& lieu : lieux) {
+        // The folder first: a file in another account's folder may be swapped at any time.
+        for (const QString& chemin : {lieu.dossier, lieu.dossier + QLatin1String(lieu.fichier)}) {
+            if (auto mefiance = rendrePrive(chemin)) {
+                mefiance->reglages = lieu.reglages;
+                return mefiance;
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 QString ancien(const QString& nom) {
@@ -57,7 +107,7 @@ void rendreReglagesPrives(const QString& dossier, const QString& chemin) {
     if (descripteur >= 0)
         ::close(descripteur);
     else
-        QFile::setPermissions(chemin, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        rendrePrive(chemin);
     dejaPrive = chemin;
 }
 
@@ -73,8 +123,7 @@ public:
 } // namespace
 
 std::unique_ptr<QSettings> reglages() {
-    const QString dossier =
-        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/corvelune");
+    const QString dossier = dossierReglages();
     const QString chemin = dossier + QStringLiteral("/corvelune.conf");
     rendreReglagesPrives(dossier, chemin);
     return std::make_unique<ReglagesSuivis>(chemin, QSettings::IniFormat);

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QSettings;
 
@@ -20,7 +21,29 @@ std::unique_ptr<QSettings> reglages();
 // that keeps a setting need look at the file again only then, or now and then for the writes
 // of another program.
 quint64 generationReglages();
-// Creates a folder (and its parents) and gives it 0700; true when it exists afterwards. On
-// failure `erreur`, when given, receives the system's reason (errno, for phraseErreurSysteme).
+// Creates a folder (and its parents) and gives it 0700; true when it exists afterwards and is
+// private to this account. On failure `erreur`, when given, receives the system's reason (errno,
+// for phraseErreurSysteme; EPERM for a folder of another account or one that stays open).
 bool creerPrive(const QString& chemin, int* erreur = nullptr);
+
+// A folder or settings file of the program that is not trusted: another account owns it, or it
+// stays writable by others after being made private. Anyone who could write there could have
+// changed the user's sites or removed their password, so its content is never read.
+struct Mefiance {
+    enum class Raison { AutreCompte, NonPrive };
+    QString chemin;
+    bool dossier = false;
+    Raison raison = Raison::AutreCompte;
+    // In the user defaults' folder: even the stored language is not read.
+    bool reglages = false;
+};
+
+// Makes `chemin` private when it exists (0700 for a folder, 0600 for a file; a link is judged by
+// its target): nothing when it is missing or now private, otherwise why it is not trusted.
+std::optional<Mefiance> rendrePrive(const QString& chemin);
+
+// At launch, before anything is read: the user defaults' folder and file, then the program
+// folder and its settings file ("configuration.json"), each made private; the first that is not
+// trusted, or nothing.
+std::optional<Mefiance> verifierConfiance();
 } // namespace Dossiers

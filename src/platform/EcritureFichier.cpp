@@ -14,9 +14,7 @@
 #include <unistd.h>
 
 namespace EcritureFichier {
-namespace {
 
-// The whole buffer, across short writes; the errno of the write that failed, or 0.
 int toutEcrire(int fd, const char* octets, qint64 taille) {
     while (taille > 0) {
         const ssize_t ecrits = ::write(fd, octets, size_t(taille));
@@ -32,6 +30,8 @@ int toutEcrire(int fd, const char* octets, qint64 taille) {
     }
     return 0;
 }
+
+namespace {
 
 int ouvrir(const QByteArray& chemin, int drapeaux, Droits droits) {
     int fd;

@@ -17,6 +17,9 @@ enum class Droits {
     Prives, // 0600, set before any byte is written
 };
 
+// The whole buffer to an open file, across short writes; the errno of the write that failed, or 0.
+int toutEcrire(int fd, const char* octets, qint64 taille);
+
 // Creates a folder and its missing parents; 0 when it is a folder afterwards.
 int creerDossier(const QString& chemin);
 

@@ -9,6 +9,7 @@
 #include "platform/StatutTravail.h"
 #include "support/AuditAccessibilite.h"
 #include "support/EnvironnementTest.h"
+#include "support/FichiersTest.h"
 
 #include "app/Traduction.h"
 #include "app/widgets/KeyTableView.h"
@@ -21,6 +22,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
 
 namespace {
 
@@ -305,15 +310,38 @@ private slots:
         QCOMPARE(annonces().annonces(), QStringList{"Texte copié."});
     }
 
+    // A refused save says why, in the system's words: the user can act on a full disk or on a file
+    // in the folder's place. A size limit stands in for a full disk: the write fails the same way.
+    void enregistrementRefuse_data() {
+        QTest::addColumn<QString>("obstacle");
+        QTest::addColumn<int>("raison");
+        QTest::newRow("un fichier à la place du dossier") << "fichier" << ENOTDIR;
+        QTest::newRow("plus de place pour le texte") << "place" << EFBIG;
+    }
     void enregistrementRefuse() {
-        creer(dossierDocumentsCorvelune(), "un fichier tient la place du dossier");
+        QFETCH(QString, obstacle);
+        QFETCH(int, raison);
+        std::optional<DisquePresquePlein> disque;
+        if (obstacle == QLatin1String("fichier")) {
+            creer(dossierDocumentsCorvelune(), "un fichier tient la place du dossier");
+        } else {
+            QDir().mkpath(dossierDocumentsCorvelune());
+            disque.emplace(dossierDocumentsCorvelune() + QStringLiteral("/Rapport.txt"), 4);
+        }
         montrer(QStringLiteral("Rapport"));
         annonces().vider();
+        Dialogues::courant().oublierQuestions();
         Dialogues::courant().repondre({0});
         touche(Qt::Key_S, Qt::ControlModifier);
-        QCOMPARE(questions("alerte"), QStringList{"Enregistrement impossible|Le texte n’a pas pu être enregistré."});
+        disque.reset();
+        const QString phrase = QString::fromLocal8Bit(std::strerror(raison)) + QLatin1Char('.');
+        QCOMPARE(questions("alerte"),
+                 QStringList{"Enregistrement impossible|Le texte n’a pas pu être enregistré. " + phrase});
         QVERIFY(annonces().annonces().isEmpty());
         QVERIFY(m_lecteur->zoneTexte()->isVisible());
+        // Nothing half written is left behind.
+        if (obstacle == QLatin1String("place"))
+            QVERIFY(fichiersEnregistres().isEmpty());
         QFile::remove(dossierDocumentsCorvelune());
     }
 

@@ -41,7 +41,7 @@ struct EntreeTest {
     QByteArray chemin;
     QByteArray contenu;
     enum Genre { Fichier, Dossier, Lien } genre = Fichier;
-    QByteArray cible;
+    QByteArray cible = {};
 };
 
 QByteArray archiveTest(const QList<EntreeTest>& entrees, bool zip) {

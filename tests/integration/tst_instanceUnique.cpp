@@ -98,6 +98,60 @@ private slots:
         QCOMPARE(lire(annonces), attendu + QLatin1Char('\n'));
     }
 
+    // The program as launched: a settings file an older copy left 0644 is 0600 by the time the
+    // first question is asked; a program folder that belongs to another account is named aloud
+    // and on the error output, and nothing in it is read (no question about the sites it holds)
+    // or written (not even the lock).
+    void dossiersAuLancement_data() {
+        QTest::addColumn<bool>("autreCompte");
+        QTest::newRow("réglages laissés ouverts") << false;
+        QTest::newRow("dossier du programme à un autre compte") << true;
+    }
+    void dossiersAuLancement() {
+        QFETCH(bool, autreCompte);
+        if (autreCompte && ::geteuid() != 0)
+            QSKIP("only the administrator can give a folder to another account");
+        const QString racine = EnvironnementTest::courant().racine() + (autreCompte ? "/autre" : "/ouverts");
+        const QString programme = racine + QStringLiteral("/donnees/corvelune");
+        const QString configuration = programme + QStringLiteral("/configuration.json");
+        const QByteArray contenu =
+            R"({"sans_mot_de_passe": true, "sites": [{"name": "Banque", "url": "https://banque.fr"}]})";
+        ecrireFichier(configuration, contenu);
+        QFile::setPermissions(configuration, QFile::Permissions(0x6644));
+        QFile::setPermissions(programme, QFile::Permissions(0x7777));
+        if (autreCompte)
+            QVERIFY(::chown(QFile::encodeName(programme).constData(), 65534, 65534) == 0);
+        const QString annonces = racine + QStringLiteral("/annonces.txt");
+        QProcessEnvironment environnement = environnementProgramme(annonces);
+        environnement.insert(QStringLiteral("XDG_DATA_HOME"), racine + QStringLiteral("/donnees"));
+        QProcess lance;
+        lance.setProcessEnvironment(environnement);
+        lance.start(QStringLiteral(CORVELUNE_PROGRAMME), {});
+        QVERIFY(lance.waitForStarted(10000));
+        // The first dialog, whichever it is, comes after the check.
+        QTRY_VERIFY_WITH_TIMEOUT(!lire(annonces).isEmpty(), 20000);
+        const QString dit = lire(annonces);
+        lance.kill();
+        lance.waitForFinished(10000);
+        if (!autreCompte) {
+            QCOMPARE(modeFichier(programme), 0700);
+            QCOMPARE(modeFichier(configuration), 0600);
+            return;
+        }
+        const QString attendu =
+            QStringLiteral(
+                "Démarrage impossible. Le dossier %1 appartient à un autre compte. Pour protéger vos sites et "
+                "vos réglages, corvelune ne l’ouvre pas et s’arrête. Rendez-le à votre compte, ou "
+                "déplacez-le ailleurs, puis relancez corvelune.\n")
+                .arg(programme);
+        QCOMPARE(dit, attendu);
+        QVERIFY(QString::fromUtf8(lance.readAllStandardError())
+                    .contains(attendu.mid(attendu.indexOf("Le dossier")).trimmed()));
+        QCOMPARE(lireFichier(configuration), contenu);
+        QCOMPARE(modeFichier(programme), 0777);
+        QVERIFY(!QFile::exists(programme + QStringLiteral("/corvelune.lock")));
+    }
+
     void finDeSessionDansUnDialogue() {
         const QString annonces = EnvironnementTest::courant().racine() + QStringLiteral("/fin.txt");
         QProcess programme;

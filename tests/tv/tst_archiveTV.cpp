@@ -195,7 +195,7 @@ private slots:
 
     void adressesRefusees() {
         ArchiveTV archive(source());
-        for (const QString& adresse : {"pas une adresse", "http://example.org/xmltv_tnt.xml.gz"}) {
+        for (const QString adresse : {"pas une adresse", "http://example.org/xmltv_tnt.xml.gz"}) {
             const Issue issue = telecharger(archive, ChoixTV::tnt(), adresse);
             QCOMPARE(issue.erreur, QStringLiteral("Adresse du programme TV invalide."));
         }

@@ -380,9 +380,9 @@ private slots:
         const QStringList zero{"aujourd’hui", "ce soir", "Tonight", "hoy", "heute", "oggi", "stasera", "soir"};
         for (const QString& t : zero)
             QTest::newRow(qPrintable(t)) << t << mercredi << OptInt(0);
-        for (const QString& t : {"Demain", "mañana", "tomorrow", "morgen", "domani", "demain soir"})
+        for (const QString t : {"Demain", "mañana", "tomorrow", "morgen", "domani", "demain soir"})
             QTest::newRow(qPrintable(t)) << QString(t) << mercredi << OptInt(1);
-        for (const QString& t :
+        for (const QString t :
              {"après-demain", "apres demain", "day after tomorrow", "pasado mañana", "übermorgen", "dopodomani"})
             QTest::newRow(qPrintable(t)) << QString(t) << mercredi << OptInt(2);
         QTest::newRow("pas demain") << "pas demain" << mercredi << OptInt();

@@ -1,6 +1,7 @@
 #include "documents/ui/LecteurDocuments.h"
 
 #include "app/Alertes.h"
+#include "app/ErreurSysteme.h"
 #include "app/Traduction.h"
 #include "app/widgets/FenetreOutil.h"
 #include "app/widgets/KeyTableView.h"
@@ -537,10 +538,13 @@ void LecteurDocuments::enregistrerTexte() {
         return;
     QString base = *m_nomDocument;
     base.replace(u'/', u'-').replace(u':', u'-');
+    int erreur = 0;
     const std::optional<QString> fichier =
-        enregistrerSansEcraser(dossierDocumentsCorvelune(), base, m_zoneTexte->toPlainText());
+        enregistrerSansEcraser(dossierDocumentsCorvelune(), base, m_zoneTexte->toPlainText(), {}, &erreur);
     if (!fichier) {
-        alerte(traduire("Enregistrement impossible"), traduire("Le texte n’a pas pu être enregistré."));
+        // The system's reason too: a full disk or a folder without rights asks for another remedy.
+        alerte(traduire("Enregistrement impossible"),
+               traduire("Le texte n’a pas pu être enregistré.") + QLatin1Char(' ') + phraseErreurSysteme(erreur));
         return;
     }
     annoncer(traduire("Texte enregistré dans corvelune documents : %@.", {*fichier}));
