@@ -7,9 +7,7 @@
 namespace {
 
 const FonctionsBureautique* module() {
-    const auto acces = reinterpret_cast<const FonctionsBureautique* (*)()>(
-        ModuleMoteur::fonction("bureautique", "corvelune_fonctions_bureautique"));
-    return acces ? acces() : nullptr;
+    return ModuleMoteur::table<FonctionsBureautique>("bureautique", "corvelune_fonctions_bureautique");
 }
 
 // What the module takes from the program: named here so that every program that can open it

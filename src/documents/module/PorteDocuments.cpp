@@ -14,9 +14,7 @@
 namespace {
 
 const FonctionsDocuments* module() {
-    const auto acces = reinterpret_cast<const FonctionsDocuments* (*)()>(
-        ModuleMoteur::fonction("documents", "corvelune_fonctions_documents"));
-    return acces ? acces() : nullptr;
+    return ModuleMoteur::table<FonctionsDocuments>("documents", "corvelune_fonctions_documents");
 }
 
 // What the module takes from the program: named here so that every program that can open it
