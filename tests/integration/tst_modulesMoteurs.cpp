@@ -173,7 +173,7 @@ private slots:
             QTRY_VERIFY(termine);
         }
 
-        // Stream engine: the station player refuses, the episode player says its sentence.
+        // Stream engine: the station player refuses, the episode player says that the engine is missing.
         QVERIFY(!LecteurFlux::creer()->charger(QUrl(QStringLiteral("http://127.0.0.1:9/flux"))));
         LecteurRadio radio;
         QVERIFY(!radio.lire(StationRadio{QStringLiteral("a"),
@@ -188,22 +188,26 @@ private slots:
                 QStringLiteral("Épisode"), QStringLiteral("http://127.0.0.1:9/e.mp3"), std::nullopt, std::nullopt, {}},
             PodcastTrouve{QStringLiteral("Émission"), {}, QStringLiteral("http://127.0.0.1:9/rss")});
         QCOMPARE(annonces.derniere(),
-                 QStringLiteral("Cet épisode ne peut pas être lu. Vérifiez votre connexion à Internet."));
+                 QStringLiteral("corvelune ne peut lire ni les radios ni les podcasts, car l’un de "
+                                "ses propres fichiers manque ou est abîmé. Réinstallez corvelune."));
 
-        // Document reader: a readable PDF cannot be opened, an office file cannot be read.
+        // Document reader: a readable PDF and an office file are not blamed, the missing engine is.
         QTemporaryDir documents;
         const QString pdf = documents.filePath(QStringLiteral("Lettre.pdf"));
         ecrirePdf(pdf);
-        {
+        const QString office = documents.filePath(QStringLiteral("Lettre.docx"));
+        QVERIFY(ecrire(office, QByteArray("PK\x03\x04", 4) + QByteArray(200, 'a')));
+        for (const QString& chemin : {pdf, office}) {
             LecteurDocuments lecteur;
             lecteur.afficher();
             Dialogues::courant().oublierQuestions();
             Dialogues::courant().repondre({0});
-            lecteur.ouvrirDocument(pdf);
+            lecteur.ouvrirDocument(chemin);
             QTRY_VERIFY(!Dialogues::courant().questions().isEmpty());
-            QCOMPARE(Dialogues::courant().questions().last().texte, QStringLiteral("Ce PDF n’a pas pu être ouvert."));
+            QCOMPARE(Dialogues::courant().questions().last().texte,
+                     QStringLiteral("corvelune ne peut pas lire ce genre de document, car l’un de ses propres fichiers "
+                                    "manque ou est abîmé. Réinstallez corvelune."));
         }
-        QVERIFY(!ReconnaissanceTexte::lireTexteDocument(pdf + QStringLiteral("x")).has_value());
         QCOMPARE(ReconnaissanceTexte::reconnaitreTexte(QImage(64, 64, QImage::Format_RGB32)), QString());
 
         // Archives: neither the downloader's tools nor an update can be unpacked.

@@ -18,10 +18,10 @@ const FonctionsBureautique* module() {
 
 TexteDocument lireOfficeFichier(const QString& chemin, const LimitesOffice& limites) {
     const FonctionsBureautique* fonctions = module();
-    return fonctions ? fonctions->lireOfficeFichier(chemin, limites) : TexteDocument();
+    return fonctions ? fonctions->lireOfficeFichier(chemin, limites) : TexteDocument::sansMoteur();
 }
 
 TexteDocument lireOfficeMemoire(const QByteArray& octets, const LimitesOffice& limites) {
     const FonctionsBureautique* fonctions = module();
-    return fonctions ? fonctions->lireOfficeMemoire(octets, limites) : TexteDocument();
+    return fonctions ? fonctions->lireOfficeMemoire(octets, limites) : TexteDocument::sansMoteur();
 }

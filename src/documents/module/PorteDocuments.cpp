@@ -38,6 +38,10 @@ void plusTard(QObject* contexte, std::function<void()> appel) {
 
 namespace ReconnaissanceTexte {
 
+bool moteurDisponible() {
+    return module() != nullptr;
+}
+
 QString reconnaitreTexte(const QImage& image, double resolution) {
     const FonctionsDocuments* fonctions = module();
     return fonctions ? fonctions->reconnaitreTexte(image, resolution) : QString();
