@@ -222,7 +222,8 @@ private slots:
         Dossiers::reglages()->setValue(QStringLiteral("corvelune.langue"), QStringLiteral("fr"));
         QVERIFY(std::holds_alternative<Dictation::Failure>(issue));
         QCOMPARE(std::get<Dictation::Failure>(issue).message,
-                 traduire("La reconnaissance vocale n'est pas disponible sur ce Mac pour la langue de corvelune."));
+                 QStringLiteral("corvelune ne peut pas reconnaître la voix, car l’un de ses propres fichiers manque ou "
+                                "est abîmé. Réinstallez corvelune."));
 
         // Secrets: no digest, so no password can ever match; random bytes come from the kernel.
         QCOMPARE(sha256Hexa(QStringLiteral("abc")), QString());
