@@ -251,6 +251,32 @@ private slots:
         QTRY_VERIFY(termine);
     }
 
+    void fichierEntier_data() {
+        QTest::addColumn<qint64>("longueur");
+        QTest::addColumn<bool>("entier");
+        const qint64 taille = QFileInfo(QStringLiteral(CORVELUNE_MODULES "/chiffrement.so")).size();
+        QTest::newRow("entier") << taille << true;
+        QTest::newRow("suivi d’octets en trop") << taille + 64 << true;
+        QTest::newRow("dernier octet en moins") << taille - 1 << false;
+        QTest::newRow("coupé dans ce qui est chargé") << taille / 3 << false;
+        QTest::newRow("coupé dans les en-têtes") << qint64(100) << false;
+        QTest::newRow("coupé dans l’en-tête") << qint64(40) << false;
+        QTest::newRow("vide") << qint64(0) << false;
+    }
+
+    // A copy of a module is whole only when it is as long as its own headers say: a single byte
+    // missing at the end is a partial copy.
+    void fichierEntier() {
+        QFETCH(qint64, longueur);
+        QFETCH(bool, entier);
+        QByteArray octets = lire(QStringLiteral(CORVELUNE_MODULES "/chiffrement.so"));
+        octets = longueur <= octets.size() ? octets.left(longueur) : octets + QByteArray(longueur - octets.size(), 0);
+        QTemporaryDir dossier;
+        const QString copie = dossier.filePath(QStringLiteral("chiffrement.so"));
+        QVERIFY(ecrire(copie, octets));
+        QCOMPARE(ModuleMoteur::fichierEntier(copie), entier);
+    }
+
     void chiffrementInutilisable_data() {
         QTest::addColumn<QString>("faute");
         for (const char* faute : {"absent", "tronque", "symbole", "version", "taille"})
