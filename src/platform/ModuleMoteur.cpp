@@ -72,13 +72,12 @@ QLibrary* ouvert(Modules& m, const char* nom) {
     return trouve->get();
 }
 
-// Whether the `nombre` entries of `taille` bytes from `debut` end within `longueur` bytes; the
-// end they reach goes into `fin`.
-bool dansLeFichier(quint64 debut, quint64 nombre, quint64 taille, quint64 longueur, quint64& fin) {
-    if (nombre != 0 && taille > (longueur - std::min(debut, longueur)) / nombre)
+// Whether the `nombre` entries of `taille` bytes from `debut` end within `longueur` bytes (the
+// sums cannot overflow: each is checked against what is left).
+bool dansLeFichier(quint64 debut, quint64 nombre, quint64 taille, quint64 longueur) {
+    if (debut > longueur)
         return false;
-    fin = debut + nombre * taille;
-    return fin <= longueur;
+    return nombre == 0 || taille <= (longueur - debut) / nombre;
 }
 
 } // namespace
@@ -94,11 +93,10 @@ bool ModuleMoteur::fichierEntier(const QString& chemin) {
         entete.e_ident[EI_CLASS] != (sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32) ||
         entete.e_phentsize != sizeof(ElfW(Phdr)))
         return false;
-    quint64 fin = 0;
-    if (!dansLeFichier(entete.e_phoff, entete.e_phnum, sizeof(ElfW(Phdr)), longueur, fin))
+    if (!dansLeFichier(entete.e_phoff, entete.e_phnum, sizeof(ElfW(Phdr)), longueur))
         return false;
     // The section headers are not loaded, but a copy cut before them is a partial copy all the same.
-    if (entete.e_shoff != 0 && !dansLeFichier(entete.e_shoff, entete.e_shnum, entete.e_shentsize, longueur, fin))
+    if (entete.e_shoff != 0 && !dansLeFichier(entete.e_shoff, entete.e_shnum, entete.e_shentsize, longueur))
         return false;
     if (!fichier.seek(qint64(entete.e_phoff)))
         return false;
@@ -106,7 +104,7 @@ bool ModuleMoteur::fichierEntier(const QString& chemin) {
         ElfW(Phdr) segment;
         if (fichier.read(reinterpret_cast<char*>(&segment), sizeof segment) != qint64(sizeof segment))
             return false;
-        if (segment.p_filesz != 0 && !dansLeFichier(segment.p_offset, 1, segment.p_filesz, longueur, fin))
+        if (segment.p_filesz != 0 && !dansLeFichier(segment.p_offset, 1, segment.p_filesz, longueur))
             return false;
     }
     return true;
