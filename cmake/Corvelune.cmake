@@ -56,11 +56,16 @@ endfunction()
 # use: its own sources and libraries; everything else of the program's (Qt aside) comes from the
 # program that opens it, which exports its symbols. Within the module its own definitions come
 # first, since the program may hold functions of the same name that open it. The program target
-# depends on every module, and they are installed beside it.
+# depends on every module, and they are installed beside it. Each module names the version it was
+# built for (VERSION, by default the project's), which the program checks before using it.
 function(corvelune_module nom)
-    cmake_parse_arguments(M "" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(M "" "VERSION" "LIBS" ${ARGN})
     set(cible corvelune_module_${nom})
-    add_library(${cible} MODULE ${M_UNPARSED_ARGUMENTS})
+    if(NOT M_VERSION)
+        set(M_VERSION ${PROJECT_VERSION})
+    endif()
+    add_library(${cible} MODULE ${M_UNPARSED_ARGUMENTS} ${PROJECT_SOURCE_DIR}/src/platform/module/VersionModule.cpp)
+    target_compile_definitions(${cible} PRIVATE CORVELUNE_VERSION_MODULE="${M_VERSION}")
     set_target_properties(${cible} PROPERTIES OUTPUT_NAME ${nom} PREFIX ""
                           LIBRARY_OUTPUT_DIRECTORY ${CORVELUNE_DOSSIER_MODULES})
     target_include_directories(${cible} PRIVATE ${PROJECT_SOURCE_DIR}/src)

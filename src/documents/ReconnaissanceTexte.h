@@ -40,6 +40,10 @@ inline constexpr double kResolutionImage = 300;
 // is recognised, when no language data is installed or when the recogniser fails.
 QString reconnaitreTexte(const QImage& image, double resolution = kResolutionImage);
 
+// Whether PDF reading and text recognition can run at all: false when their module is absent,
+// so that a failure is not blamed on the document.
+bool moteurDisponible();
+
 // The recogniser's language codes for the interface language ("fra+eng"), only those whose
 // data is installed; "" when none is.
 QString languesTesseract();

@@ -10,8 +10,8 @@
 // the screen reader would be swamped, and a small compressed file could take gigabytes.
 inline constexpr qsizetype kCaracteresMaxDocument = 16LL * 1024 * 1024;
 
-// The text of a document, or why there is none: unreadable, or too large to be read. Used like
-// an optional text.
+// The text of a document, or why there is none: unreadable, too large to be read, or its reading
+// engine absent (one of the install's own files). Used like an optional text.
 class TexteDocument {
 public:
     TexteDocument() = default;
@@ -25,9 +25,16 @@ public:
         return resultat;
     }
 
+    static TexteDocument sansMoteur() {
+        TexteDocument resultat;
+        resultat.m_sansMoteur = true;
+        return resultat;
+    }
+
     explicit operator bool() const { return m_texte.has_value(); }
     bool has_value() const { return m_texte.has_value(); }
     bool estTropGrand() const { return m_tropGrand; }
+    bool estSansMoteur() const { return m_sansMoteur; }
     const QString& operator*() const { return *m_texte; }
     const QString* operator->() const { return &*m_texte; }
     template <class Autre> QString value_or(Autre&& autre) const {
@@ -37,6 +44,7 @@ public:
 private:
     std::optional<QString> m_texte;
     bool m_tropGrand = false;
+    bool m_sansMoteur = false;
 };
 
 // The foot and end notes that wait for the end of the paragraph calling them.

@@ -9,6 +9,10 @@
 // Any thread.
 namespace Chiffrement {
 
+// Whether the module is there to do any of this. A call that fails without it is no verdict on
+// the data: a password that could not be checked is not a wrong one.
+bool disponible();
+
 // A SHA-256 under way; nullptr when none could be started.
 struct Empreinte;
 Empreinte* commencerSha256();

@@ -93,6 +93,10 @@ std::unique_ptr<Reconnaisseur> Reconnaisseur::creer(const QString& etiquette) {
     return nullptr;
 }
 
+bool Reconnaisseur::moteurDisponible() {
+    return fabriqueReconnaisseur() || ModuleMoteur::present("voix");
+}
+
 void Reconnaisseur::installerFabrique(std::function<std::unique_ptr<Reconnaisseur>(const QString&)> fabrique) {
     fabriqueReconnaisseur() = std::move(fabrique);
 }

@@ -45,6 +45,10 @@ std::unique_ptr<LecteurFlux> LecteurFlux::creer() {
     return std::make_unique<LecteurFluxAbsent>();
 }
 
+bool LecteurFlux::moteurDisponible() {
+    return fabrique() || ModuleMoteur::present("flux");
+}
+
 void LecteurFlux::installerFabrique(std::function<std::unique_ptr<LecteurFlux>()> f) {
     fabrique() = std::move(f);
 }

@@ -43,6 +43,9 @@ public:
     // Every player is made here; tests may install their own maker.
     static std::unique_ptr<LecteurFlux> creer();
     static void installerFabrique(std::function<std::unique_ptr<LecteurFlux>()> fabrique);
+    // Whether a player made now could play at all: false when the stream engine's module is
+    // absent, so that a failure is not blamed on the station or the connection.
+    static bool moteurDisponible();
 
 signals:
     void pret();

@@ -71,6 +71,9 @@ public:
     // The recogniser for a language tag ("en-GB"), or none: only English has a model here.
     static std::unique_ptr<Reconnaisseur> creer(const QString& etiquette);
     static void installerFabrique(std::function<std::unique_ptr<Reconnaisseur>(const QString&)> fabrique);
+    // Whether recognisers can be made at all: false when the speech engine's module is absent,
+    // which is not a language without a model.
+    static bool moteurDisponible();
 };
 
 // Microphone and speech-recognition permissions.

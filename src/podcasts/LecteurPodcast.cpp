@@ -21,6 +21,8 @@ constexpr double kFinProche = 30;
 constexpr double kPasSauvegarde = 10;
 
 QString phraseEchec() {
+    if (!LecteurFlux::moteurDisponible())
+        return LecteurRadio::phraseSansMoteur();
     return traduire("Cet épisode ne peut pas être lu. Vérifiez votre connexion à Internet.");
 }
 

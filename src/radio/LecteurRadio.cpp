@@ -63,6 +63,11 @@ bool LecteurRadio::lire(const StationRadio& station) {
     return true;
 }
 
+QString LecteurRadio::phraseSansMoteur() {
+    return traduire("corvelune ne peut lire ni les radios ni les podcasts, car l’un de ses propres fichiers manque "
+                    "ou est abîmé. Réinstallez corvelune.");
+}
+
 void LecteurRadio::echec() {
     if (!m_enCours)
         return;

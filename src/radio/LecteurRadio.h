@@ -46,6 +46,9 @@ public:
     // "En écoute : X", "En pause : X" or "Aucune radio en cours" (translated).
     QString etatLecture() const;
 
+    // What a station or an episode that cannot start says when the stream engine is absent.
+    static QString phraseSansMoteur();
+
     static float volumeRadio();
     static void volumeRadio(float volume);
 

@@ -3,6 +3,7 @@
 #include "app/ErreurSysteme.h"
 #include "app/Traduction.h"
 #include "platform/Annonceur.h"
+#include "platform/Chiffrement.h"
 #include "platform/Dialogues.h"
 #include "platform/Dossiers.h"
 #include "platform/EcritureFichier.h"
@@ -33,6 +34,16 @@ int nombreDeCaracteres(const QString& texte) {
     while (graphemes.toNextBoundary() >= 0)
         ++nombre;
     return texte.isEmpty() ? 0 : nombre;
+}
+
+// Without its sealing engine (one of the install's own files missing or damaged) corvelune can
+// neither check nor make a password. It says so, rather than calling a right password wrong and
+// leading the user to the recovery key and the reset that would lose the sealed sites.
+bool moteurAbsent(const QString& texte) {
+    if (Chiffrement::disponible())
+        return false;
+    dialogues().informer(traduire("Réinstallation nécessaire"), texte);
+    return true;
 }
 
 // Writes `contenu` atomically to `chemin`, the file private (0600) before any byte is written;
@@ -145,7 +156,11 @@ bool Reglages::sauvegarderConfiguration(const Configuration& nouvelle) {
         const auto sites = scellerListe(memoire.sites, *cleCoffre);
         const auto contacts = sites ? scellerListe(memoire.contacts, *cleCoffre) : std::nullopt;
         if (!sites || !contacts) {
-            alerteSauvegarde(traduire("Les listes n’ont pas pu être chiffrées."));
+            alerteSauvegarde(
+                Chiffrement::disponible()
+                    ? traduire("Les listes n’ont pas pu être chiffrées.")
+                    : traduire("corvelune ne peut pas chiffrer vos sites, car l’un de ses propres fichiers "
+                               "manque ou est abîmé. Réinstallez corvelune."));
             return false;
         }
         fichier.sites.clear();
@@ -304,6 +319,10 @@ bool Reglages::demanderMotDePasse(const QString& titre) {
         }
         if (resultat.choix != kDeverrouiller)
             return false;
+        if (moteurAbsent(traduire("corvelune ne peut pas vérifier le mot de passe, car l’un de ses propres fichiers "
+                                  "manque ou est abîmé. Réinstallez corvelune : vos sites et vos réglages ne sont "
+                                  "pas touchés.")))
+            return false;
         const QString motDePasse = resultat.valeurs.value(0);
         if (!verifierMotDePasse(motDePasse, config)) {
             // No limit on attempts: a locked-out user would lose access to the sites.
@@ -362,7 +381,9 @@ bool Reglages::ouvrirCoffre(const QString& motDePasse) {
 bool Reglages::recupererAvecCle() {
     const auto saisie = dialogues().demanderTexte(
         traduire("Clé de récupération"), traduire("Saisissez la clé notée à la création du mot de passe."), false);
-    if (!saisie)
+    if (!saisie || moteurAbsent(traduire("corvelune ne peut pas vérifier la clé de récupération, car l’un de ses "
+                                         "propres fichiers manque ou est abîmé. Réinstallez corvelune : vos sites et "
+                                         "vos réglages ne sont pas touchés.")))
         return false;
     const auto cleIncorrecte = [] {
         dialogues().informer(traduire("Clé incorrecte"), traduire("Vérifiez la clé saisie."));
@@ -516,6 +537,10 @@ bool Reglages::questionMotDePasse(bool proposerImport) {
 }
 
 bool Reglages::creerMotDePasse() {
+    // Asked before the new password is typed twice for nothing.
+    if (moteurAbsent(traduire("corvelune ne peut pas créer de mot de passe, car l’un de ses propres fichiers manque "
+                              "ou est abîmé. Réinstallez corvelune.")))
+        return false;
     const auto motDePasse = demanderNouveauMotDePasse();
     if (!motDePasse)
         return false;

@@ -18,10 +18,17 @@ bool Dictation::disponible() const {
     return m_disponible;
 }
 
+std::optional<QString> Dictation::raisonSansMoteur() {
+    if (Reconnaisseur::moteurDisponible())
+        return std::nullopt;
+    return traduire("corvelune ne peut pas reconnaître la voix, car l’un de ses propres fichiers manque ou est abîmé. "
+                    "Réinstallez corvelune.");
+}
+
 Dictation::Outcome Dictation::ecouter(double timeout, double silence, const std::function<bool()>& arret) {
     if (!m_disponible)
-        return Failure{
-            traduire("La reconnaissance vocale n'est pas disponible sur ce Mac pour la langue de corvelune.")};
+        return Failure{raisonSansMoteur().value_or(
+            traduire("La reconnaissance vocale n'est pas disponible sur ce Mac pour la langue de corvelune."))};
     attendreJusqua({}, 0.25);
     lastPeak = 0;
     lastNote.clear();

@@ -27,6 +27,9 @@ public:
     ~Dictation();
 
     bool disponible() const;
+    // Why recognition is not available when the speech engine itself is absent (one of the
+    // install's own files); nothing when it is there.
+    static std::optional<QString> raisonSansMoteur();
 
     // Listens at most `timeout` seconds; once something is recognised, a pause of `silence`
     // seconds after the latest result ends the listen; `arret` is polled every 0.1 s.

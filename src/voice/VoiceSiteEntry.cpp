@@ -175,8 +175,9 @@ std::optional<std::pair<QString, QString>> demanderSite(const Signaler& signaler
     Dictation dictation;
     if (!dictation.disponible()) {
         signaler(traduire("Ajout vocal impossible"),
-                 traduire("La reconnaissance vocale n'est pas prête. Vérifiez que la langue de corvelune est installée "
-                          "dans Réglages Système, Clavier, Dictée."));
+                 Dictation::raisonSansMoteur().value_or(
+                     traduire("La reconnaissance vocale n'est pas prête. Vérifiez que la langue de corvelune est "
+                              "installée dans Réglages Système, Clavier, Dictée.")));
         return std::nullopt;
     }
     const std::unique_ptr<PanneauVocal> panneau = PanneauVocal::creer();

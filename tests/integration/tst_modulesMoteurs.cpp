@@ -1,11 +1,15 @@
 // The engines only one tool needs are modules opened on first use: without them (missing, or not
 // loadable) the program starts to its home list and opens the site browser and the calculator
 // without loading any engine library, and each tool that needs one says its own failure
-// sentence. From the build tree they are found, and loaded only when first asked for.
+// sentence. From the build tree they are found, and loaded only when first asked for. A module
+// that is there but unusable (cut short, left from another build, of another version) is absent
+// too: without the sealing module the password prompts say that corvelune cannot check the
+// password and must be reinstalled, and the settings file is left as it was.
 #include "Assemblage.h"
 #include "app/Traduction.h"
 #include "app/ui/Accueil.h"
 #include "app/ui/Application.h"
+#include "app/widgets/DialoguesFenetres.h"
 #include "app/widgets/KeyTableView.h"
 #include "documents/ReconnaissanceTexte.h"
 #include "documents/ui/LecteurDocuments.h"
@@ -17,16 +21,21 @@
 #include "podcasts/LecteurPodcast.h"
 #include "radio/LecteurRadio.h"
 #include "settings/Hachage.h"
+#include "settings/Reglages.h"
 #include "settings/ui/ControleurSites.h"
 #include "support/EnvironnementTest.h"
+#include "support/PiloteDialogues.h"
 #include "updater/DeballageArchive.h"
 #include "voice/Dictation.h"
 
+#include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -51,6 +60,38 @@ void ecrirePdf(const QString& chemin) {
     QPdfWriter ecrivain(chemin);
     QPainter peintre(&ecrivain);
     peintre.drawText(QPointF(100, 100), QStringLiteral("Une page de texte lisible par le lecteur de documents."));
+}
+
+const QString kMdp = QStringLiteral("Mon mot de passe");
+const QString kReinstaller = QStringLiteral("Réinstallation nécessaire");
+
+QByteArray lire(const QString& chemin) {
+    QFile fichier(chemin);
+    return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray();
+}
+
+bool ecrire(const QString& chemin, const QByteArray& octets) {
+    QFile fichier(chemin);
+    return fichier.open(QIODevice::WriteOnly) && fichier.write(octets) == octets.size();
+}
+
+// An install's module folder in `racine`: every module of the build, the sealing one as `faute`
+// says: "absent", "tronque" (cut inside what the loader maps), or one of the faulty builds
+// ("symbole": an undefined function, "version", "taille": a table of another size).
+QString installerModules(const QString& racine, const QString& faute) {
+    const QString dossier = racine + QStringLiteral("/lib/corvelune");
+    QDir().mkpath(dossier);
+    const QDir construction(QStringLiteral(CORVELUNE_MODULES));
+    for (const QString& nom : construction.entryList({QStringLiteral("*.so")}, QDir::Files))
+        if (nom != QLatin1String("chiffrement.so"))
+            QFile::copy(construction.filePath(nom), dossier + u'/' + nom);
+    const QString chiffrement = dossier + QStringLiteral("/chiffrement.so");
+    const QByteArray module = lire(construction.filePath(QStringLiteral("chiffrement.so")));
+    if (faute == QLatin1String("tronque"))
+        ecrire(chiffrement, module.left(module.size() / 3));
+    else if (faute != QLatin1String("absent"))
+        QFile::copy(QStringLiteral(CORVELUNE_MODULES_FAUTIFS "/chiffrement-%1.so").arg(faute), chiffrement);
+    return dossier;
 }
 
 } // namespace
@@ -100,8 +141,8 @@ private slots:
         annonces.vider();
         QTemporaryDir dossier;
         if (illisibles)
-            for (const char* nom : {"flux", "documents", "bureautique", "voix", "sons", "archives", "deballage",
-                                    "chiffrement"}) {
+            for (const char* nom :
+                 {"flux", "documents", "bureautique", "voix", "sons", "archives", "deballage", "chiffrement"}) {
                 QFile module(dossier.filePath(QLatin1String(nom) + QStringLiteral(".so")));
                 QVERIFY(module.open(QIODevice::WriteOnly));
                 module.write("pas une bibliothèque");
@@ -132,7 +173,7 @@ private slots:
             QTRY_VERIFY(termine);
         }
 
-        // Stream engine: the station player refuses, the episode player says its sentence.
+        // Stream engine: the station player refuses, the episode player says that the engine is missing.
         QVERIFY(!LecteurFlux::creer()->charger(QUrl(QStringLiteral("http://127.0.0.1:9/flux"))));
         LecteurRadio radio;
         QVERIFY(!radio.lire(StationRadio{QStringLiteral("a"),
@@ -147,22 +188,26 @@ private slots:
                 QStringLiteral("Épisode"), QStringLiteral("http://127.0.0.1:9/e.mp3"), std::nullopt, std::nullopt, {}},
             PodcastTrouve{QStringLiteral("Émission"), {}, QStringLiteral("http://127.0.0.1:9/rss")});
         QCOMPARE(annonces.derniere(),
-                 QStringLiteral("Cet épisode ne peut pas être lu. Vérifiez votre connexion à Internet."));
+                 QStringLiteral("corvelune ne peut lire ni les radios ni les podcasts, car l’un de "
+                                "ses propres fichiers manque ou est abîmé. Réinstallez corvelune."));
 
-        // Document reader: a readable PDF cannot be opened, an office file cannot be read.
+        // Document reader: a readable PDF and an office file are not blamed, the missing engine is.
         QTemporaryDir documents;
         const QString pdf = documents.filePath(QStringLiteral("Lettre.pdf"));
         ecrirePdf(pdf);
-        {
+        const QString office = documents.filePath(QStringLiteral("Lettre.docx"));
+        QVERIFY(ecrire(office, QByteArray("PK\x03\x04", 4) + QByteArray(200, 'a')));
+        for (const QString& chemin : {pdf, office}) {
             LecteurDocuments lecteur;
             lecteur.afficher();
             Dialogues::courant().oublierQuestions();
             Dialogues::courant().repondre({0});
-            lecteur.ouvrirDocument(pdf);
+            lecteur.ouvrirDocument(chemin);
             QTRY_VERIFY(!Dialogues::courant().questions().isEmpty());
-            QCOMPARE(Dialogues::courant().questions().last().texte, QStringLiteral("Ce PDF n’a pas pu être ouvert."));
+            QCOMPARE(Dialogues::courant().questions().last().texte,
+                     QStringLiteral("corvelune ne peut pas lire ce genre de document, car l’un de ses propres fichiers "
+                                    "manque ou est abîmé. Réinstallez corvelune."));
         }
-        QVERIFY(!ReconnaissanceTexte::lireTexteDocument(pdf + QStringLiteral("x")).has_value());
         QCOMPARE(ReconnaissanceTexte::reconnaitreTexte(QImage(64, 64, QImage::Format_RGB32)), QString());
 
         // Archives: neither the downloader's tools nor an update can be unpacked.
@@ -177,7 +222,8 @@ private slots:
         Dossiers::reglages()->setValue(QStringLiteral("corvelune.langue"), QStringLiteral("fr"));
         QVERIFY(std::holds_alternative<Dictation::Failure>(issue));
         QCOMPARE(std::get<Dictation::Failure>(issue).message,
-                 traduire("La reconnaissance vocale n'est pas disponible sur ce Mac pour la langue de corvelune."));
+                 QStringLiteral("corvelune ne peut pas reconnaître la voix, car l’un de ses propres fichiers manque ou "
+                                "est abîmé. Réinstallez corvelune."));
 
         // Secrets: no digest, so no password can ever match; random bytes come from the kernel.
         QCOMPARE(sha256Hexa(QStringLiteral("abc")), QString());
@@ -205,11 +251,171 @@ private slots:
         QTRY_VERIFY(termine);
     }
 
-    // From the build tree the stream engine is found and loaded by the first player made.
+    void fichierEntier_data() {
+        QTest::addColumn<qint64>("longueur");
+        QTest::addColumn<bool>("entier");
+        const qint64 taille = QFileInfo(QStringLiteral(CORVELUNE_MODULES "/chiffrement.so")).size();
+        QTest::newRow("entier") << taille << true;
+        QTest::newRow("suivi d’octets en trop") << taille + 64 << true;
+        QTest::newRow("dernier octet en moins") << taille - 1 << false;
+        QTest::newRow("coupé dans ce qui est chargé") << taille / 3 << false;
+        QTest::newRow("coupé dans les en-têtes") << qint64(100) << false;
+        QTest::newRow("coupé dans l’en-tête") << qint64(40) << false;
+        QTest::newRow("vide") << qint64(0) << false;
+    }
+
+    // A copy of a module is whole only when it is as long as its own headers say: a single byte
+    // missing at the end is a partial copy.
+    void fichierEntier() {
+        QFETCH(qint64, longueur);
+        QFETCH(bool, entier);
+        QByteArray octets = lire(QStringLiteral(CORVELUNE_MODULES "/chiffrement.so"));
+        octets = longueur <= octets.size() ? octets.left(longueur) : octets + QByteArray(longueur - octets.size(), 0);
+        QTemporaryDir dossier;
+        const QString copie = dossier.filePath(QStringLiteral("chiffrement.so"));
+        QVERIFY(ecrire(copie, octets));
+        QCOMPARE(ModuleMoteur::fichierEntier(copie), entier);
+    }
+
+    void chiffrementInutilisable_data() {
+        QTest::addColumn<QString>("faute");
+        for (const char* faute : {"absent", "tronque", "symbole", "version", "taille"})
+            QTest::newRow(faute) << QString::fromLatin1(faute);
+    }
+
+    // With the sealing module unusable, the launch's unlock prompt, driven with keys, takes the
+    // right password and says that corvelune cannot check it (never that it is wrong); the
+    // launch ends, and the settings file is left byte for byte.
+    void chiffrementInutilisable() {
+        QFETCH(QString, faute);
+        Dialogues::installer(std::make_unique<DialoguesFenetres>());
+        definirIterationsPbkdf2(1000);
+        const QString fichier = Reglages().cheminFichier();
+        const auto effacer = qScopeGuard([&] { QFile::remove(fichier); });
+        {
+            // Sealed sites behind a password, made with the build's own module.
+            Reglages reglages;
+            Configuration c;
+            c.sans_mot_de_passe = true;
+            c.sites = {{QStringLiteral("Le Monde"), QStringLiteral("https://www.lemonde.fr")}};
+            QVERIFY(reglages.sauvegarderConfiguration(c));
+            Dialogues::courant().repondre({kMdp, kMdp, 0});
+            QVERIFY(reglages.creerMotDePasse());
+            Dialogues::courant().arreterScript();
+        }
+        const QByteArray avant = lire(fichier);
+        QVERIFY(avant.contains("coffre"));
+
+        QTemporaryDir installation;
+        ModuleMoteur::definirDossier(installerModules(installation.path(), faute));
+        Assemblage assemblage;
+        Application& app = assemblage.application();
+        bool termine = false;
+        app.terminer = [&termine] { termine = true; };
+        PiloteDialogues pilote;
+        QStringList textes;
+        pilote
+            .apres([](QWidget* d) {
+                PiloteDialogues::taper(d, kMdp);
+                PiloteDialogues::touche(d, Qt::Key_Return);
+            })
+            .apres([&textes](QWidget* d) {
+                for (const QLabel* etiquette : d->findChildren<QLabel*>())
+                    textes << etiquette->text();
+                PiloteDialogues::touche(d, Qt::Key_Return);
+            });
+        app.lancer();
+        QTRY_VERIFY(termine);
+        VERIFIER_PILOTE(pilote);
+        QCOMPARE(pilote.titres(), QStringList({QStringLiteral("Déverrouiller corvelune"), kReinstaller}));
+        QVERIFY2(textes.contains(QStringLiteral("corvelune ne peut pas vérifier le mot de passe, car l’un de ses "
+                                                "propres fichiers manque ou est abîmé. Réinstallez corvelune : vos "
+                                                "sites et vos réglages ne sont pas touchés.")),
+                 qPrintable(textes.join(u'\n')));
+        QVERIFY(!app.accueilExistant());
+        QCOMPARE(lire(fichier), avant);
+        QCOMPARE(QDir(QFileInfo(fichier).path()).entryList({QStringLiteral("configuration*")}, QDir::Files),
+                 QStringList({QStringLiteral("configuration.json")}));
+    }
+
+    // Every other way to the sealing module says its own sentence when the module is missing:
+    // the recovery key typed at the prompt, creating a password, the options that confirm the
+    // password, and a save that must seal the sites and contacts. No file changes.
+    void chiffrementAbsentAilleurs() {
+        definirIterationsPbkdf2(1000);
+        QTemporaryDir racine;
+        Reglages::Emplacements emplacements;
+        emplacements.dossier = racine.filePath(QStringLiteral("corvelune"));
+        Reglages reglages(emplacements);
+        Dialogues& dialogues = Dialogues::courant();
+        Configuration c;
+        c.sans_mot_de_passe = true;
+        QVERIFY(reglages.sauvegarderConfiguration(c));
+        dialogues.repondre({kMdp, kMdp, 0});
+        QVERIFY(reglages.creerMotDePasse());
+        const QByteArray avant = lire(reglages.cheminFichier());
+
+        QTemporaryDir installation;
+        ModuleMoteur::definirDossier(installerModules(installation.path(), QStringLiteral("absent")));
+        const auto derniere = [&dialogues] {
+            const auto& q = dialogues.questions().last();
+            return q.titre + u'|' + q.texte;
+        };
+        const QString suite = QStringLiteral(", car l’un de ses propres fichiers manque ou est abîmé. Réinstallez "
+                                             "corvelune");
+
+        // "Mot de passe oublié", then the key: back to the prompt, cancelled.
+        ResultatPage oubli{2, {QString()}, {}};
+        ResultatPage annule{1, {QString()}, {}};
+        dialogues.oublierQuestions();
+        dialogues.repondre(
+            {QVariant::fromValue(oubli), QStringLiteral("ABCD-EFGH-JKLM-NPQR-STUV"), QVariant::fromValue(annule)});
+        QVERIFY(!reglages.demanderMotDePasse());
+        QCOMPARE(dialogues.questions().size(), 4);
+        QCOMPARE(dialogues.questions().at(2).titre + u'|' + dialogues.questions().at(2).texte,
+                 kReinstaller + QStringLiteral("|corvelune ne peut pas vérifier la clé de récupération") + suite +
+                     QStringLiteral(" : vos sites et vos réglages ne sont pas touchés."));
+
+        // Creating a password: said before the new password is asked for.
+        dialogues.oublierQuestions();
+        dialogues.repondre({});
+        QVERIFY(!reglages.creerMotDePasse());
+        QCOMPARE(dialogues.questions().size(), 1);
+        QCOMPARE(derniere(),
+                 kReinstaller + QStringLiteral("|corvelune ne peut pas créer de mot de passe") + suite + u'.');
+
+        // The options that confirm the password first.
+        for (auto option :
+             {&Reglages::changerMotDePasse, &Reglages::basculerMotDePasseAuDemarrage, &Reglages::supprimerMotDePasse}) {
+            dialogues.oublierQuestions();
+            dialogues.repondre({QVariant::fromValue(ResultatPage{0, {kMdp}, {}})});
+            (reglages.*option)();
+            QCOMPARE(dialogues.questions().size(), 2);
+            QCOMPARE(derniere(), kReinstaller + QStringLiteral("|corvelune ne peut pas vérifier le mot de passe") +
+                                     suite + QStringLiteral(" : vos sites et vos réglages ne sont pas touchés."));
+        }
+        QCOMPARE(lire(reglages.cheminFichier()), avant);
+
+        // A save that must seal the lists, the vault key open from before the module went.
+        dialogues.oublierQuestions();
+        QVERIFY(reglages.cleCoffre);
+        QVERIFY(!reglages.enregistrerContactsConfiguration(
+            {Contact{QStringLiteral("Durand"), QStringLiteral("Anne"), {}, {}, {}}}));
+        QCOMPARE(derniere(),
+                 QStringLiteral("Sauvegarde impossible|corvelune ne peut pas chiffrer vos sites") + suite + u'.');
+        QCOMPARE(lire(reglages.cheminFichier()), avant);
+        dialogues.arreterScript();
+    }
+
+    // From the build tree the stream engine is found and loaded by the first player made, and
+    // every module opens in the program with all its symbols bound.
     void depuisLaConstruction() {
         QVERIFY(!bibliothequesMoteurs().contains(QStringLiteral("libmpv.so")));
         QVERIFY(LecteurFlux::creer()->charger(QUrl(QStringLiteral("http://127.0.0.1:9/flux"))));
         QVERIFY(bibliothequesMoteurs().contains(QStringLiteral("libmpv.so")));
+        for (const QString& module :
+             QDir(QStringLiteral(CORVELUNE_MODULES)).entryList({QStringLiteral("*.so")}, QDir::Files))
+            QVERIFY2(ModuleMoteur::present(qPrintable(module.chopped(3))), qPrintable(module));
     }
 };
 

@@ -2,6 +2,6 @@
 #include "documents/module/FonctionsBureautique.h"
 
 extern "C" Q_DECL_EXPORT const FonctionsBureautique* corvelune_fonctions_bureautique() {
-    static const FonctionsBureautique fonctions{lireOfficeFichier, lireOfficeMemoire};
+    static const FonctionsBureautique fonctions{sizeof(FonctionsBureautique), lireOfficeFichier, lireOfficeMemoire};
     return &fonctions;
 }

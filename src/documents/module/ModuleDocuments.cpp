@@ -4,8 +4,17 @@
 extern "C" Q_DECL_EXPORT const FonctionsDocuments* corvelune_fonctions_documents() {
     using namespace ReconnaissanceTexte;
     static const FonctionsDocuments fonctions{
-        reconnaitreTexte,         languesTesseract, poolReconnaissance, lancerSurPool, vignetteImage,
-        ouvrirPdfPoppler,         pdfVerrouille,    echelleRendu,       lirePDF,       lirePDFEnArrierePlan,
+        sizeof(FonctionsDocuments),
+        reconnaitreTexte,
+        languesTesseract,
+        poolReconnaissance,
+        lancerSurPool,
+        vignetteImage,
+        ouvrirPdfPoppler,
+        pdfVerrouille,
+        echelleRendu,
+        lirePDF,
+        lirePDFEnArrierePlan,
         reconnaitreEnArrierePlan,
     };
     return &fonctions;

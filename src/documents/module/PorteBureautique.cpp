@@ -7,9 +7,7 @@
 namespace {
 
 const FonctionsBureautique* module() {
-    const auto acces = reinterpret_cast<const FonctionsBureautique* (*)()>(
-        ModuleMoteur::fonction("bureautique", "corvelune_fonctions_bureautique"));
-    return acces ? acces() : nullptr;
+    return ModuleMoteur::table<FonctionsBureautique>("bureautique", "corvelune_fonctions_bureautique");
 }
 
 // What the module takes from the program: named here so that every program that can open it
@@ -20,10 +18,10 @@ const FonctionsBureautique* module() {
 
 TexteDocument lireOfficeFichier(const QString& chemin, const LimitesOffice& limites) {
     const FonctionsBureautique* fonctions = module();
-    return fonctions ? fonctions->lireOfficeFichier(chemin, limites) : TexteDocument();
+    return fonctions ? fonctions->lireOfficeFichier(chemin, limites) : TexteDocument::sansMoteur();
 }
 
 TexteDocument lireOfficeMemoire(const QByteArray& octets, const LimitesOffice& limites) {
     const FonctionsBureautique* fonctions = module();
-    return fonctions ? fonctions->lireOfficeMemoire(octets, limites) : TexteDocument();
+    return fonctions ? fonctions->lireOfficeMemoire(octets, limites) : TexteDocument::sansMoteur();
 }

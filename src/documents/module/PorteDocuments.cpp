@@ -14,9 +14,7 @@
 namespace {
 
 const FonctionsDocuments* module() {
-    const auto acces = reinterpret_cast<const FonctionsDocuments* (*)()>(
-        ModuleMoteur::fonction("documents", "corvelune_fonctions_documents"));
-    return acces ? acces() : nullptr;
+    return ModuleMoteur::table<FonctionsDocuments>("documents", "corvelune_fonctions_documents");
 }
 
 // What the module takes from the program: named here so that every program that can open it
@@ -39,6 +37,10 @@ void plusTard(QObject* contexte, std::function<void()> appel) {
 } // namespace
 
 namespace ReconnaissanceTexte {
+
+bool moteurDisponible() {
+    return module() != nullptr;
+}
 
 QString reconnaitreTexte(const QImage& image, double resolution) {
     const FonctionsDocuments* fonctions = module();

@@ -396,9 +396,20 @@ void LecteurDocuments::echec(const QString& texte) {
     afficher();
 }
 
+// A reading engine absent: one of the install's own files, not the user's document, is at fault.
+QString LecteurDocuments::phraseSansMoteur() {
+    return traduire("corvelune ne peut pas lire ce genre de document, car l’un de ses propres fichiers manque ou "
+                    "est abîmé. Réinstallez corvelune.");
+}
+
 void LecteurDocuments::ouvrirDocument(const QString& chemin) {
     const QString nom = nomSansExtension(chemin);
-    switch (genreFichier(chemin)) {
+    const Genre genre = genreFichier(chemin);
+    if (genre != Genre::texte && !ReconnaissanceTexte::moteurDisponible()) {
+        echec(phraseSansMoteur());
+        return;
+    }
+    switch (genre) {
     case Genre::pdf: {
         std::optional<QString> motDePasse;
         if (ReconnaissanceTexte::pdfVerrouille(chemin)) {
@@ -443,8 +454,9 @@ void LecteurDocuments::ouvrirDocument(const QString& chemin) {
     }
     const TexteDocument texte = ReconnaissanceTexte::lireTexteDocument(chemin);
     if (!texte) {
-        echec(texte.estTropGrand() ? traduire("Ce document est trop volumineux pour être lu.")
-                                   : traduire("Ce document n’a pas pu être lu."));
+        echec(texte.estTropGrand()    ? traduire("Ce document est trop volumineux pour être lu.")
+              : texte.estSansMoteur() ? phraseSansMoteur()
+                                      : traduire("Ce document n’a pas pu être lu."));
         return;
     }
     montrerTexte(*texte, nom, QString(), traduire("Pas de texte dans ce document."));
@@ -480,6 +492,10 @@ void LecteurDocuments::lireImageCopiee() {
         return;
     }
     const QImage image = PressePapiers::courant().image();
+    if (!image.isNull() && !ReconnaissanceTexte::moteurDisponible()) {
+        echec(phraseSansMoteur());
+        return;
+    }
     if (!image.isNull()) {
         reconnaitreImage(image, traduire("Image copiée"));
         return;

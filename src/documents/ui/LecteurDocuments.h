@@ -78,6 +78,7 @@ private:
     void construireFenetre();
     void amenerDevant();
     void echec(const QString& texte);
+    static QString phraseSansMoteur();
     void alerte(const QString& titre, const QString& texte);
     void montrerListe();
 

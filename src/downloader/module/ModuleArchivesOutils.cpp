@@ -2,6 +2,7 @@
 #include "downloader/module/FonctionsArchivesOutils.h"
 
 extern "C" Q_DECL_EXPORT const FonctionsArchivesOutils* corvelune_fonctions_archives() {
-    static const FonctionsArchivesOutils fonctions{decompresserArchive, decompresserMemoire, extraireOutils};
+    static const FonctionsArchivesOutils fonctions{sizeof(FonctionsArchivesOutils), decompresserArchive,
+                                                   decompresserMemoire, extraireOutils};
     return &fonctions;
 }

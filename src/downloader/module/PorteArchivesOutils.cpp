@@ -9,9 +9,7 @@
 
 namespace {
 const FonctionsArchivesOutils* module() {
-    const auto acces = reinterpret_cast<const FonctionsArchivesOutils* (*)()>(
-        ModuleMoteur::fonction("archives", "corvelune_fonctions_archives"));
-    return acces ? acces() : nullptr;
+    return ModuleMoteur::table<FonctionsArchivesOutils>("archives", "corvelune_fonctions_archives");
 }
 
 // What the module takes from the program: named here so that every program that can open it

@@ -4,6 +4,8 @@
 
 // OpenSSL's operations, as the module "chiffrement" hands them to the program.
 struct FonctionsChiffrement {
+    // Its own size as the module was built: the program refuses a table of another shape.
+    quint32 taille;
     decltype(&Chiffrement::commencerSha256) commencerSha256;
     decltype(&Chiffrement::ajouterSha256) ajouterSha256;
     decltype(&Chiffrement::finirSha256) finirSha256;

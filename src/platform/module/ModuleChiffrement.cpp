@@ -3,8 +3,15 @@
 
 extern "C" Q_DECL_EXPORT const FonctionsChiffrement* corvelune_fonctions_chiffrement() {
     using namespace Chiffrement;
-    static const FonctionsChiffrement fonctions{commencerSha256,  ajouterSha256, finirSha256,
-                                                abandonnerSha256, pbkdf2Sha256,  aleatoire,
-                                                scellerAesGcm,    ouvrirAesGcm,  verifierEd25519};
+    static const FonctionsChiffrement fonctions{sizeof(FonctionsChiffrement),
+                                                commencerSha256,
+                                                ajouterSha256,
+                                                finirSha256,
+                                                abandonnerSha256,
+                                                pbkdf2Sha256,
+                                                aleatoire,
+                                                scellerAesGcm,
+                                                ouvrirAesGcm,
+                                                verifierEd25519};
     return &fonctions;
 }

@@ -6,13 +6,15 @@
 
 namespace {
 const FonctionsChiffrement* module() {
-    const auto acces = reinterpret_cast<const FonctionsChiffrement* (*)()>(
-        ModuleMoteur::fonction("chiffrement", "corvelune_fonctions_chiffrement"));
-    return acces ? acces() : nullptr;
+    return ModuleMoteur::table<FonctionsChiffrement>("chiffrement", "corvelune_fonctions_chiffrement");
 }
 } // namespace
 
 namespace Chiffrement {
+
+bool disponible() {
+    return module() != nullptr;
+}
 
 Empreinte* commencerSha256() {
     const FonctionsChiffrement* fonctions = module();

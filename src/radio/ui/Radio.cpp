@@ -8,6 +8,7 @@
 #include "app/widgets/MiseEnPage.h"
 #include "app/widgets/PhraseVue.h"
 #include "platform/Dialogues.h"
+#include "platform/LecteurFlux.h"
 #include "radio/FavorisRadio.h"
 #include "radio/LecteurRadio.h"
 #include "radio/MiseEnVeille.h"
@@ -289,7 +290,9 @@ void Radio::activer() {
     if (!station)
         return;
     if (!m_lecteur.lire(*station)) {
-        annoncer(traduire("%@ ne répond pas. Choisissez une autre radio.", {station->nom}));
+        annoncer(LecteurFlux::moteurDisponible()
+                     ? traduire("%@ ne répond pas. Choisissez une autre radio.", {station->nom})
+                     : LecteurRadio::phraseSansMoteur());
         mettreAJourEtat();
         return;
     }

@@ -2,6 +2,7 @@
 #include "updater/module/FonctionsDeballage.h"
 
 extern "C" Q_DECL_EXPORT const FonctionsDeballage* corvelune_fonctions_deballage() {
-    static const FonctionsDeballage fonctions{DeballageArchive::verifierEntree, DeballageArchive::deballer};
+    static const FonctionsDeballage fonctions{sizeof(FonctionsDeballage), DeballageArchive::verifierEntree,
+                                              DeballageArchive::deballer};
     return &fonctions;
 }

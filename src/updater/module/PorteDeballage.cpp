@@ -7,9 +7,7 @@
 
 namespace {
 const FonctionsDeballage* module() {
-    const auto acces = reinterpret_cast<const FonctionsDeballage* (*)()>(
-        ModuleMoteur::fonction("deballage", "corvelune_fonctions_deballage"));
-    return acces ? acces() : nullptr;
+    return ModuleMoteur::table<FonctionsDeballage>("deballage", "corvelune_fonctions_deballage");
 }
 } // namespace
 
