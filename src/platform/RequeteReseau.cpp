@@ -341,18 +341,16 @@ RequeteReseau::Issue RequeteReseau::telechargerSynchrone(const QNetworkRequest& 
         corps = recu;
         fini = true;
     });
+    // Also wakes the loop to see whether the application object is gone: from then on events
+    // still wake it but none is delivered any more, and this wait would never end.
     QTimer veille;
-    if (abandon) {
-        QObject::connect(&veille, &QTimer::timeout, &boucle, [&] {
-            if (abandon())
-                requete.arreter(Echec::Interrompue);
-        });
-        veille.start(100);
-        if (abandon())
+    QObject::connect(&veille, &QTimer::timeout, &boucle, [&] {
+        if (abandon && abandon())
             requete.arreter(Echec::Interrompue);
-    }
-    // The application object gone, events still wake the loop but none is delivered any more:
-    // this wait would never end.
+    });
+    veille.start(100);
+    if (abandon && abandon())
+        requete.arreter(Echec::Interrompue);
     while (!fini && QCoreApplication::instance())
         boucle.processEvents(QEventLoop::WaitForMoreEvents);
     return resultat;

@@ -1,11 +1,13 @@
 // Quitting ends the process within a second whatever transfer is running: a podcast feed or the
-// radio's station list arriving one byte at a time, or the tools' install from a server that
-// drips. The program runs as a child process (this same test program, started with
+// radio's station list arriving one byte at a time, the tools' install from a server that drips,
+// or a blocking download on a thread of its own, which must not outlive the application object. The program runs as a
+// child process (this same test program, started with
 // "--enfant"): the assembled application, its transfers started against the test's server, then
 // its own quit path, asked for as Ctrl+Q asks for it.
 #include "Assemblage.h"
 #include "app/ui/Application.h"
 #include "downloader/InstallationOutils.h"
+#include "platform/RequeteReseau.h"
 #include "podcasts/FluxPodcasts.h"
 #include "radio/AnnuaireRadio.h"
 #include "support/EnvironnementTest.h"
@@ -20,6 +22,7 @@
 #include <QThreadPool>
 
 #include <cstring>
+#include <thread>
 
 #include <unistd.h>
 
@@ -28,6 +31,14 @@ namespace {
 // The child: what the program holds once the user has started the transfer, then the quit path
 // on the first line read from its input.
 int enfant(int argc, char** argv) {
+    // Joined once the application object is gone, as the process ends.
+    struct Rejoint {
+        std::thread fil;
+        ~Rejoint() {
+            if (fil.joinable())
+                fil.join();
+        }
+    } attente;
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     const QString cas = QString::fromUtf8(argv[2]);
@@ -44,6 +55,12 @@ int enfant(int argc, char** argv) {
     } else if (cas == QLatin1String("flux")) {
         const PodcastTrouve podcast{QStringLiteral("Lent"), QString(), adresse.toString()};
         AnnuaireRadio::poolRequetes().start([podcast] { FluxPodcasts::chargerEpisodes(podcast); });
+    } else if (cas == QLatin1String("fil")) {
+        attente.fil = std::thread([adresse] {
+            QByteArray corps;
+            RequeteReseau::telechargerSynchrone(RequeteReseau::preparer(adresse, 60'000), {.tailleMax = 1 << 20},
+                                                corps);
+        });
     } else {
         AdressesOutils adresses;
         adresses.sommesYtdlp = adresse.resolved(QUrl(QStringLiteral("/SHA2-256SUMS")));
@@ -74,6 +91,8 @@ private slots:
                                           << "/json/stations/search";
         QTest::newRow("outils du téléchargeur") << "outils"
                                                 << "/yt-dlp_linux";
+        QTest::newRow("attente sur un fil à part") << "fil"
+                                                   << "/lent";
     }
     void quitterPendantUnTransfertLent() {
         QFETCH(QString, cas);
@@ -88,6 +107,14 @@ private slots:
         const QString dossierOutils = EnvironnementTest::courant().racine() + QStringLiteral("/outils-") + cas;
         QProcess programme;
         programme.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (cas == QLatin1String("fil")) {
+            // Once the application object is gone nothing can free that thread's network objects
+            // (no event reaches them any more): only that the process ends is checked there.
+            QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
+            environnement.insert(QStringLiteral("ASAN_OPTIONS"), environnement.value(QStringLiteral("ASAN_OPTIONS")) +
+                                                                     QStringLiteral(":detect_leaks=0"));
+            programme.setProcessEnvironment(environnement);
+        }
         programme.start(QCoreApplication::applicationFilePath(),
                         {QStringLiteral("--enfant"), cas, serveur.adresse(chemin).toString(), dossierOutils});
         QVERIFY(programme.waitForStarted(10000));
