@@ -30,7 +30,6 @@
 #include <filesystem>
 
 namespace {
-constexpr int kRedirectionsMax = 10;
 constexpr qint64 kSommesMax = 64 * 1024;
 constexpr int kDureeMiseAJourMaxMs = 10 * 60 * 1000;
 
@@ -128,7 +127,6 @@ void InstallationOutils::recuperer(const QUrl& adresse, qint64 maximum,
     RequeteReseau::Limites limites;
     limites.tailleMax = maximum;
     limites.inactiviteMs = delaiInactiviteMs;
-    limites.redirectionsMax = kRedirectionsMax;
     auto* requete = new RequeteReseau(*m_reseau, RequeteReseau::preparer(adresse, delaiInactiviteMs), limites, this);
     requete->demarrer(std::move(recevoir), [requete, adresse, fin](const RequeteReseau::Issue& issue) {
         requete->deleteLater();

@@ -2,6 +2,7 @@
 
 #include "platform/AdresseReseau.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -15,8 +16,14 @@ namespace {
 constexpr int kBaseDureeMs = 60'000;
 constexpr qint64 kDebitMinimum = 128 * 1024; // about 1 Mbit/s
 
+// Below 1 KiB/s for 30 s a transfer is going nowhere, whatever its deadline still allows.
+constexpr qint64 kDebitPlancher = 1024;
+constexpr int kDureePlancherMs = 30'000;
+
 std::atomic<int> g_baseDureeMs{kBaseDureeMs};
 std::atomic<qint64> g_debitMinimum{kDebitMinimum};
+std::atomic<qint64> g_debitPlancher{kDebitPlancher};
+std::atomic<int> g_dureePlancherMs{kDureePlancherMs};
 
 RequeteReseau::Echec echecDe(QNetworkReply::NetworkError erreur, bool octetsRecus) {
     using E = RequeteReseau::Echec;
@@ -53,38 +60,31 @@ RequeteReseau::Echec echecDe(QNetworkReply::NetworkError erreur, bool octetsRecu
 }
 } // namespace
 
-QNetworkRequest RequeteReseau::preparer(const QUrl& adresse, int delaiTransfertMs, int redirectionsMax) {
+QNetworkRequest RequeteReseau::preparer(const QUrl& adresse, int delaiTransfertMs) {
     QNetworkRequest demande(adresse);
     demande.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     demande.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    demande.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    demande.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     // Set by us, so Qt neither asks for nor unpacks a compressed transfer: what arrives is what
     // the caps count.
     demande.setRawHeader("Accept-Encoding", "identity");
-    demande.setMaximumRedirectsAllowed(redirectionsMax);
     demande.setTransferTimeout(delaiTransfertMs);
     return demande;
 }
 
-namespace {
-bool redirectionAcceptable(const QUrl& depuis, const QUrl& cible) {
-    const bool versHttp = cible.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0;
-    const bool depuisHttps = depuis.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
-    return adresseReseauAcceptable(cible) && !(depuisHttps && versHttp);
+bool RequeteReseau::redirectionAcceptable(const QUrl& depuis, const QUrl& cible) {
+    const auto est = [](const QUrl& adresse, const char* schema) {
+        return adresse.scheme().compare(QLatin1String(schema), Qt::CaseInsensitive) == 0;
+    };
+    if (!cible.isValid() || cible.host().isEmpty() || !(est(cible, "https") || est(cible, "http")))
+        return false;
+    if (est(depuis, "https"))
+        return est(cible, "https");
+    return adresseReseauAcceptable(cible) || !adresseReseauAcceptable(depuis);
 }
-} // namespace
 
 RequeteReseau::Echec RequeteReseau::echecDe(int erreurQt, bool octetsRecus) {
     return ::echecDe(QNetworkReply::NetworkError(erreurQt), octetsRecus);
-}
-
-void RequeteReseau::surveillerRedirections(QNetworkReply* reponse) {
-    QObject::connect(reponse, &QNetworkReply::redirected, reponse, [reponse](const QUrl& cible) {
-        if (redirectionAcceptable(reponse->url(), cible))
-            emit reponse->redirectAllowed();
-        else
-            reponse->abort();
-    });
 }
 
 int RequeteReseau::dureeMaxPour(qint64 tailleMax) {
@@ -99,28 +99,81 @@ void RequeteReseau::reglerDureesPourTests(int baseMs, qint64 octetsParSeconde) {
     g_debitMinimum = octetsParSeconde > 0 ? octetsParSeconde : kDebitMinimum;
 }
 
+void RequeteReseau::reglerPlancherPourTests(qint64 octetsParSeconde, int dureeMs) {
+    g_debitPlancher = octetsParSeconde > 0 ? octetsParSeconde : kDebitPlancher;
+    g_dureePlancherMs = dureeMs > 0 ? dureeMs : kDureePlancherMs;
+}
+
 RequeteReseau::RequeteReseau(QNetworkAccessManager& reseau, const QNetworkRequest& demande, const Limites& limites,
                              QObject* parent)
-    : QObject(parent), m_limites(limites) {
-    QNetworkRequest copie(demande);
-    copie.setMaximumRedirectsAllowed(limites.redirectionsMax);
-    copie.setTransferTimeout(limites.inactiviteMs);
-    if (!copie.hasRawHeader("Accept-Encoding"))
-        copie.setRawHeader("Accept-Encoding", "identity");
+    : QObject(parent), m_reseau(&reseau), m_demande(demande), m_limites(limites) {
+    // Redirects are followed here, each checked before anything is sent to its address: Qt's own
+    // verified redirects go wrong from the second hop on (the hop is requested again and again,
+    // then the reply ends cancelled, with no status but a provisional 100).
+    m_demande.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    m_demande.setTransferTimeout(limites.inactiviteMs);
+    if (!m_demande.hasRawHeader("Accept-Encoding"))
+        m_demande.setRawHeader("Accept-Encoding", "identity");
+    lancer();
+}
+
+void RequeteReseau::lancer() {
     // Left to the manager: a manager that goes first takes its replies with it.
-    m_reponse = reseau.get(copie);
+    m_reponse = m_reseau->get(m_demande);
     // Qt reads no further from the connection while this much waits for us: nothing piles up
     // ahead of the cap, whatever speed the server sends at.
     m_reponse->setReadBufferSize(kBloc);
-    if (copie.attribute(QNetworkRequest::RedirectPolicyAttribute).toInt() ==
-        QNetworkRequest::UserVerifiedRedirectPolicy)
-        // A redirect elsewhere than the rule allows: that server cannot be reached safely.
-        connect(m_reponse, &QNetworkReply::redirected, this, [this](const QUrl& cible) {
-            if (redirectionAcceptable(m_reponse->url(), cible))
-                emit m_reponse->redirectAllowed();
-            else
-                arreter(Echec::Injoignable);
-        });
+}
+
+void RequeteReseau::brancher() {
+    // The redirect check goes first: a reply it replaces is never read.
+    connect(m_reponse, &QNetworkReply::metaDataChanged, this, &RequeteReseau::suivreRedirection);
+    connect(m_reponse, &QNetworkReply::metaDataChanged, this, &RequeteReseau::lire);
+    connect(m_reponse, &QNetworkReply::readyRead, this, &RequeteReseau::lire);
+    connect(m_reponse, &QNetworkReply::finished, this, &RequeteReseau::terminer);
+    if (m_reponse->isFinished())
+        QMetaObject::invokeMethod(this, &RequeteReseau::terminer, Qt::QueuedConnection);
+}
+
+bool RequeteReseau::suivreRedirection() {
+    if (!m_reponse || m_arret != Echec::Aucune)
+        return false;
+    const int statut = m_reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray location = m_reponse->rawHeader("Location");
+    if ((statut != 301 && statut != 302 && statut != 303 && statut != 307 && statut != 308) || location.isEmpty())
+        return false;
+    const QUrl cible = m_reponse->url().resolved(QUrl::fromEncoded(location));
+    // Past the cap, a loop or a redirect elsewhere than the rule allows: that server cannot be
+    // reached safely, whatever it answers.
+    if (m_redirections >= m_limites.redirectionsMax || !redirectionAcceptable(m_reponse->url(), cible) || !m_reseau) {
+        arreter(Echec::Injoignable);
+        return true;
+    }
+    ++m_redirections;
+    QNetworkReply* ancienne = m_reponse;
+    ancienne->disconnect(this);
+    ancienne->abort();
+    ancienne->deleteLater();
+    m_demande.setUrl(cible);
+    lancer();
+    brancher();
+    return true;
+}
+
+void RequeteReseau::surveillerDebit() {
+    // A window over the last stretch, measured a few times per stretch: the transfer fails once
+    // a whole stretch brought less than the floor.
+    const qint64 maintenant = m_chrono.elapsed();
+    const qint64 debit = m_limites.debitPlancher > 0 ? m_limites.debitPlancher : g_debitPlancher.load();
+    const qint64 duree = m_limites.dureePlancherMs > 0 ? m_limites.dureePlancherMs : g_dureePlancherMs.load();
+    while (m_mesures.size() > 1 && m_mesures[1].ms <= maintenant - duree)
+        m_mesures.pop_front();
+    const Mesure& debut = m_mesures.front();
+    if (maintenant - debut.ms >= duree && (m_recus - debut.recus) * 1000 < debit * (maintenant - debut.ms)) {
+        arreter(Echec::Delai);
+        return;
+    }
+    m_mesures.push_back({maintenant, m_recus});
 }
 
 RequeteReseau::~RequeteReseau() {
@@ -139,11 +192,13 @@ void RequeteReseau::demarrer(Reception recevoir, Fin fin) {
     m_echeance->setSingleShot(true);
     connect(m_echeance, &QTimer::timeout, this, [this] { arreter(Echec::Delai); });
     m_echeance->start(m_limites.dureeMaxMs > 0 ? m_limites.dureeMaxMs : dureeMaxPour(m_limites.tailleMax));
-    connect(m_reponse, &QNetworkReply::metaDataChanged, this, &RequeteReseau::lire);
-    connect(m_reponse, &QNetworkReply::readyRead, this, &RequeteReseau::lire);
-    connect(m_reponse, &QNetworkReply::finished, this, &RequeteReseau::terminer);
-    if (m_reponse->isFinished())
-        QMetaObject::invokeMethod(this, &RequeteReseau::terminer, Qt::QueuedConnection);
+    m_chrono.start();
+    m_mesures = {{0, 0}};
+    m_plancher = new QTimer(this);
+    connect(m_plancher, &QTimer::timeout, this, &RequeteReseau::surveillerDebit);
+    const int duree = m_limites.dureePlancherMs > 0 ? m_limites.dureePlancherMs : g_dureePlancherMs.load();
+    m_plancher->start(std::max(10, duree / 4));
+    brancher();
 }
 
 void RequeteReseau::demarrerEnMemoire(std::function<void(const Issue&, const QByteArray&)> fin) {
@@ -169,6 +224,8 @@ void RequeteReseau::annuler() {
     m_fin = nullptr;
     if (m_echeance)
         m_echeance->stop();
+    if (m_plancher)
+        m_plancher->stop();
     if (m_reponse) {
         m_reponse->disconnect(this);
         m_reponse->abort();
@@ -235,10 +292,15 @@ void RequeteReseau::lire() {
 void RequeteReseau::terminer() {
     if (!m_reponse || !m_fin)
         return;
+    if (m_arret == Echec::Aucune && m_reponse->error() == QNetworkReply::NoError && suivreRedirection())
+        return;
     if (m_arret == Echec::Aucune && m_reponse->error() == QNetworkReply::NoError)
         lire();
     Issue issue;
     issue.statut = m_reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // Below 200 is no answer at all: a provisional status of a reply that never got one.
+    if (issue.statut < 200)
+        issue.statut = 0;
     issue.recus = m_recus;
     if (m_arret != Echec::Aucune)
         issue.echec = m_arret;
@@ -256,6 +318,8 @@ void RequeteReseau::terminer() {
 void RequeteReseau::conclure(const Issue& issue) {
     if (m_echeance)
         m_echeance->stop();
+    if (m_plancher)
+        m_plancher->stop();
     if (m_reponse) {
         m_reponse->disconnect(this);
         m_reponse->deleteLater();
@@ -276,19 +340,18 @@ RequeteReseau::Issue RequeteReseau::telechargerSynchrone(const QNetworkRequest& 
         resultat = issue;
         corps = recu;
         fini = true;
-        boucle.quit();
     });
+    // Also wakes the loop to see whether the application object is gone: from then on events
+    // still wake it but none is delivered any more, and this wait would never end.
     QTimer veille;
-    if (abandon) {
-        QObject::connect(&veille, &QTimer::timeout, &boucle, [&] {
-            if (abandon())
-                requete.arreter(Echec::Interrompue);
-        });
-        veille.start(100);
-        if (abandon())
+    QObject::connect(&veille, &QTimer::timeout, &boucle, [&] {
+        if (abandon && abandon())
             requete.arreter(Echec::Interrompue);
-    }
-    if (!fini)
-        boucle.exec();
+    });
+    veille.start(100);
+    if (abandon && abandon())
+        requete.arreter(Echec::Interrompue);
+    while (!fini && QCoreApplication::instance())
+        boucle.processEvents(QEventLoop::WaitForMoreEvents);
     return resultat;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
+
+#include <deque>
 
 #include <functional>
 
@@ -12,8 +15,9 @@ class QTimer;
 
 // Every download of the program goes through here: straight from the network, nothing kept in a
 // cache, no compressed transfer (the cap counts the bytes that really come), an idle time-out,
-// an overall deadline, a few redirects at most and never to a less safe address (plain http only
-// on loopback, for tests). The body is handed over block by block as it arrives and Qt may hold
+// an overall deadline, a floor rate (a server that keeps a transfer crawling below it for a
+// stretch fails as one that stopped), a few redirects at most and never to a less safe address
+// (`redirectionAcceptable`). The body is handed over block by block as it arrives and Qt may hold
 // at most one block ahead of us: a transfer stops as soon as the length it announces or the
 // bytes it brings pass the cap. A reply that ends before its announced length is an error.
 //
@@ -50,6 +54,10 @@ public:
         // 0: proportional to the size cap (`dureeMaxPour`).
         int dureeMaxMs = 0;
         int redirectionsMax = kRedirectionsMax;
+        // Fewer than `debitPlancher` bytes a second over `dureePlancherMs`: `Echec::Delai`. 0: the
+        // program's floor (`reglerPlancherPourTests`).
+        qint64 debitPlancher = 0;
+        int dureePlancherMs = 0;
     };
 
     struct Issue {
@@ -63,9 +71,11 @@ public:
     using Reception = std::function<bool(const char* octets, qint64 taille)>;
     using Fin = std::function<void(const Issue&)>;
 
-    static QNetworkRequest preparer(const QUrl& adresse, int delaiTransfertMs, int redirectionsMax = kRedirectionsMax);
-    // Allows each redirect of `reponse` that keeps to the rule; aborts it on any other.
-    static void surveillerRedirections(QNetworkReply* reponse);
+    static QNetworkRequest preparer(const QUrl& adresse, int delaiTransfertMs);
+    // The one redirect rule: http or https only; from https only to https; from plain http on
+    // this machine only to https or this machine; from plain http elsewhere (an address that came
+    // from outside data: a feed, a stream) to either.
+    static bool redirectionAcceptable(const QUrl& depuis, const QUrl& cible);
     // The kind of failure behind one of Qt's reply errors, for a request made without this class.
     static Echec echecDe(int erreurQt, bool octetsRecus);
 
@@ -74,6 +84,8 @@ public:
     static int dureeMaxPour(qint64 tailleMax);
     // Tests shorten the deadlines: `baseMs` plus the cap at `octetsParSeconde`. (0, 0) restores them.
     static void reglerDureesPourTests(int baseMs, qint64 octetsParSeconde);
+    // Tests shorten the floor's stretch the same way. (0, 0) restores 1 KiB/s over 30 s.
+    static void reglerPlancherPourTests(qint64 octetsParSeconde, int dureeMs);
 
     RequeteReseau(QNetworkAccessManager& reseau, const QNetworkRequest& demande, const Limites& limites,
                   QObject* parent = nullptr);
@@ -91,19 +103,34 @@ public:
     void annuler();
 
     // The body of a 200 answer, up to `limites.tailleMax`, on a thread with no event loop of its
-    // own (a worker): it waits in a local loop. `abandon`, when given, is polled and stops the
-    // transfer as soon as it says true.
+    // own (a worker): it waits in a local loop. `abandon`, when given, is polled every tenth of a
+    // second and stops the transfer as soon as it says true. Ends at once when the application
+    // object goes: from then on no timer or socket event reaches the worker's objects.
     static Issue telechargerSynchrone(const QNetworkRequest& demande, const Limites& limites, QByteArray& corps,
                                       const std::function<bool()>& abandon = {});
 
 private:
+    void lancer();
+    void brancher();
+    bool suivreRedirection();
+    void surveillerDebit();
     void lire();
     void terminer();
     void arreter(Echec raison);
     void conclure(const Issue& issue);
 
+    QPointer<QNetworkAccessManager> m_reseau;
+    QNetworkRequest m_demande;
     QPointer<QNetworkReply> m_reponse;
+    int m_redirections = 0;
     QTimer* m_echeance = nullptr;
+    QTimer* m_plancher = nullptr;
+    QElapsedTimer m_chrono;
+    struct Mesure {
+        qint64 ms;
+        qint64 recus;
+    };
+    std::deque<Mesure> m_mesures;
     Limites m_limites;
     Reception m_recevoir;
     Fin m_fin;

@@ -23,6 +23,8 @@ namespace {
 constexpr int kTaillePageMonde = 5000;
 constexpr int kDernierePageMonde = 395000;
 constexpr double kGrace = 3;
+// How long quitting waits for the requests it abandons: each sees it within a tenth of a second.
+constexpr int kAttenteFinMs = 500;
 
 std::atomic<bool> g_abandon{false};
 
@@ -53,9 +55,21 @@ QThreadPool& AnnuaireRadio::poolRequetes() {
     static QThreadPool* pool = [] {
         auto* p = new QThreadPool;
         p->setMaxThreadCount(8);
-        // Ends with the application object: quitting aborts the requests, then waits for them.
-        if (QCoreApplication* application = QCoreApplication::instance())
-            QObject::connect(application, &QObject::destroyed, [p] { delete p; });
+        if (QCoreApplication* application = QCoreApplication::instance()) {
+            // Quitting abandons every request while the application object still delivers the
+            // workers' events (once it is being destroyed, no timer or reply of theirs fires any
+            // more), drops what has not started and waits a moment for the rest.
+            QObject::connect(application, &QCoreApplication::aboutToQuit, application, [p] {
+                g_abandon = true;
+                p->clear();
+                p->waitForDone(kAttenteFinMs);
+            });
+            // A worker still busy then is not waited for: no request keeps the process alive.
+            QObject::connect(application, &QObject::destroyed, [p] {
+                if (p->waitForDone(0))
+                    delete p;
+            });
+        }
         return p;
     }();
     return *pool;
@@ -83,7 +97,6 @@ std::optional<QByteArray> AnnuaireRadio::requeteSynchrone(const QUrl& adresse, d
 
     QNetworkRequest demande = RequeteReseau::preparer(adresse, 0);
     demande.setRawHeader("User-Agent", "corvelune");
-    demande.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     const int delaiMs = int(std::clamp(delai, 0.001, 86400.0) * 1000);
     RequeteReseau::Limites limites;
     limites.tailleMax = tailleMax;

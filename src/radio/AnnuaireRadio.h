@@ -27,8 +27,9 @@ class QThreadPool;
 
 class AnnuaireRadio {
 public:
-    // The pool where the radio's blocking requests wait (lists, searches, click counts), apart
-    // from the global pool that the list rules use for their computing.
+    // The pool where the radio's and the podcasts' blocking requests wait (lists, searches,
+    // feeds, click counts), apart from the global pool that the list rules use for their
+    // computing. Quitting abandons its requests and waits half a second at most for them.
     static QThreadPool& poolRequetes();
 
     // One raw record of the directory; every field may be missing.

@@ -16,14 +16,17 @@
 #include "platform/Dialogues.h"
 #include "platform/Dossiers.h"
 #include "platform/Horloge.h"
+#include "platform/RequeteReseau.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <archive.h>
@@ -187,6 +190,7 @@ private slots:
     void cleanup() {
         m_outil.reset();
         m_serveur.reset();
+        RequeteReseau::reglerPlancherPourTests(0, 0);
     }
 
     // A download hashed on its own thread gets the digest of all its bytes in order, also when it
@@ -398,6 +402,41 @@ private slots:
         QVERIFY(!QFile::exists(outil("yt-dlp")));
         QCOMPARE(contenuDossierOutils(), QStringList{});
         QVERIFY(!m_outil->installationEnCours());
+    }
+
+    // A server that drips ends the install within the floor's stretch, one that redirects in a
+    // loop after the shared redirect cap: each with a true sentence, nothing left in the folder.
+    void serveurSansIssue_data() {
+        QTest::addColumn<bool>("goutte");
+        QTest::addColumn<QString>("raison");
+        QTest::newRow("goutte à goutte") << true << "Le serveur n’a pas répondu à temps.";
+        QTest::newRow("redirections en boucle") << false << "Le serveur est injoignable.";
+    }
+    void serveurSansIssue() {
+        QFETCH(bool, goutte);
+        QFETCH(QString, raison);
+        publierJuste();
+        const QString chemin = goutte ? "/download/yt-dlp_linux" : "/latest/yt-dlp_linux";
+        ServeurHttpTest::Reponse reponse{200, {}, kMoteur};
+        reponse.goutteAGoutteMs = 50;
+        if (!goutte)
+            reponse = {302, {{"Location", chemin.toUtf8()}}, {}};
+        m_serveur->repondre(chemin, reponse);
+        // 20 bytes a second against a floor of 1000 over 400 ms; the idle time-out never fires.
+        RequeteReseau::reglerPlancherPourTests(1000, 400);
+        QElapsedTimer chrono;
+        chrono.start();
+        Dialogues::courant().repondre({0});
+        valider(QStringLiteral("exemple.org/v"));
+        attendreOutils();
+        QCOMPARE(annonces().derniere(), QStringLiteral("Installation impossible. ") + raison);
+        QVERIFY2(chrono.elapsed() < 3000, qPrintable(QString::number(chrono.elapsed())));
+        QCOMPARE(contenuDossierOutils(), QStringList{});
+        if (!goutte) {
+            const auto vues = std::count_if(m_serveur->requetes().cbegin(), m_serveur->requetes().cend(),
+                                            [&](const auto& requete) { return requete.chemin == chemin; });
+            QCOMPARE(vues, 1 + RequeteReseau::kRedirectionsMax);
+        }
     }
 
     // The archive carried with the program: kept tools stay without force, all replaced with it;

@@ -1,7 +1,8 @@
 // The shared download against local servers: each kind of failure ends with the program's own
 // full sentence in the interface language, a transfer stops as soon as it passes its cap (by
 // announced length or by bytes received) without Qt piling up more while the receiver is busy,
-// a reply cut before its announced length is an error, and a trickle ends at the overall deadline.
+// a reply cut before its announced length is an error, a trickle ends at the overall deadline or,
+// sooner, below the floor rate, and redirects are followed up to the cap, on the rule only.
 #include "support/EnvironnementTest.h"
 #include "support/ServeurFlotTest.h"
 #include "support/ServeurHttpTest.h"
@@ -10,6 +11,7 @@
 #include "app/Traduction.h"
 #include "platform/RequeteReseau.h"
 
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
@@ -62,7 +64,10 @@ private slots:
         // Deadlines of a test: a third of a second plus the cap at 1 GB/s.
         RequeteReseau::reglerDureesPourTests(300, 1'000'000'000);
     }
-    void cleanup() { RequeteReseau::reglerDureesPourTests(0, 0); }
+    void cleanup() {
+        RequeteReseau::reglerDureesPourTests(0, 0);
+        RequeteReseau::reglerPlancherPourTests(0, 0);
+    }
 
     void echecs_data() {
         QTest::addColumn<QString>("cas");
@@ -120,6 +125,104 @@ private slots:
             QCOMPARE(resultat.recus, corps.size());
         if (cas == "annonce")
             QCOMPARE(resultat.recus, 0);
+    }
+
+    // Below the floor for a whole stretch a transfer ends, long before its deadline; one that
+    // keeps above it, however slow, is never cut.
+    void plancher_data() {
+        QTest::addColumn<int>("goutteMs");
+        QTest::addColumn<int>("echec");
+        // The test's own loop turns every 10 ms or so: the second server sends at most ~100 bytes a second.
+        QTest::newRow("5 octets par seconde") << 200 << int(RequeteReseau::Echec::Delai);
+        QTest::newRow("100 octets par seconde") << 1 << int(RequeteReseau::Echec::Aucune);
+    }
+    void plancher() {
+        QFETCH(int, goutteMs);
+        QFETCH(int, echec);
+        RequeteReseau::reglerDureesPourTests(20'000, 1'000'000'000);
+        RequeteReseau::reglerPlancherPourTests(25, 400);
+        ServeurHttpTest::Reponse reponse{200, {}, QByteArray(60, 'a')};
+        reponse.goutteAGoutteMs = goutteMs;
+        m_serveur.repondre("/lent", reponse);
+        QElapsedTimer chrono;
+        chrono.start();
+        const Resultat resultat = telecharger(m_serveur.adresse("/lent"), kMo);
+        QCOMPARE(int(resultat.issue.echec), echec);
+        if (echec == int(RequeteReseau::Echec::Delai)) {
+            QCOMPARE(phraseReseau(resultat.issue), QStringLiteral("Le serveur n’a pas répondu à temps."));
+            QVERIFY2(chrono.elapsed() < 3000, qPrintable(QString::number(chrono.elapsed())));
+        } else {
+            QCOMPARE(resultat.recus, 60);
+        }
+    }
+
+    // Redirects, relative or not, are followed up to the cap, each on the rule: a longer chain or
+    // a loop ends as a server that cannot be reached, a redirect down to plain http elsewhere too,
+    // without a request to it.
+    void redirections_data() {
+        QTest::addColumn<int>("depart");
+        QTest::addColumn<int>("echec");
+        QTest::addColumn<int>("requetes");
+        const int n = RequeteReseau::kRedirectionsMax;
+        QTest::newRow("autant que permis") << 1 << int(RequeteReseau::Echec::Aucune) << n + 1;
+        QTest::newRow("une de trop") << 0 << int(RequeteReseau::Echec::Injoignable) << n + 1;
+        QTest::newRow("en boucle") << -1 << int(RequeteReseau::Echec::Injoignable) << n + 1;
+        QTest::newRow("vers http ailleurs") << -2 << int(RequeteReseau::Echec::Injoignable) << 1;
+    }
+    void redirections() {
+        QFETCH(int, depart);
+        QFETCH(int, echec);
+        QFETCH(int, requetes);
+        const int n = RequeteReseau::kRedirectionsMax;
+        // /r0 → /r1 → … → /r(n+1), which answers; each Location relative but the last.
+        for (int i = 0; i <= n; ++i) {
+            const QByteArray suivante =
+                i < n ? "/r" + QByteArray::number(i + 1) : m_serveur.adresse(QString("/r%1").arg(i + 1)).toEncoded();
+            m_serveur.repondre(QString("/r%1").arg(i), {302, {{"Location", suivante}}, ""});
+        }
+        m_serveur.repondre(QString("/r%1").arg(n + 1), {200, {}, "fin"});
+        m_serveur.repondre("/boucle", {301, {{"Location", "/boucle"}}, ""});
+        m_serveur.repondre("/ailleurs", {307, {{"Location", "http://exemple.org/r1"}}, ""});
+        const QString chemin = depart == -1 ? "/boucle" : depart == -2 ? "/ailleurs" : QString("/r%1").arg(depart);
+        const qsizetype avant = m_serveur.requetes().size();
+        const Resultat resultat = telecharger(m_serveur.adresse(chemin), kMo);
+        QCOMPARE(int(resultat.issue.echec), echec);
+        QCOMPARE(m_serveur.requetes().size() - avant, requetes);
+        if (echec == int(RequeteReseau::Echec::Aucune))
+            QCOMPARE(resultat.recus, 3);
+        else
+            QCOMPARE(phraseReseau(resultat.issue), QStringLiteral("Le serveur est injoignable."));
+    }
+
+    void regleDesRedirections_data() {
+        QTest::addColumn<QString>("depuis");
+        QTest::addColumn<QString>("cible");
+        QTest::addColumn<bool>("suivie");
+        QTest::newRow("https vers https") << "https://a.org/x"
+                                          << "https://b.org/y" << true;
+        QTest::newRow("https vers http") << "https://a.org/x"
+                                         << "http://b.org/y" << false;
+        QTest::newRow("https vers http local") << "https://a.org/x"
+                                               << "http://127.0.0.1/y" << false;
+        QTest::newRow("http local vers http local") << "http://127.0.0.1:1/x"
+                                                    << "http://[::1]:2/y" << true;
+        QTest::newRow("http local vers https") << "http://127.0.0.1/x"
+                                               << "https://b.org/y" << true;
+        QTest::newRow("http local vers http ailleurs") << "http://127.0.0.1/x"
+                                                       << "http://b.org/y" << false;
+        // A feed's own plain address may move to another plain one, never to another scheme.
+        QTest::newRow("flux http vers http") << "http://a.org/flux"
+                                             << "http://b.org/flux" << true;
+        QTest::newRow("flux http vers ftp") << "http://a.org/flux"
+                                            << "ftp://b.org/flux" << false;
+        QTest::newRow("flux http vers fichier") << "http://a.org/flux"
+                                                << "file:///etc/passwd" << false;
+    }
+    void regleDesRedirections() {
+        QFETCH(QString, depuis);
+        QFETCH(QString, cible);
+        QFETCH(bool, suivie);
+        QCOMPARE(RequeteReseau::redirectionAcceptable(QUrl(depuis), QUrl(cible)), suivie);
     }
 
     void phrasesTraduites() {

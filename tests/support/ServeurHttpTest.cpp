@@ -89,7 +89,8 @@ void ServeurHttpTest::repondreAvec(const QString& chemin, std::function<Reponse(
 void ServeurHttpTest::lire(QTcpSocket* socket) {
     QByteArray& tampon = m_tampons[socket];
     tampon += socket->readAll();
-    if (tampon.size() > kTailleMaxRequete) {
+    // A TLS handshake (an https attempt) is refused at once, as a plain web server does.
+    if (tampon.size() > kTailleMaxRequete || tampon.startsWith('\x16')) {
         socket->abort();
         return;
     }
