@@ -25,7 +25,10 @@
 #include "settings/ui/ControleurSites.h"
 #include "support/EnvironnementTest.h"
 #include "support/PiloteDialogues.h"
+#include "support/ServeurHttpTest.h"
 #include "updater/DeballageArchive.h"
+#include "updater/ParametresMiseAJour.h"
+#include "updater/ui/MiseAJour.h"
 #include "voice/Dictation.h"
 
 #include <QDir>
@@ -404,6 +407,18 @@ private slots:
         QCOMPARE(derniere(),
                  QStringLiteral("Sauvegarde impossible|corvelune ne peut pas chiffrer vos sites") + suite + u'.');
         QCOMPARE(lire(reglages.cheminFichier()), avant);
+
+        // An update check: no notice can be trusted, and the connection is not blamed.
+        ServeurHttpTest serveur;
+        ParametresMiseAJour parametres = ParametresMiseAJour::pourServeur(serveur.adresse(QString()).toString());
+        parametres.cleAnnonce = QString::fromLatin1(QByteArray(32, 'k').toBase64());
+        MiseAJour miseAJour(parametres);
+        dialogues.oublierQuestions();
+        miseAJour.rechercher(false);
+        QCOMPARE(derniere(),
+                 kReinstaller + QStringLiteral("|corvelune ne peut pas vérifier les mises à jour") + suite + u'.');
+        QVERIFY(!miseAJour.enCours());
+        QVERIFY(serveur.requetes().isEmpty());
         dialogues.arreterScript();
     }
 

@@ -4,6 +4,7 @@
 #include "app/Langue.h"
 #include "app/Traduction.h"
 #include "platform/AdresseReseau.h"
+#include "platform/Chiffrement.h"
 #include "platform/Dossiers.h"
 #include "platform/Horloge.h"
 #include "updater/ClientAnnonce.h"
@@ -82,6 +83,15 @@ void MiseAJour::rechercher(bool silencieux) {
         if (!silencieux)
             informer(traduire("Recherche impossible"),
                      traduire("Les mises à jour ne sont pas configurées dans cette version de corvelune."));
+        return;
+    }
+    // Without its signature engine (one of the install's own files missing or damaged) no notice
+    // can be trusted: said as such, not blamed on the connection.
+    if (!Chiffrement::disponible()) {
+        if (!silencieux)
+            informer(traduire("Réinstallation nécessaire"),
+                     traduire("corvelune ne peut pas vérifier les mises à jour, car l’un de ses propres fichiers "
+                              "manque ou est abîmé. Réinstallez corvelune."));
         return;
     }
     m_enCours = true;
