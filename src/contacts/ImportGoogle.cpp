@@ -91,6 +91,9 @@ QString messageErreurGoogle(const ErreurGoogle& erreur) {
         return traduire("corvelune n’a pas pu préparer la connexion à Google. Recommencez l’import.");
     case ErreurGoogle::Cas::refus:
         return traduire("L’accès à vos contacts n’a pas été autorisé dans la page de Google.");
+    case ErreurGoogle::Cas::moteurAbsent:
+        return traduire("corvelune ne peut pas se connecter à Google, car l’un de ses propres fichiers manque ou est "
+                        "abîmé. Réinstallez corvelune.");
     }
     return {};
 }
@@ -222,6 +225,11 @@ void ImportGoogle::importer() {
                                  adresseReseauAcceptable(m_parametres.adresseJeton) &&
                                  adresseReseauAcceptable(m_parametres.adresseRevocation) &&
                                  adresseReseauAcceptable(m_parametres.adresseContacts);
+    // Without its security engine no secret of the exchange can be drawn: not a failure to retry.
+    if (!pkce && !Chiffrement::disponible()) {
+        finir({{}, erreur(ErreurGoogle::Cas::moteurAbsent), {}});
+        return;
+    }
     if (!pkce || !adressesValides || !m_reseau || !demarrer()) {
         finir({{}, erreur(ErreurGoogle::Cas::serveurLocal), {}});
         return;

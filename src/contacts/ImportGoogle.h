@@ -29,6 +29,7 @@ struct ErreurGoogle {
         delaiDepasse, // the browser did not come back in time
         serveurLocal, // the loopback listener or the authorisation address could not be prepared
         refus,        // the user did not grant access
+        moteurAbsent, // one of corvelune's own files (its security engine) is missing or damaged
     };
     Cas cas = Cas::reponse;
     QString texte;

@@ -11,6 +11,7 @@
 #include "app/ui/Application.h"
 #include "app/widgets/DialoguesFenetres.h"
 #include "app/widgets/KeyTableView.h"
+#include "contacts/ImportGoogle.h"
 #include "documents/ReconnaissanceTexte.h"
 #include "documents/ui/LecteurDocuments.h"
 #include "downloader/ArchiveOutils.h"
@@ -36,6 +37,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QNetworkAccessManager>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QScopeGuard>
@@ -418,6 +420,22 @@ private slots:
         QCOMPARE(derniere(),
                  kReinstaller + QStringLiteral("|corvelune ne peut pas vérifier les mises à jour") + suite + u'.');
         QVERIFY(!miseAJour.enCours());
+        QVERIFY(serveur.requetes().isEmpty());
+
+        // A Google import: told as such, not as a connection to retry.
+        ParametresGoogle google;
+        google.identifiantClient = QStringLiteral("123-test.apps.googleusercontent.com");
+        google.adresseAutorisation = google.adresseJeton = google.adresseRevocation = google.adresseContacts =
+            serveur.adresse(QStringLiteral("/google"));
+        QNetworkAccessManager reseau;
+        ImportGoogle import(google, &reseau);
+        std::optional<IssueImportGoogle> issue;
+        connect(&import, &ImportGoogle::termine, this, [&issue](const IssueImportGoogle& i) { issue = i; });
+        import.importer();
+        QTRY_VERIFY(issue.has_value());
+        QVERIFY(issue->erreur.has_value());
+        QCOMPARE(messageErreurGoogle(*issue->erreur),
+                 QStringLiteral("corvelune ne peut pas se connecter à Google") + suite + u'.');
         QVERIFY(serveur.requetes().isEmpty());
         dialogues.arreterScript();
     }
