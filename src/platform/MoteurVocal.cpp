@@ -102,12 +102,6 @@ public:
     }
 
     void parler(const QString& texte, const QString& langue, const std::optional<VoixInstallee>& voix) override {
-        if (!connecter())
-            return;
-        spd_set_language(m_connexion, langue.toUtf8().constData());
-        if (voix)
-            spd_set_synthesis_voice(m_connexion, voix->nom.toUtf8().constData());
-        spd_set_voice_rate(m_connexion, -5);
         EtatParole& etat = etatParole();
         {
             std::lock_guard garde(etat.verrou);
@@ -115,14 +109,27 @@ public:
             etat.parle = false;
             etat.recues.clear();
         }
-        const int message = spd_say(m_connexion, SPD_MESSAGE, texte.toUtf8().constData());
-        std::lock_guard garde(etat.verrou);
-        if (message <= 0)
+        // A daemon that went away since the last prompt is opened again (and started again) at once.
+        for (int essai = 0; essai < 2; ++essai) {
+            if (!connecter())
+                return;
+            spd_set_language(m_connexion, langue.toUtf8().constData());
+            if (voix)
+                spd_set_synthesis_voice(m_connexion, voix->nom.toUtf8().constData());
+            spd_set_voice_rate(m_connexion, -5);
+            const int message = spd_say(m_connexion, SPD_MESSAGE, texte.toUtf8().constData());
+            if (message < 0) {
+                spd_close(m_connexion);
+                m_connexion = nullptr;
+                continue;
+            }
+            std::lock_guard garde(etat.verrou);
+            etat.message = size_t(message);
+            if (const auto recue = etat.recues.find(etat.message); recue != etat.recues.end())
+                etat.parle = recue->second;
+            etat.recues.clear();
             return;
-        etat.message = size_t(message);
-        if (const auto recue = etat.recues.find(etat.message); recue != etat.recues.end())
-            etat.parle = recue->second;
-        etat.recues.clear();
+        }
     }
     bool parle() override {
         std::lock_guard garde(etatParole().verrou);

@@ -176,17 +176,21 @@ private slots:
     }
 
     // The voice features' prompts (the microphone test's) go through a connection of their own,
-    // which also starts the daemon: the prompt is begun, played and ended.
+    // which also starts the daemon: each prompt is begun, played and ended, the first one and one
+    // after the daemon went away.
     void invitesVocalesDemarrentLeDemon() {
-        QCOMPARE(demonDuDossier(), 0);
-        m_son->oublier();
         Synthese& synthese = Synthese::courante();
-        synthese.parler(QStringLiteral("Test du micro. Après le bip, dites : bonjour, ceci est un test."),
-                        QStringLiteral("fr"), std::nullopt);
-        QVERIFY(demonDuDossier() != 0);
-        QTRY_VERIFY_WITH_TIMEOUT(synthese.parle(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!synthese.parle(), 30000);
-        QTRY_VERIFY2(m_son->secondesEntendues() > 1.5, qPrintable(QString::number(m_son->secondesEntendues())));
+        for (const char* invite : {"Test du micro. Après le bip, dites : bonjour, ceci est un test.",
+                                   "Le micro fonctionne. Voici le rapport du test."}) {
+            arreterDemon();
+            QCOMPARE(demonDuDossier(), 0);
+            m_son->oublier();
+            synthese.parler(QString::fromUtf8(invite), QStringLiteral("fr"), std::nullopt);
+            QVERIFY(demonDuDossier() != 0);
+            QTRY_VERIFY_WITH_TIMEOUT(synthese.parle(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!synthese.parle(), 30000);
+            QTRY_VERIFY2(m_son->secondesEntendues() > 1.5, qPrintable(QString::number(m_son->secondesEntendues())));
+        }
     }
 
     // A daemon that cannot be started: nothing waits on it, every announcement still lands in
