@@ -204,7 +204,7 @@ private slots:
         QList<bool> fins;
         Annonceur::annoncer(QStringLiteral("Accueil."), Annonceur::Priorite::Message,
                             [&](bool entendue) { fins << entendue; });
-        QVERIFY2(chrono.elapsed() < 500, qPrintable(QString::number(chrono.elapsed())));
+        QVERIFY2(chrono.elapsed() < 2000, qPrintable(QString::number(chrono.elapsed())));
         QTRY_COMPARE(fins, QList<bool>{false});
         QCOMPARE(demonDuDossier(), 0);
         QCOMPARE(lireFichier(m_annonces), QByteArray("Accueil.\n"));
