@@ -157,7 +157,8 @@ bool AnnonceurSpeechDispatcher::connecter() {
     if (maintenant < m_prochainEssai)
         return false;
     char* erreur = nullptr;
-    auto* connexion = spd_open2("corvelune", "main", nullptr, SPD_MODE_THREADED, nullptr, 0, &erreur);
+    // As libspeechd's plain open: the daemon is started when it does not answer.
+    auto* connexion = spd_open2("corvelune", "main", nullptr, SPD_MODE_THREADED, nullptr, 1, &erreur);
     free(erreur);
     if (!connexion) {
         m_prochainEssai = maintenant + kDelaiNouvelEssai;
@@ -175,6 +176,9 @@ bool AnnonceurSpeechDispatcher::connecter() {
 }
 
 void AnnonceurSpeechDispatcher::boucle() {
+    // Connected at once, not at the first sentence: starting the daemon takes a moment, which
+    // passes while the first window is built.
+    connecter();
     // The lock is never held over a call to the daemon: its notices take the lock on the
     // library's thread, and the interface must never wait for the daemon.
     std::unique_lock garde(m_verrou);

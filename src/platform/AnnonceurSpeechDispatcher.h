@@ -10,10 +10,12 @@
 #include <set>
 #include <thread>
 
-// Speaks through speech-dispatcher. The connection is opened lazily on a worker thread, so
-// neither a slow daemon start nor a missing daemon ever blocks the interface; without a
-// daemon every announcement is silently dropped, and the connection is tried again a few
-// seconds later (the screen reader may start the daemon after us).
+// Speaks through speech-dispatcher. The connection is opened on a worker thread as soon as the
+// speaker exists, starting the daemon when none runs (on a desktop without a screen reader
+// nothing else starts it): the first window is built meanwhile, and what it says waits in our
+// queue until the connection is up. Neither a slow daemon start nor a missing daemon ever blocks
+// the interface; when the daemon cannot be had, every announcement is silently dropped and the
+// connection is tried again a few seconds later (the screen reader may start the daemon after us).
 //
 // Next to a screen reader on the same daemon (Orca speaks at MESSAGE on its own connection):
 // our messages go at MESSAGE too, so neither cuts the other's sentence. We hand the daemon one

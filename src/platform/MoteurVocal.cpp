@@ -6,9 +6,12 @@
 #include <QFileInfo>
 
 #include <atomic>
+#include <chrono>
 #include <future>
+#include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include <libspeechd.h>
 #include <pocketsphinx.h>
@@ -23,27 +26,66 @@
 
 namespace {
 // speech-dispatcher's notices carry no user data: the one synthesis connection keeps its state
-// here, written by the library's thread, read by the main thread.
+// here, written by the library's thread, read by the main thread. The library calls the notices
+// on the thread that also reads the daemon's answers: nothing may hold this lock while it waits
+// for an answer.
 struct EtatParole {
     std::mutex verrou;
-    size_t message = 0;
+    size_t message = 0; // our sentence, 0 until the daemon has numbered it
     bool parle = false;
+    // Notices that came before their sentence's number did: number, and whether it was speaking.
+    std::map<size_t, bool> recues;
 };
 EtatParole& etatParole() {
     static EtatParole etat;
     return etat;
 }
 
+void noter(size_t message, bool parle) {
+    EtatParole& etat = etatParole();
+    std::lock_guard garde(etat.verrou);
+    if (message == etat.message) {
+        etat.parle = parle;
+        return;
+    }
+    etat.recues[message] = parle;
+    while (etat.recues.size() > 16)
+        etat.recues.erase(etat.recues.begin());
+}
+
 void surDebut(size_t message, size_t, SPDNotificationType) {
-    std::lock_guard garde(etatParole().verrou);
-    if (message == etatParole().message)
-        etatParole().parle = true;
+    noter(message, true);
 }
 
 void surFin(size_t message, size_t, SPDNotificationType) {
-    std::lock_guard garde(etatParole().verrou);
-    if (message == etatParole().message)
-        etatParole().parle = false;
+    noter(message, false);
+}
+
+// The connection is opened on a thread of its own, since opening may start the daemon (a few
+// seconds, or never done when the daemon hangs); the caller waits for it with the event loop
+// turning. What that thread opens after its caller gave up is kept for the next call.
+struct Ouverture {
+    std::mutex verrou;
+    bool finie = false;
+    bool abandonnee = false;
+    SPDConnection* connexion = nullptr;
+};
+
+SPDConnection* ouvrir() {
+    char* erreur = nullptr;
+    // As libspeechd's plain open: the daemon is started when it does not answer (on a desktop
+    // without a screen reader nothing else starts it).
+    SPDConnection* connexion = spd_open2("corvelune", "voix", nullptr, SPD_MODE_THREADED, nullptr, 1, &erreur);
+    free(erreur);
+    if (!connexion)
+        return nullptr;
+    connexion->callback_begin = surDebut;
+    connexion->callback_end = surFin;
+    connexion->callback_cancel = surFin;
+    spd_set_notification_on(connexion, SPD_BEGIN);
+    spd_set_notification_on(connexion, SPD_END);
+    spd_set_notification_on(connexion, SPD_CANCEL);
+    return connexion;
 }
 
 // A connection of its own, apart from the announcements': cancelling a prompt never cancels an
@@ -51,21 +93,43 @@ void surFin(size_t message, size_t, SPDNotificationType) {
 class SyntheseSpeechDispatcher : public Synthese {
 public:
     ~SyntheseSpeechDispatcher() override {
+        if (m_ouverture) {
+            std::lock_guard garde(m_ouverture->verrou);
+            m_ouverture->abandonnee = true;
+        }
         if (m_connexion)
             spd_close(m_connexion);
     }
 
     void parler(const QString& texte, const QString& langue, const std::optional<VoixInstallee>& voix) override {
-        if (!connecter())
+        EtatParole& etat = etatParole();
+        {
+            std::lock_guard garde(etat.verrou);
+            etat.message = 0;
+            etat.parle = false;
+            etat.recues.clear();
+        }
+        // A daemon that went away since the last prompt is opened again (and started again) at once.
+        for (int essai = 0; essai < 2; ++essai) {
+            if (!connecter())
+                return;
+            spd_set_language(m_connexion, langue.toUtf8().constData());
+            if (voix)
+                spd_set_synthesis_voice(m_connexion, voix->nom.toUtf8().constData());
+            spd_set_voice_rate(m_connexion, -5);
+            const int message = spd_say(m_connexion, SPD_MESSAGE, texte.toUtf8().constData());
+            if (message < 0) {
+                spd_close(m_connexion);
+                m_connexion = nullptr;
+                continue;
+            }
+            std::lock_guard garde(etat.verrou);
+            etat.message = size_t(message);
+            if (const auto recue = etat.recues.find(etat.message); recue != etat.recues.end())
+                etat.parle = recue->second;
+            etat.recues.clear();
             return;
-        spd_set_language(m_connexion, langue.toUtf8().constData());
-        if (voix)
-            spd_set_synthesis_voice(m_connexion, voix->nom.toUtf8().constData());
-        spd_set_voice_rate(m_connexion, -5);
-        std::lock_guard garde(etatParole().verrou);
-        const int message = spd_say(m_connexion, SPD_MESSAGE, texte.toUtf8().constData());
-        etatParole().message = message > 0 ? size_t(message) : 0;
-        etatParole().parle = false;
+        }
     }
     bool parle() override {
         std::lock_guard garde(etatParole().verrou);
@@ -89,26 +153,43 @@ public:
     }
 
 private:
+    using Horloge = std::chrono::steady_clock;
+    // Longest wait for the daemon to start; a missing daemon is asked again after kNouvelEssai.
+    static constexpr double kAttenteOuverture = 10;
+    static constexpr auto kNouvelEssai = std::chrono::seconds(5);
+
     bool connecter() {
-        if (m_connexion || m_essaye)
-            return m_connexion != nullptr;
-        m_essaye = true;
-        char* erreur = nullptr;
-        m_connexion = spd_open2("corvelune", "voix", nullptr, SPD_MODE_THREADED, nullptr, 0, &erreur);
-        free(erreur);
-        if (!m_connexion)
+        if (m_connexion)
+            return true;
+        if (!m_ouverture) {
+            if (Horloge::now() < m_prochainEssai)
+                return false;
+            m_ouverture = std::make_shared<Ouverture>();
+            std::thread([ouverture = m_ouverture] {
+                SPDConnection* connexion = ouvrir();
+                std::lock_guard garde(ouverture->verrou);
+                if (ouverture->abandonnee && connexion)
+                    spd_close(connexion);
+                else
+                    ouverture->connexion = connexion;
+                ouverture->finie = true;
+            }).detach();
+        }
+        const auto finie = [ouverture = m_ouverture] {
+            std::lock_guard garde(ouverture->verrou);
+            return ouverture->finie;
+        };
+        if (!attendreJusqua(finie, kAttenteOuverture))
             return false;
-        m_connexion->callback_begin = surDebut;
-        m_connexion->callback_end = surFin;
-        m_connexion->callback_cancel = surFin;
-        spd_set_notification_on(m_connexion, SPD_BEGIN);
-        spd_set_notification_on(m_connexion, SPD_END);
-        spd_set_notification_on(m_connexion, SPD_CANCEL);
-        return true;
+        m_connexion = std::exchange(m_ouverture, {})->connexion;
+        if (!m_connexion)
+            m_prochainEssai = Horloge::now() + kNouvelEssai;
+        return m_connexion != nullptr;
     }
 
     SPDConnection* m_connexion = nullptr;
-    bool m_essaye = false;
+    std::shared_ptr<Ouverture> m_ouverture; // an open under way
+    Horloge::time_point m_prochainEssai;
 };
 
 std::unique_ptr<Synthese>& synthese() {

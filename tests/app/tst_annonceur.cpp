@@ -78,9 +78,10 @@ private slots:
         // The file is read once per process, at the first announcement: name it before any.
         m_fichier = EnvironnementTest::courant().racine() + QStringLiteral("/annonces.txt");
         qputenv("CORVELUNE_ANNONCES", m_fichier.toLocal8Bit());
-        // No daemon can answer here, whatever runs on the machine.
+        // No daemon can answer here, whatever runs on the machine, nor be started.
         qputenv("SPEECHD_ADDRESS",
                 "unix_socket:" + EnvironnementTest::courant().racine().toLocal8Bit() + "/aucun/speechd.sock");
+        qputenv("SPEECHD_CMD", EnvironnementTest::courant().racine().toLocal8Bit() + "/aucun/speech-dispatcher");
     }
 
     void sansDemonRienNeBloque() {

@@ -26,6 +26,8 @@ QProcessEnvironment environnementProgramme(const QString& annonces) {
     environnement.insert(QStringLiteral("SPEECHD_ADDRESS"), QStringLiteral("unix_socket:") +
                                                                 EnvironnementTest::courant().racine() +
                                                                 QStringLiteral("/aucun/speechd.sock"));
+    environnement.insert(QStringLiteral("SPEECHD_CMD"),
+                         EnvironnementTest::courant().racine() + QStringLiteral("/aucun/speech-dispatcher"));
     return environnement;
 }
 

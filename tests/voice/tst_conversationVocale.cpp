@@ -276,6 +276,48 @@ private slots:
         QVERIFY(!m_voix.panneauVisible);
     }
 
+    // The report's hint sends the user to the desktop's sound settings and names the microphone
+    // in words: never with the word the program uses for the Return key, which would read as
+    // "press Return".
+    void testDuMicro_conseilSansNomDeTouche_data() {
+        QTest::addColumn<QString>("langue");
+        QTest::addColumn<QString>("micro");
+        QTest::addColumn<QString>("toucheEntree");
+        QTest::newRow("fr") << "fr"
+                            << "micro"
+                            << "Entrée";
+        QTest::newRow("en") << "en"
+                            << "microphone"
+                            << "Return";
+        QTest::newRow("es") << "es"
+                            << "micrófono"
+                            << "Intro";
+        QTest::newRow("de") << "de"
+                            << "Mikrofon"
+                            << "Eingabetaste";
+        QTest::newRow("it") << "it"
+                            << "microfono"
+                            << "Invio";
+    }
+    void testDuMicro_conseilSansNomDeTouche() {
+        QFETCH(QString, langue);
+        QFETCH(QString, micro);
+        QFETCH(QString, toucheEntree);
+        EnvironnementTest::stockerLangue(langue);
+        chargerTraductions();
+        QString rapport;
+        VoiceSiteEntry::testerMicro([&](const QString&, const QString& r) { rapport = r; });
+        EnvironnementTest::stockerLangue(QStringLiteral("fr"));
+        chargerTraductions();
+        const QStringList lignes = rapport.split(u'\n');
+        QCOMPARE(lignes.size(), 11);
+        const QString conseil = lignes.mid(7).join(u' ');
+        QVERIFY2(conseil.contains(micro), qPrintable(conseil));
+        QVERIFY2(!conseil.contains(toucheEntree, Qt::CaseInsensitive), qPrintable(conseil));
+        // Words of this desktop, not of another system's settings.
+        QVERIFY2(!conseil.contains(QStringLiteral("Réglages Système")), qPrintable(conseil));
+    }
+
     // With a screen reader our prompt waits behind its reading of the panel just shown (9.7 s
     // here): each prompt is still heard whole before the tone, and no listen begins while one
     // waits or plays. The microphone test's panel has a title of its own.
