@@ -1,7 +1,8 @@
 #include "downloader/ArchiveOutils.h"
 
+#include "app/ErreurSysteme.h"
 #include "app/Traduction.h"
-#include "downloader/EcritureOutil.h"
+#include "platform/FichierProvisoire.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,7 +72,7 @@ int parcourir(archive* lecteur, const LimitesArchive& limites,
 }
 
 // Copies the current entry's data to `sortie`, counting against the size limit.
-bool copierDonnees(archive* lecteur, EcritureOutil& sortie, qint64& ecrits, const LimitesArchive& limites) {
+bool copierDonnees(archive* lecteur, FichierProvisoire& sortie, qint64& ecrits, const LimitesArchive& limites) {
     QByteArray bloc(qsizetype(kBloc), Qt::Uninitialized);
     for (;;) {
         const la_ssize_t lus = archive_read_data(lecteur, bloc.data(), kBloc);
@@ -147,18 +148,20 @@ std::optional<QString> extraireOutils(const QString& archive, const QStringList&
             // A folder with the tool's name is not the tool: only the first regular file counts.
             if (archive_entry_filetype(entree) != AE_IFREG || !restants.contains(nom))
                 return true;
-            EcritureOutil sortie(dossier + QLatin1Char('/') + nom);
+            FichierProvisoire sortie(dossier + QLatin1Char('/') + nom);
             if (!sortie.ouvrir()) {
-                erreur = sortie.erreur();
+                erreur = phraseErreurSysteme(sortie.erreur());
                 return false;
             }
             if (!copierDonnees(lecteur.get(), sortie, ecrits, limites)) {
+                // A write that failed is the disk's doing, not the archive's.
+                erreur = sortie.erreur() ? phraseErreurSysteme(sortie.erreur())
+                                         : traduire("Décompression de %@ impossible.", {nom});
                 sortie.abandonner();
-                erreur = traduire("Décompression de %@ impossible.", {nom});
                 return false;
             }
             if (!sortie.valider(true)) {
-                erreur = sortie.erreur();
+                erreur = phraseErreurSysteme(sortie.erreur());
                 return false;
             }
             restants.remove(nom);

@@ -1,9 +1,9 @@
 #include "downloader/InstallationOutils.h"
 
+#include "app/ErreurSysteme.h"
 #include "app/PhraseReseau.h"
 #include "app/Traduction.h"
 #include "downloader/ArchiveOutils.h"
-#include "downloader/EcritureOutil.h"
 #include "downloader/EmpreinteEnFond.h"
 #include "downloader/OutilsVideo.h"
 #include "downloader/SommesOutils.h"
@@ -12,6 +12,7 @@
 #include "platform/EmpreinteSha256.h"
 #include "platform/Horloge.h"
 #include "platform/RequeteReseau.h"
+#include "platform/TelechargementFichier.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -44,6 +45,20 @@ QString nomAsset(const QUrl& adresse) {
 
 QString phraseVerification(const QString& nom) {
     return traduire("L’outil %@ téléchargé n’a pas passé la vérification.", {nom});
+}
+
+bool adresseTelechargeable(const QUrl& adresse) {
+    return adresse.isValid() && !adresse.host().isEmpty() && adresseReseauAcceptable(adresse);
+}
+
+// A failed transfer in the user's words; a write that failed gives the system's reason.
+QString phraseEchec(const QUrl& adresse, const RequeteReseau::Issue& issue, int erreurEcriture = 0) {
+    if (issue.echec == RequeteReseau::Echec::Statut)
+        return traduire("Le serveur %@ a répondu avec le code %@.", {adresse.host(), QString::number(issue.statut)});
+    if (erreurEcriture)
+        return traduire("Écriture du fichier téléchargé impossible.") + QLatin1Char(' ') +
+               phraseErreurSysteme(erreurEcriture);
+    return phraseReseau(issue);
 }
 
 QString erreurSysteme() {
@@ -105,7 +120,7 @@ struct InstallationOutils::Transfert {
     Fin fin;
     int tentative = 0;
     QByteArray sommesLues;
-    std::unique_ptr<EcritureOutil> fichier;
+    QPointer<TelechargementFichier> fichier;
     std::shared_ptr<EmpreinteEnFond> empreinte;
 };
 
@@ -114,31 +129,36 @@ InstallationOutils::InstallationOutils(AdressesOutils adressesOutils, QObject* p
       candidatsFfmpeg(::candidatsFfmpeg()), m_reseau(new QNetworkAccessManager(this)) {}
 
 InstallationOutils::~InstallationOutils() {
-    // Requests first, while their manager stands: they end without calling back.
+    // Requests first, while their manager stands: they end without calling back, and a tool
+    // being downloaded leaves nothing behind.
+    qDeleteAll(findChildren<TelechargementFichier*>(Qt::FindDirectChildrenOnly));
     qDeleteAll(findChildren<RequeteReseau*>(Qt::FindDirectChildrenOnly));
 }
 
 void InstallationOutils::recuperer(const QUrl& adresse, qint64 maximum,
                                    std::function<bool(const char*, qint64)> recevoir,
                                    std::function<void(std::optional<QString>)> fin) {
-    if (!adresse.isValid() || adresse.host().isEmpty() || !adresseReseauAcceptable(adresse)) {
+    if (!adresseTelechargeable(adresse)) {
         fin(traduire("Adresse de téléchargement invalide."));
         return;
     }
-    RequeteReseau::Limites limites;
-    limites.tailleMax = maximum;
-    limites.inactiviteMs = delaiInactiviteMs;
-    limites.redirectionsMax = kRedirectionsMax;
-    auto* requete = new RequeteReseau(*m_reseau, RequeteReseau::preparer(adresse, delaiInactiviteMs), limites, this);
+    auto* requete =
+        new RequeteReseau(*m_reseau, RequeteReseau::preparer(adresse, delaiInactiviteMs), limitesDe(maximum), this);
     requete->demarrer(std::move(recevoir), [requete, adresse, fin](const RequeteReseau::Issue& issue) {
         requete->deleteLater();
         if (issue.reussie())
             fin(std::nullopt);
-        else if (issue.echec == RequeteReseau::Echec::Statut)
-            fin(traduire("Le serveur %@ a répondu avec le code %@.", {adresse.host(), QString::number(issue.statut)}));
         else
-            fin(phraseReseau(issue));
+            fin(phraseEchec(adresse, issue));
     });
+}
+
+RequeteReseau::Limites InstallationOutils::limitesDe(qint64 maximum) const {
+    RequeteReseau::Limites limites;
+    limites.tailleMax = maximum;
+    limites.inactiviteMs = delaiInactiviteMs;
+    limites.redirectionsMax = kRedirectionsMax;
+    return limites;
 }
 
 void InstallationOutils::telechargerOutil(const QUrl& adresse, const QUrl& adresseSommes, const QString& destination,
@@ -166,37 +186,42 @@ void InstallationOutils::essayerOutil(std::shared_ptr<Transfert> t) {
                 t->fin(erreur);
                 return;
             }
-            // Unreadable and not executable until it is proven to be the published file.
-            t->fichier = std::make_unique<EcritureOutil>(t->destination);
-            if (!t->fichier->ouvrir()) {
-                t->fin(t->fichier->erreur());
+            if (!adresseTelechargeable(t->adresse)) {
+                t->fin(traduire("Adresse de téléchargement invalide."));
                 return;
             }
+            // Unreadable and not executable until it is proven to be the published file; written
+            // and hashed away from this thread as it comes.
+            auto* fichier = new TelechargementFichier(*m_reseau, RequeteReseau::preparer(t->adresse, delaiInactiviteMs),
+                                                      limitesDe(tailleMax), t->destination, this);
+            t->fichier = fichier;
             t->empreinte = std::make_shared<EmpreinteEnFond>();
-            recuperer(
-                t->adresse, tailleMax,
-                [t](const char* donnees, qint64 taille) {
-                    t->empreinte->ajouter(donnees, taille);
-                    return t->fichier->ecrire(donnees, taille);
-                },
-                [this, t](std::optional<QString> erreur) {
-                    if (erreur) {
-                        t->fichier->abandonner();
-                        t->fin(erreur);
-                        return;
-                    }
-                    // The hash may still be catching up with the last bytes: waited for on the pool.
-                    enFond<QByteArray>(
-                        this, [empreinte = t->empreinte] { return empreinte->resultat(); },
-                        [this, t](QByteArray obtenue) { conclureOutil(t, obtenue); });
-                });
+            fichier->surBloc = [empreinte = t->empreinte](const QByteArray& bloc) {
+                empreinte->ajouter(bloc);
+                return true;
+            };
+            fichier->demarrer([this, t, fichier](const RequeteReseau::Issue& issue) {
+                if (!issue.reussie()) {
+                    fichier->deleteLater();
+                    t->fin(phraseEchec(t->adresse, issue, fichier->erreurEcriture()));
+                    return;
+                }
+                // The hash may still be catching up with the last bytes: waited for on the pool.
+                enFond<QByteArray>(
+                    this, [empreinte = t->empreinte] { return empreinte->resultat(); },
+                    [this, t](QByteArray obtenue) { conclureOutil(t, obtenue); });
+            });
         });
 }
 
 void InstallationOutils::conclureOutil(std::shared_ptr<Transfert> t, const QByteArray& empreinte) {
     const QByteArray attendue = lireSommes(t->sommesLues).value(nomAsset(t->adresse));
+    // Whatever comes next, this download's file is done with: removed unless put in place.
+    std::unique_ptr<TelechargementFichier> fichier(t->fichier.data());
+    if (!fichier)
+        return; // gone with this object
     if (!empreintesEgales(empreinte, attendue)) {
-        t->fichier->abandonner();
+        fichier->abandonner();
         if (t->tentative++ == 0) {
             essayerOutil(t);
             return;
@@ -204,8 +229,8 @@ void InstallationOutils::conclureOutil(std::shared_ptr<Transfert> t, const QByte
         t->fin(phraseVerification(t->nom));
         return;
     }
-    if (!t->fichier->valider(t->executable)) {
-        t->fin(t->fichier->erreur());
+    if (!fichier->accepter(t->executable)) {
+        t->fin(phraseErreurSysteme(fichier->erreurEcriture()));
         return;
     }
     t->fin(std::nullopt);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/RequeteReseau.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -74,6 +76,7 @@ private:
     struct Transfert;
     void recuperer(const QUrl& adresse, qint64 tailleMax, std::function<bool(const char*, qint64)> recevoir,
                    std::function<void(std::optional<QString>)> fin);
+    RequeteReseau::Limites limitesDe(qint64 maximum) const;
     void essayerOutil(std::shared_ptr<Transfert> transfert);
     void conclureOutil(std::shared_ptr<Transfert> transfert, const QByteArray& empreinte);
     void installerFfmpeg(bool forcer, Fin fin);

@@ -131,10 +131,14 @@ RequeteReseau::~RequeteReseau() {
     }
 }
 
+void RequeteReseau::demarrerParBlocs(ReceptionBloc recevoir, Fin fin) {
+    m_recevoirBloc = std::move(recevoir);
+    demarrer(nullptr, std::move(fin));
+}
+
 void RequeteReseau::demarrer(Reception recevoir, Fin fin) {
     m_recevoir = std::move(recevoir);
     m_fin = std::move(fin);
-    m_tampon.resize(kBloc);
     m_echeance = new QTimer(this);
     m_echeance->setSingleShot(true);
     connect(m_echeance, &QTimer::timeout, this, [this] { arreter(Echec::Delai); });
@@ -212,6 +216,11 @@ void RequeteReseau::lire() {
     }
     QPointer<RequeteReseau> garde(this);
     while (m_reponse && m_arret == Echec::Aucune) {
+        // A block still held by its receiver is left to it: the next one gets its own memory.
+        if (!m_tampon.isDetached())
+            m_tampon = QByteArray(kBloc, Qt::Uninitialized);
+        else
+            m_tampon.resize(kBloc);
         const qint64 lus = m_reponse->read(m_tampon.data(), kBloc);
         if (lus <= 0)
             return;
@@ -222,7 +231,10 @@ void RequeteReseau::lire() {
             return;
         }
         m_recus += lus;
-        if (m_recevoir && !m_recevoir(m_tampon.constData(), lus)) {
+        m_tampon.truncate(qsizetype(lus));
+        const bool accepte =
+            m_recevoirBloc ? m_recevoirBloc(m_tampon) : !m_recevoir || m_recevoir(m_tampon.constData(), lus);
+        if (!accepte) {
             if (garde)
                 arreter(Echec::Reception);
             return;

@@ -1,5 +1,6 @@
 #include "updater/InstallationMiseAJour.h"
 
+#include "app/ErreurSysteme.h"
 #include "app/Traduction.h"
 #include "updater/DossierTemporaire.h"
 #include "updater/EmplacementProgramme.h"
@@ -16,7 +17,7 @@
 namespace {
 enum class Verification { Conforme, Impossible, Incomplete, NeDemarrePas };
 
-QString messageTelechargement(TelechargementArchive::Resultat resultat) {
+QString messageTelechargement(TelechargementArchive::Resultat resultat, int erreurEcriture) {
     switch (resultat) {
     case TelechargementArchive::Resultat::Authentique:
         return {};
@@ -24,8 +25,12 @@ QString messageTelechargement(TelechargementArchive::Resultat resultat) {
         return traduire("Le téléchargement a échoué. Vérifiez votre connexion à Internet, puis réessayez.");
     case TelechargementArchive::Resultat::Delai:
         return traduire("Le serveur n’a pas répondu à temps.");
-    case TelechargementArchive::Resultat::NonRange:
-        return traduire("Le fichier téléchargé n’a pas pu être rangé.");
+    case TelechargementArchive::Resultat::NonRange: {
+        QString message = traduire("Le fichier téléchargé n’a pas pu être rangé.");
+        if (erreurEcriture)
+            message += QLatin1Char(' ') + phraseErreurSysteme(erreurEcriture);
+        return message;
+    }
     case TelechargementArchive::Resultat::NonAuthentique:
         break;
     }
@@ -50,18 +55,20 @@ void InstallationMiseAJour::demarrer(const AnnonceMiseAJour& annonce, const QStr
     }
     const QString dossier = *temporaire;
     m_telechargement = new TelechargementArchive(this);
-    m_telechargement->demarrer(QUrl(annonce.adresse, QUrl::StrictMode), dossier + QStringLiteral("/mise-a-jour.zip"),
-                               annonce.taille, annonce.sha256, delaiInactiviteMs,
-                               [this, annonce, dossier, identifiant](TelechargementArchive::Resultat resultat) {
-                                   // Called from inside the download's own signal: it is deleted once that returns.
-                                   if (m_telechargement)
-                                       m_telechargement->deleteLater();
-                                   if (resultat != TelechargementArchive::Resultat::Authentique) {
-                                       conclure(messageTelechargement(resultat), dossier);
-                                       return;
-                                   }
-                                   verifierPuisDeballer(annonce, dossier, identifiant);
-                               });
+    m_telechargement->demarrer(
+        QUrl(annonce.adresse, QUrl::StrictMode), dossier + QStringLiteral("/mise-a-jour.zip"), annonce.taille,
+        annonce.sha256, delaiInactiviteMs,
+        [this, annonce, dossier, identifiant](TelechargementArchive::Resultat resultat) {
+            // Called from inside the download's own signal: it is deleted once that returns.
+            if (m_telechargement)
+                m_telechargement->deleteLater();
+            if (resultat != TelechargementArchive::Resultat::Authentique) {
+                conclure(messageTelechargement(resultat, m_telechargement ? m_telechargement->erreurEcriture() : 0),
+                         dossier);
+                return;
+            }
+            verifierPuisDeballer(annonce, dossier, identifiant);
+        });
 }
 
 void InstallationMiseAJour::verifierPuisDeballer(const AnnonceMiseAJour& annonce, const QString& temporaire,
