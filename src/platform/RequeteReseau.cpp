@@ -216,12 +216,16 @@ void RequeteReseau::lire() {
     }
     QPointer<RequeteReseau> garde(this);
     while (m_reponse && m_arret == Echec::Aucune) {
-        // A block still held by its receiver is left to it: the next one gets its own memory.
-        if (!m_tampon.isDetached())
-            m_tampon = QByteArray(kBloc, Qt::Uninitialized);
-        else
+        qint64 lus = 0;
+        if (m_recevoirBloc) {
+            // Asked for exactly what waits, Qt hands over the block it received without a copy
+            // when that is one piece.
+            m_tampon = m_reponse->read(std::min(kBloc, m_reponse->bytesAvailable()));
+            lus = m_tampon.size();
+        } else {
             m_tampon.resize(kBloc);
-        const qint64 lus = m_reponse->read(m_tampon.data(), kBloc);
+            lus = m_reponse->read(m_tampon.data(), kBloc);
+        }
         if (lus <= 0)
             return;
         if (m_recus + lus > m_limites.tailleMax) {
