@@ -62,7 +62,7 @@ QString phraseEchec(const QUrl& adresse, const RequeteReseau::Issue& issue, int 
 }
 
 QString erreurSysteme() {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return phraseErreurSysteme(errno);
 }
 
 // SHA-256 of a whole file, read in pieces; empty when it cannot be read.
@@ -240,7 +240,7 @@ void InstallationOutils::installerOutils(bool forcer, Fin fin) {
     std::error_code erreurDossier;
     std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(dossier).toStdString()), erreurDossier);
     if (erreurDossier) {
-        fin(QString::fromLocal8Bit(erreurDossier.message()));
+        fin(phraseErreurSysteme(erreurDossier.value()));
         return;
     }
     const auto suite = [this, forcer, fin](std::optional<QString> erreur) {
@@ -335,12 +335,12 @@ void InstallationOutils::extraireOutilsIntegres(const QString& archive, bool for
             std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(dossierOutils).toStdString()),
                                                 erreurDossier);
             if (erreurDossier)
-                return QString::fromLocal8Bit(erreurDossier.message());
+                return phraseErreurSysteme(erreurDossier.value());
             const QString extraction = dossierOutils + QStringLiteral("/extraction-integree");
             QDir(extraction).removeRecursively();
-            if (decompresserArchive(archive, extraction) != 0) {
+            if (const int statut = decompresserArchive(archive, extraction)) {
                 QDir(extraction).removeRecursively();
-                return traduire("Décompression des outils impossible.");
+                return statut < 0 ? phraseErreurSysteme(-statut) : traduire("Décompression des outils impossible.");
             }
             std::optional<QString> erreur;
             for (const char* outil : {"yt-dlp", "ffmpeg", "ffprobe"}) {

@@ -477,6 +477,25 @@ private slots:
         QVERIFY(Dialogues::courant().questions().isEmpty());
     }
 
+    // Unpacking the carried archive onto a full disk says the system's reason; the tools already
+    // in place stay, and no unpacking folder is left.
+    void preparationDisquePlein() {
+        const QString zip = EnvironnementTest::courant().racine() + "/outils.zip";
+        ecrireFichier(zip,
+                      archiveTest({{"yt-dlp", QByteArray(3'000'000, 'y')}, {"ffmpeg", "f"}, {"ffprobe", "p"}}, true));
+        m_outil->cheminArchiveIntegree = zip;
+        installerExecutable(outil("yt-dlp"), kMoteur);
+        {
+            DisquePresquePlein disque(QString(), 1'000'000);
+            Dialogues::courant().repondre({QVariant()});
+            valider(QStringLiteral("exemple.org/v"));
+            attendreOutils();
+        }
+        QCOMPARE(annonces().derniere(), QStringLiteral("Préparation impossible. ") + phraseErreurSysteme(EFBIG));
+        QCOMPARE(contenuDossierOutils(), QStringList{"yt-dlp"});
+        QCOMPARE(lireFichier(outil("yt-dlp")), kMoteur);
+    }
+
     void miseAJourHebdomadaire_data() {
         QTest::addColumn<int>("jours");
         QTest::addColumn<bool>("prets");
