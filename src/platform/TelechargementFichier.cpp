@@ -107,13 +107,8 @@ void TelechargementFichier::demarrer(RequeteReseau::Fin fin) {
             return false;
         return ouvrir();
     };
-    m_requete->demarrerParBlocs(
-        [this](const QByteArray& bloc) {
-            bool accepte = false;
-            recevoir(bloc, accepte);
-            return accepte;
-        },
-        [this](const RequeteReseau::Issue& issue) { conclure(issue); });
+    m_requete->demarrerParBlocs([this](const QByteArray& bloc) { return recevoir(bloc); },
+                                [this](const RequeteReseau::Issue& issue) { conclure(issue); });
 }
 
 bool TelechargementFichier::ouvrir() {
@@ -132,16 +127,16 @@ bool TelechargementFichier::ouvrir() {
     return true;
 }
 
-void TelechargementFichier::recevoir(const QByteArray& bloc, bool& accepte) {
+bool TelechargementFichier::recevoir(const QByteArray& bloc) {
     if (!m_ecriture || m_ecriture->erreur())
-        return;
+        return false;
     const QPointer<TelechargementFichier> moi(this);
     if (surBloc && !surBloc(bloc))
-        return;
-    if (!moi)
-        return;
+        return false;
+    if (!moi) // dropped by its owner from inside `surBloc`
+        return false;
     m_ecriture->ajouter(bloc);
-    accepte = true;
+    return true;
 }
 
 void TelechargementFichier::conclure(RequeteReseau::Issue issue) {

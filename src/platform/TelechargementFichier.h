@@ -54,7 +54,7 @@ public:
 
 private:
     class Ecriture;
-    void recevoir(const QByteArray& bloc, bool& accepte);
+    bool recevoir(const QByteArray& bloc);
     void conclure(RequeteReseau::Issue issue);
     void finir();
     bool ouvrir();
