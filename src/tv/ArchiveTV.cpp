@@ -68,6 +68,7 @@ struct ArchiveTV::Telechargement {
     qint64 recus = 0;   // counted in whole buffers, as progress goes
     qint64 attendu = 0;
     int dernier = -1;
+    bool archivePosee = false; // whole under its name, until unpacked
     std::shared_ptr<std::atomic_bool> arret = std::make_shared<std::atomic_bool>(false);
 };
 
@@ -244,8 +245,9 @@ bool ArchiveTV::recevoirOctets(qint64 taille) {
             continue;
         t.dernier = valeur;
         QPointer<ArchiveTV> garde(this);
-        if (t.progression)
-            t.progression(megaoctets ? 0 : valeur, megaoctets, t.recus / 1'000'000);
+        // A copy: the callback may cancel this download, and the download's own copy with it.
+        if (const Progression progression = t.progression)
+            progression(megaoctets ? 0 : valeur, megaoctets, t.recus / 1'000'000);
         // The callback may have cancelled this download.
         if (!garde || m_enCours.get() != &t)
             return false;
@@ -280,11 +282,12 @@ void ArchiveTV::terminerFlux(Telechargement& t, const RequeteReseau::Issue& issu
         echouer(erreurEcriture(t.requete ? t.requete->erreurEcriture() : EIO));
         return;
     }
+    t.archivePosee = true;
     const qint64 total = t.arrives;
     Dossiers::reglages()->setValue(cleTaille(t.choix), total);
-    if (t.progression) {
+    if (const Progression progression = t.progression) {
         QPointer<ArchiveTV> garde(this);
-        t.progression(100, false, total / 1'000'000);
+        progression(100, false, total / 1'000'000);
         if (!garde || m_enCours.get() != &t)
             return;
     }
@@ -299,12 +302,12 @@ void ArchiveTV::terminerFlux(Telechargement& t, const RequeteReseau::Issue& issu
     QtConcurrent::run([archive, sortie, arret] {
         int erreur = 0;
         const int code = Gunzip::decompresserFichier(archive, sortie, arret.get(), LecteurXMLTV::kTailleMax, &erreur);
-        // The archive is of no use once unpacked, nor after a failed unpacking.
-        QFile::remove(archive);
         return std::pair{code, erreur};
-    }).then(this, [this, garde, cle, sortie](std::pair<int, int> resultat) {
+    }).then(this, [this, garde, cle, archive, sortie](std::pair<int, int> resultat) {
         if (!garde || m_enCours.get() != cle)
-            return;
+            return; // cancelled: the archive went then
+        // Of no use once unpacked, nor after a failed unpacking.
+        QFile::remove(archive);
         const auto [code, erreur] = resultat;
         if (code == Gunzip::kTropGrand) {
             echouer(ErreurVideo{traduire("Le programme TV reçu est trop volumineux.", {})});
@@ -326,24 +329,26 @@ void ArchiveTV::terminerFlux(Telechargement& t, const RequeteReseau::Issue& issu
 }
 
 void ArchiveTV::echouer(const ErreurVideo& erreur) {
-    if (!m_enCours)
-        return;
-    auto echoue = std::move(m_enCours);
-    echoue->arret->store(true);
-    if (echoue->requete) {
-        echoue->requete->abandonner(); // and what it wrote
-        echoue->requete->deleteLater();
-    }
-    echoue->fin(std::nullopt, erreur);
+    if (auto echoue = arreter())
+        echoue->fin(std::nullopt, erreur);
 }
 
 void ArchiveTV::annuler() {
-    if (!m_enCours)
-        return;
-    auto annule = std::move(m_enCours);
-    annule->arret->store(true);
-    if (annule->requete) {
-        annule->requete->abandonner(); // and what it wrote
-        annule->requete->deleteLater();
+    arreter();
+}
+
+std::unique_ptr<ArchiveTV::Telechargement> ArchiveTV::arreter() {
+    auto arrete = std::move(m_enCours);
+    if (!arrete)
+        return arrete;
+    arrete->arret->store(true);
+    // Nothing of it stays: what the download wrote goes with it, and a whole archive goes now,
+    // before a new download may bring its own (the unpacking stops on `arret`).
+    if (arrete->requete) {
+        arrete->requete->abandonner();
+        arrete->requete->deleteLater();
     }
+    if (arrete->archivePosee)
+        QFile::remove(fichierDansTV(QStringLiteral("programme.xml.gz")));
+    return arrete;
 }

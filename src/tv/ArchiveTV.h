@@ -75,6 +75,8 @@ private:
     bool recevoirOctets(qint64 taille);
     void terminerFlux(Telechargement& t, const RequeteReseau::Issue& issue);
     void echouer(const ErreurVideo& erreur);
+    // Ends the download in progress and removes what it left; it is given back for its `fin`.
+    std::unique_ptr<Telechargement> arreter();
     void viderDossier();
 
     SourceTV m_source;

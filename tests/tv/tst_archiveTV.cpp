@@ -233,6 +233,26 @@ private slots:
         QCOMPARE(lireFichier(ArchiveTV::fichierChaines(OperateurTV::orange)), liste);
     }
 
+    // Cancelled once the archive is whole (its last report, as the window closes): nothing of
+    // it stays, and no end is told.
+    void annuleeSansReste() {
+        m_serveur.repondre("/xmltv/xmltv/xmltv_tnt.xml.gz", {200, {}, compresserGzip(listings(5, 300))});
+        ArchiveTV archive(source());
+        bool annulee = false;
+        archive.telechargerProgramme(
+            archive.source().adresseProgramme(ChoixTV::tnt()), ChoixTV::tnt(),
+            [&](int pourcent, bool, qint64) {
+                if (pourcent == 100) {
+                    archive.annuler();
+                    annulee = true;
+                }
+            },
+            [](const std::optional<QString>&, const ErreurVideo&) { QFAIL("no end after a cancel"); });
+        QTRY_VERIFY_WITH_TIMEOUT(annulee, 20000);
+        QTest::qWait(300);
+        QCOMPARE(contenuTV(), QStringList());
+    }
+
     // A write the disk refuses, while downloading or unpacking, is said with the system's reason
     // and not blamed on the connection; nothing of it is left.
     void disqueRefuse_data() {
