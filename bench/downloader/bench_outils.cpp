@@ -30,6 +30,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -235,8 +236,6 @@ int main(int argc, char** argv) {
     const QString sorties = dossierEcriture(dossier, enMemoire);
     const bool memoire = enMemoire != nullptr;
     std::printf("writing to %s (%s), %d rounds\n", qPrintable(sorties), memoire ? "memory" : "disk, synced", tours);
-    InstallationOutils installation{AdressesOutils{}};
-    installation.dossier = sorties;
     QList<double> nues, simples, haches;
     bool nueJuste = true, simpleJuste = true, verifie = true;
     const auto mesurer = [&](int quoi) {
@@ -253,6 +252,9 @@ int main(int argc, char** argv) {
             simpleJuste = telechargementSimple(serveur.adresse("/simple.tar.xz"), fichier) && simpleJuste;
             simples.append(double(minuteur.nsecsElapsed()) / 1e6);
         } else {
+            // As the program does: a new installation, with its own network access, each time.
+            InstallationOutils installation{AdressesOutils{}};
+            installation.dossier = sorties;
             QEventLoop boucle;
             installation.telechargerOutil(serveur.adresse("/ffmpeg-master-latest-linux64-gpl.tar.xz"),
                                           serveur.adresse("/checksums.sha256"), fichier, QStringLiteral("ffmpeg"),
@@ -272,6 +274,16 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 3; ++i)
             mesurer((tour + i) % 3); // each goes first, second and third in turn
     const double nue = mediane(nues), simple = mediane(simples), hache = mediane(haches);
+    // Every run, sorted: how far the machine's load spreads them.
+    for (const auto& [nom, liste] :
+         {std::pair{"bare", &nues}, std::pair{"plain", &simples}, std::pair{"hashed", &haches}}) {
+        QList<double> triees = *liste;
+        std::sort(triees.begin(), triees.end());
+        std::printf("%s:", nom);
+        for (const double duree : triees)
+            std::printf(" %.0f", duree);
+        std::printf(" ms\n");
+    }
     std::printf("download, medians of %d: bare loop %.0f ms (%s), plain %.0f ms (%s), hashed and verified %.0f ms "
                 "(%s)\n",
                 tours, nue, nueJuste ? "whole" : "FAILED", simple, simpleJuste ? "whole" : "FAILED", hache,

@@ -119,9 +119,12 @@ struct InstallationOutils::Transfert {
     bool executable = false;
     Fin fin;
     int tentative = 0;
+    int essai = 0; // callbacks of an earlier try do nothing
+    bool echoue = false;
     QByteArray sommesLues;
+    bool sommesPretes = false;
     QPointer<TelechargementFichier> fichier;
-    std::shared_ptr<EmpreinteEnFond> empreinte;
+    std::optional<QByteArray> empreinteObtenue;
 };
 
 InstallationOutils::InstallationOutils(AdressesOutils adressesOutils, QObject* parent)
@@ -174,53 +177,78 @@ void InstallationOutils::telechargerOutil(const QUrl& adresse, const QUrl& adres
 }
 
 void InstallationOutils::essayerOutil(std::shared_ptr<Transfert> t) {
+    // The sums and the file are fetched side by side: the file waits for no extra round trip.
+    const int essai = ++t->essai;
     t->sommesLues.clear();
+    t->sommesPretes = false;
+    t->empreinteObtenue.reset();
+    t->echoue = false;
+    const auto echouer = [this, t, essai](const QString& message) {
+        if (t->essai != essai || t->echoue)
+            return;
+        t->echoue = true;
+        if (t->fichier) {
+            t->fichier->abandonner();
+            t->fichier->deleteLater();
+        }
+        t->fin(message);
+    };
     recuperer(
         t->sommes, kSommesMax,
         [t](const char* donnees, qint64 taille) {
             t->sommesLues.append(donnees, taille);
             return true;
         },
-        [this, t](std::optional<QString> erreur) {
+        [this, t, essai, echouer](std::optional<QString> erreur) {
             if (erreur) {
-                t->fin(erreur);
+                echouer(*erreur);
                 return;
             }
-            if (!adresseTelechargeable(t->adresse)) {
-                t->fin(traduire("Adresse de téléchargement invalide."));
-                return;
-            }
-            // Unreadable and not executable until it is proven to be the published file; written
-            // and hashed away from this thread as it comes.
-            auto* fichier = new TelechargementFichier(*m_reseau, RequeteReseau::preparer(t->adresse, delaiInactiviteMs),
-                                                      limitesDe(tailleMax), t->destination, this);
-            t->fichier = fichier;
-            t->empreinte = std::make_shared<EmpreinteEnFond>();
-            fichier->surBloc = [empreinte = t->empreinte](const QByteArray& bloc) {
-                empreinte->ajouter(bloc);
-                return true;
-            };
-            fichier->demarrer([this, t, fichier](const RequeteReseau::Issue& issue) {
-                if (!issue.reussie()) {
-                    fichier->deleteLater();
-                    t->fin(phraseEchec(t->adresse, issue, fichier->erreurEcriture()));
-                    return;
-                }
-                // The hash may still be catching up with the last bytes: waited for on the pool.
-                enFond<QByteArray>(
-                    this, [empreinte = t->empreinte] { return empreinte->resultat(); },
-                    [this, t](QByteArray obtenue) { conclureOutil(t, obtenue); });
-            });
+            t->sommesPretes = true;
+            if (t->essai == essai && t->empreinteObtenue)
+                conclureOutil(t);
         });
+    if (t->echoue)
+        return;
+    if (!adresseTelechargeable(t->adresse)) {
+        echouer(traduire("Adresse de téléchargement invalide."));
+        return;
+    }
+    // Unreadable and not executable until it is proven to be the published file; written and
+    // hashed away from this thread as it comes.
+    auto* fichier = new TelechargementFichier(*m_reseau, RequeteReseau::preparer(t->adresse, delaiInactiviteMs),
+                                              limitesDe(tailleMax), t->destination, this);
+    t->fichier = fichier;
+    auto empreinte = std::make_shared<EmpreinteEnFond>();
+    fichier->surBloc = [empreinte](const QByteArray& bloc) {
+        empreinte->ajouter(bloc);
+        return true;
+    };
+    fichier->demarrer([this, t, essai, fichier, empreinte, echouer](const RequeteReseau::Issue& issue) {
+        if (!issue.reussie()) {
+            echouer(phraseEchec(t->adresse, issue, fichier->erreurEcriture()));
+            return;
+        }
+        // The hash may still be catching up with the last bytes: waited for on the pool.
+        enFond<QByteArray>(
+            this, [empreinte] { return empreinte->resultat(); },
+            [this, t, essai](QByteArray obtenue) {
+                if (t->essai != essai || t->echoue)
+                    return;
+                t->empreinteObtenue = obtenue;
+                if (t->sommesPretes)
+                    conclureOutil(t);
+            });
+    });
 }
 
-void InstallationOutils::conclureOutil(std::shared_ptr<Transfert> t, const QByteArray& empreinte) {
+void InstallationOutils::conclureOutil(std::shared_ptr<Transfert> t) {
     const QByteArray attendue = lireSommes(t->sommesLues).value(nomAsset(t->adresse));
     // Whatever comes next, this download's file is done with: removed unless put in place.
     std::unique_ptr<TelechargementFichier> fichier(t->fichier.data());
     if (!fichier)
         return; // gone with this object
-    if (!empreintesEgales(empreinte, attendue)) {
+    if (!empreintesEgales(*t->empreinteObtenue, attendue)) {
         fichier->abandonner();
         if (t->tentative++ == 0) {
             essayerOutil(t);
