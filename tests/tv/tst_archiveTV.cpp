@@ -203,7 +203,7 @@ private slots:
         }
     }
 
-    // A download that ends badly leaves nothing of itself in "tv" (the Part empties the folder
+    // A download that ends badly leaves nothing of itself in "tv" (the download empties the folder
     // first: yesterday's programme goes either way), and the channel list, the cache the guide
     // keeps, is untouched.
     void echecSansReste_data() {
