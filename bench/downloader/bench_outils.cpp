@@ -1,29 +1,48 @@
-// Speed of the tools' installation on a generated 150 MB tar.xz served from 127.0.0.1:
-// - download, hashed as it arrives and verified against published sums, against the plain
-//   download of the same file (target: within 1.1 times);
+// Speed of the tools' installation on a generated 150 MB tar.xz served from 127.0.0.1 by a
+// server on its own thread:
+// - the download, hashed as it arrives and verified against published sums, against the plain
+//   download of the same file through the program's shared download into a file (target: within
+//   1.10 times), and the plain one against the limit, a bare loop of 1 MiB reads that writes the
+//   bytes and keeps nothing else (target: within 1.15 times). The three alternate over several
+//   rounds (first argument, 7 by default) in turn, each writing to a memory-backed folder when
+//   there is one (else the disk is synced between runs), and their medians are compared;
 // - taking ffmpeg and ffprobe out in one pass, against `tar -xJf` of those two members
 //   (target: within 1.2 times).
 
 #include "MesuresBench.h"
 #include "downloader/ArchiveOutils.h"
 #include "downloader/InstallationOutils.h"
+#include "platform/RequeteReseau.h"
+#include "platform/TelechargementFichier.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 constexpr qint64 kTailleMembre = 70 << 20;
@@ -54,45 +73,143 @@ void creerArchive(const QString& chemin) {
     archive_write_free(ecrivain);
 }
 
-// Answers every GET with `corps` for paths ending in ".tar.xz", `sommes` otherwise.
-class Serveur : public QTcpServer {
+// Answers every GET with `corps` for paths ending in ".tar.xz", `sommes` otherwise, from a thread
+// of its own, so that a client on the main thread (or a blocking loop) is timed alone.
+class Serveur {
 public:
     QByteArray corps, sommes;
+
     Serveur() {
-        listen(QHostAddress::LocalHost, 0);
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    const QByteArray demande = socket->readAll();
-                    const QByteArray& reponse = demande.contains(".tar.xz") ? corps : sommes;
-                    socket->write("HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: " +
-                                  QByteArray::number(reponse.size()) + "\r\n\r\n");
-                    socket->write(reponse);
-                    socket->disconnectFromHost();
-                });
-                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        m_ecoute = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in adresse{};
+        adresse.sin_family = AF_INET;
+        adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_ecoute, reinterpret_cast<sockaddr*>(&adresse), sizeof adresse);
+        ::listen(m_ecoute, 8);
+        socklen_t longueur = sizeof adresse;
+        ::getsockname(m_ecoute, reinterpret_cast<sockaddr*>(&adresse), &longueur);
+        m_port = ntohs(adresse.sin_port);
+    }
+    ~Serveur() {
+        ::shutdown(m_ecoute, SHUT_RDWR);
+        ::close(m_ecoute);
+        if (m_fil.joinable())
+            m_fil.join();
+    }
+    void demarrer() {
+        m_fil = std::thread([this] {
+            for (;;) {
+                const int client = ::accept4(m_ecoute, nullptr, nullptr, SOCK_CLOEXEC);
+                if (client < 0)
+                    return;
+                repondre(client);
+                ::close(client);
             }
         });
     }
+    quint16 port() const { return m_port; }
     QUrl adresse(const char* chemin) const {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(QLatin1String(chemin)));
+        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(QLatin1String(chemin)));
     }
+
+private:
+    void repondre(int client) {
+        QByteArray demande;
+        char octets[4096];
+        while (!demande.contains("\r\n\r\n")) {
+            const ssize_t lus = ::recv(client, octets, sizeof octets, 0);
+            if (lus <= 0)
+                return;
+            demande.append(octets, lus);
+        }
+        const QByteArray& reponse = demande.left(demande.indexOf("\r\n")).contains(".tar.xz") ? corps : sommes;
+        const QByteArray entete =
+            "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: " + QByteArray::number(reponse.size()) +
+            "\r\n\r\n";
+        if (!envoyer(client, entete.constData(), entete.size()))
+            return;
+        envoyer(client, reponse.constData(), reponse.size());
+        ::shutdown(client, SHUT_WR);
+        // Until the client has closed: its last bytes are never cut by our close.
+        while (::recv(client, octets, sizeof octets, 0) > 0) {
+        }
+    }
+    static bool envoyer(int client, const char* donnees, qint64 taille) {
+        while (taille > 0) {
+            const ssize_t n = ::send(client, donnees, size_t(taille), MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            donnees += n;
+            taille -= n;
+        }
+        return true;
+    }
+
+    int m_ecoute = -1;
+    quint16 m_port = 0;
+    std::thread m_fil;
 };
 
-double telechargementSimple(const QUrl& adresse, const QString& fichier) {
+// The limit: one connection read by 1 MiB reads, each written at once, nothing else kept.
+bool boucleNue(quint16 port, const QString& fichier) {
+    const int sortie = ::open(QFile::encodeName(fichier).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in adresse{};
+    adresse.sin_family = AF_INET;
+    adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    adresse.sin_port = htons(port);
+    bool reussi = sortie >= 0 && ::connect(s, reinterpret_cast<sockaddr*>(&adresse), sizeof adresse) == 0;
+    const QByteArray demande = "GET /nu.tar.xz HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    reussi = reussi && ::send(s, demande.constData(), size_t(demande.size()), MSG_NOSIGNAL) == demande.size();
+    std::vector<char> bloc(1 << 20);
+    bool entete = true;
+    while (reussi) {
+        const ssize_t lus = ::recv(s, bloc.data(), bloc.size(), 0);
+        if (lus <= 0)
+            break;
+        const char* debut = bloc.data();
+        qint64 taille = lus;
+        if (entete) {
+            const char* fin = static_cast<const char*>(memmem(debut, size_t(taille), "\r\n\r\n", 4));
+            if (!fin)
+                continue; // the header comes in one piece from this server
+            entete = false;
+            taille -= fin + 4 - debut;
+            debut = fin + 4;
+        }
+        reussi = ::write(sortie, debut, size_t(taille)) == taille;
+    }
+    ::close(s);
+    if (sortie >= 0)
+        ::close(sortie);
+    return reussi && !entete;
+}
+
+// The program's shared download into a file, with no hash and no check: put in place at its end.
+bool telechargementSimple(const QUrl& adresse, const QString& fichier) {
     QNetworkAccessManager reseau;
-    QFile sortie(fichier);
-    sortie.open(QIODevice::WriteOnly);
-    QElapsedTimer minuteur;
-    minuteur.start();
-    QNetworkReply* reponse = reseau.get(QNetworkRequest(adresse));
-    QObject::connect(reponse, &QNetworkReply::readyRead, [&] { sortie.write(reponse->readAll()); });
+    RequeteReseau::Limites limites;
+    limites.tailleMax = qint64(1) << 30;
+    TelechargementFichier telechargement(reseau, RequeteReseau::preparer(adresse, 60'000), limites, fichier);
     QEventLoop boucle;
-    QObject::connect(reponse, &QNetworkReply::finished, &boucle, &QEventLoop::quit);
+    bool reussi = false;
+    telechargement.demarrer([&](const RequeteReseau::Issue& issue) {
+        reussi = issue.reussie() && telechargement.accepter();
+        boucle.quit();
+    });
     boucle.exec();
-    sortie.write(reponse->readAll());
-    reponse->deleteLater();
-    return double(minuteur.nsecsElapsed()) / 1e6;
+    return reussi;
+}
+
+// Where the runs write: a memory-backed folder when the system has one, so that no run pays for
+// the previous one's writeback.
+QString dossierEcriture(QTemporaryDir& secours, std::unique_ptr<QTemporaryDir>& enMemoire) {
+    if (QFileInfo(QStringLiteral("/dev/shm")).isWritable()) {
+        enMemoire = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/bench_outils-XXXXXX"));
+        if (enMemoire->isValid())
+            return enMemoire->path();
+    }
+    return secours.path();
 }
 } // namespace
 
@@ -112,26 +229,72 @@ int main(int argc, char** argv) {
                      "  ffmpeg-master-latest-linux64-gpl.tar.xz\n";
     std::printf("archive: %.1f MB\n", double(serveur.corps.size()) / 1e6);
 
-    const double simple = telechargementSimple(serveur.adresse("/simple.tar.xz"), dossier.filePath("simple"));
-    InstallationOutils installation{AdressesOutils{}};
-    installation.dossier = dossier.path();
-    QElapsedTimer minuteur;
-    minuteur.start();
-    QEventLoop boucle;
-    bool verifie = false;
-    installation.telechargerOutil(serveur.adresse("/ffmpeg-master-latest-linux64-gpl.tar.xz"),
-                                  serveur.adresse("/checksums.sha256"), dossier.filePath("verifie.tar.xz"),
-                                  QStringLiteral("ffmpeg"), false, [&](std::optional<QString> erreur) {
-                                      verifie = !erreur;
-                                      boucle.quit();
-                                  });
-    boucle.exec();
-    const double hache = double(minuteur.nsecsElapsed()) / 1e6;
-    std::printf("download: plain %.0f ms, hashed and verified %.0f ms (%s), ratio %.2f (target <= 1.10)\n", simple,
-                hache, verifie ? "verified" : "FAILED", hache / simple);
+    serveur.demarrer();
+
+    const int tours = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    std::unique_ptr<QTemporaryDir> enMemoire;
+    const QString sorties = dossierEcriture(dossier, enMemoire);
+    const bool memoire = enMemoire != nullptr;
+    std::printf("writing to %s (%s), %d rounds\n", qPrintable(sorties), memoire ? "memory" : "disk, synced", tours);
+    QList<double> nues, simples, haches;
+    bool nueJuste = true, simpleJuste = true, verifie = true;
+    const auto mesurer = [&](int quoi) {
+        const QString fichier = sorties + QStringLiteral("/sortie.tar.xz");
+        QFile::remove(fichier);
+        if (!memoire)
+            ::sync();
+        QElapsedTimer minuteur;
+        minuteur.start();
+        if (quoi == 0) {
+            nueJuste = boucleNue(serveur.port(), fichier) && nueJuste;
+            nues.append(double(minuteur.nsecsElapsed()) / 1e6);
+        } else if (quoi == 1) {
+            simpleJuste = telechargementSimple(serveur.adresse("/simple.tar.xz"), fichier) && simpleJuste;
+            simples.append(double(minuteur.nsecsElapsed()) / 1e6);
+        } else {
+            // As the program does: a new installation, with its own network access, each time.
+            InstallationOutils installation{AdressesOutils{}};
+            installation.dossier = sorties;
+            QEventLoop boucle;
+            installation.telechargerOutil(serveur.adresse("/ffmpeg-master-latest-linux64-gpl.tar.xz"),
+                                          serveur.adresse("/checksums.sha256"), fichier, QStringLiteral("ffmpeg"),
+                                          false, [&](std::optional<QString> erreur) {
+                                              verifie = !erreur && verifie;
+                                              boucle.quit();
+                                          });
+            boucle.exec();
+            haches.append(double(minuteur.nsecsElapsed()) / 1e6);
+        }
+        if (QFileInfo(fichier).size() != serveur.corps.size())
+            (quoi == 0 ? nueJuste : quoi == 1 ? simpleJuste : verifie) = false;
+    };
+    mesurer(1); // warms the caches, not counted
+    simples.clear();
+    for (int tour = 0; tour < tours; ++tour)
+        for (int i = 0; i < 3; ++i)
+            mesurer((tour + i) % 3); // each goes first, second and third in turn
+    const double nue = mediane(nues), simple = mediane(simples), hache = mediane(haches);
+    // Every run, sorted: how far the machine's load spreads them.
+    for (const auto& [nom, liste] :
+         {std::pair{"bare", &nues}, std::pair{"plain", &simples}, std::pair{"hashed", &haches}}) {
+        QList<double> triees = *liste;
+        std::sort(triees.begin(), triees.end());
+        std::printf("%s:", nom);
+        for (const double duree : triees)
+            std::printf(" %.0f", duree);
+        std::printf(" ms\n");
+    }
+    std::printf("download, medians of %d: bare loop %.0f ms (%s), plain %.0f ms (%s), hashed and verified %.0f ms "
+                "(%s)\n",
+                tours, nue, nueJuste ? "whole" : "FAILED", simple, simpleJuste ? "whole" : "FAILED", hache,
+                verifie ? "verified" : "FAILED");
+    std::printf("ratios: hashed/plain %.2f (target <= 1.10), plain/bare %.2f (target <= 1.15)\n", hache / simple,
+                simple / nue);
+    enMemoire.reset();
 
     QDir().mkpath(dossier.filePath("tar"));
-    minuteur.restart();
+    QElapsedTimer minuteur;
+    minuteur.start();
     QProcess::execute(QStringLiteral("tar"),
                       {QStringLiteral("-xJf"), archive, QStringLiteral("-C"), dossier.filePath("tar"),
                        QStringLiteral("build/bin/ffmpeg"), QStringLiteral("build/bin/ffprobe")});
@@ -143,8 +306,10 @@ int main(int argc, char** argv) {
     const double nous = double(minuteur.nsecsElapsed()) / 1e6;
     std::printf("extraction: tar -xJf %.0f ms, ours %.0f ms (%s), ratio %.2f (target <= 1.20)\n", tar, nous,
                 erreur ? "FAILED" : "both found", nous / tar);
+    objectif(nueJuste && simpleJuste, "bare and plain downloads whole");
     objectif(verifie, "download verified");
     objectif(hache <= simple * 1.1, "hashed download within 1.10 times the plain one");
+    objectif(simple <= nue * 1.15, "plain download within 1.15 times the bare loop");
     objectif(!erreur, "both tools extracted");
     objectif(nous <= tar * 1.2, "extraction within 1.20 times tar");
     return issueBench();

@@ -1,7 +1,8 @@
 #include "downloader/ArchiveOutils.h"
 
+#include "app/ErreurSysteme.h"
 #include "app/Traduction.h"
-#include "downloader/EcritureOutil.h"
+#include "platform/FichierProvisoire.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,7 +72,7 @@ int parcourir(archive* lecteur, const LimitesArchive& limites,
 }
 
 // Copies the current entry's data to `sortie`, counting against the size limit.
-bool copierDonnees(archive* lecteur, EcritureOutil& sortie, qint64& ecrits, const LimitesArchive& limites) {
+bool copierDonnees(archive* lecteur, FichierProvisoire& sortie, qint64& ecrits, const LimitesArchive& limites) {
     QByteArray bloc(qsizetype(kBloc), Qt::Uninitialized);
     for (;;) {
         const la_ssize_t lus = archive_read_data(lecteur, bloc.data(), kBloc);
@@ -95,7 +96,13 @@ int decompresser(archive* lecteur, const QString& destination, const LimitesArch
     archive_write_disk_set_options(ecrivain.get(), ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_SYMLINKS);
     const QByteArray base = QFile::encodeName(QDir(destination).absolutePath()) + '/';
     QByteArray bloc(qsizetype(kBloc), Qt::Uninitialized);
-    return parcourir(lecteur, limites, [&](archive_entry* entree, const QString& chemin, qint64& ecrits) {
+    int erreurEcriture = 0;
+    const auto ecrit = [&](bool bon) {
+        if (!bon && !erreurEcriture)
+            erreurEcriture = archive_errno(ecrivain.get());
+        return bon;
+    };
+    const int statut = parcourir(lecteur, limites, [&](archive_entry* entree, const QString& chemin, qint64& ecrits) {
         const bool dossier = archive_entry_filetype(entree) == AE_IFDIR;
         archive_entry* copie = archive_entry_new();
         archive_entry_set_pathname(copie, (base + chemin.toUtf8()).constData());
@@ -103,7 +110,7 @@ int decompresser(archive* lecteur, const QString& destination, const LimitesArch
         archive_entry_set_perm(copie, dossier ? 0700 : 0600);
         if (!dossier && archive_entry_size_is_set(entree))
             archive_entry_set_size(copie, archive_entry_size(entree));
-        bool bon = archive_write_header(ecrivain.get(), copie) >= ARCHIVE_WARN;
+        bool bon = ecrit(archive_write_header(ecrivain.get(), copie) >= ARCHIVE_WARN);
         archive_entry_free(copie);
         while (bon && !dossier) {
             const la_ssize_t lus = archive_read_data(lecteur, bloc.data(), kBloc);
@@ -112,11 +119,13 @@ int decompresser(archive* lecteur, const QString& destination, const LimitesArch
                 break;
             }
             ecrits += lus;
-            bon =
-                ecrits <= limites.octetsMax && archive_write_data(ecrivain.get(), bloc.constData(), size_t(lus)) == lus;
+            bon = ecrits <= limites.octetsMax &&
+                  ecrit(archive_write_data(ecrivain.get(), bloc.constData(), size_t(lus)) == lus);
         }
-        return archive_write_finish_entry(ecrivain.get()) >= ARCHIVE_WARN && bon;
+        return ecrit(archive_write_finish_entry(ecrivain.get()) >= ARCHIVE_WARN) && bon;
     });
+    // A write the disk refused is told by its errno, so that the user hears the system's reason.
+    return statut != 0 && erreurEcriture > 0 ? -erreurEcriture : statut;
 }
 } // namespace
 
@@ -147,18 +156,20 @@ std::optional<QString> extraireOutils(const QString& archive, const QStringList&
             // A folder with the tool's name is not the tool: only the first regular file counts.
             if (archive_entry_filetype(entree) != AE_IFREG || !restants.contains(nom))
                 return true;
-            EcritureOutil sortie(dossier + QLatin1Char('/') + nom);
+            FichierProvisoire sortie(dossier + QLatin1Char('/') + nom);
             if (!sortie.ouvrir()) {
-                erreur = sortie.erreur();
+                erreur = phraseErreurSysteme(sortie.erreur());
                 return false;
             }
             if (!copierDonnees(lecteur.get(), sortie, ecrits, limites)) {
+                // A write that failed is the disk's doing, not the archive's.
+                erreur = sortie.erreur() ? phraseErreurSysteme(sortie.erreur())
+                                         : traduire("Décompression de %@ impossible.", {nom});
                 sortie.abandonner();
-                erreur = traduire("Décompression de %@ impossible.", {nom});
                 return false;
             }
             if (!sortie.valider(true)) {
-                erreur = sortie.erreur();
+                erreur = phraseErreurSysteme(sortie.erreur());
                 return false;
             }
             restants.remove(nom);

@@ -15,9 +15,9 @@ struct LimitesArchive {
     qint64 octetsMax = qint64(4) << 30;
 };
 
-// Unpacks `archive` into `destination` (created when missing). 0 when every entry was read; not 0
-// when the archive cannot be read or a limit was passed. Entries that are not plain files or
-// folders, or that would land outside, are skipped.
+// Unpacks `archive` into `destination` (created when missing). 0 when every entry was read; minus
+// the errno when a write failed (a full disk…); above 0 when the archive cannot be read or a limit
+// was passed. Entries that are not plain files or folders, or that would land outside, are skipped.
 int decompresserArchive(const QString& archive, const QString& destination, const LimitesArchive& limites = {});
 // The same over bytes in memory.
 int decompresserMemoire(const QByteArray& octets, const QString& destination, const LimitesArchive& limites = {});

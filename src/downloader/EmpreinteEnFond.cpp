@@ -19,11 +19,14 @@ EmpreinteEnFond::~EmpreinteEnFond() {
 }
 
 void EmpreinteEnFond::ajouter(const char* donnees, qint64 taille) {
-    QByteArray bloc(donnees, qsizetype(taille));
+    ajouter(QByteArray(donnees, qsizetype(taille)));
+}
+
+void EmpreinteEnFond::ajouter(const QByteArray& bloc) {
     std::unique_lock garde(m_verrou);
     m_signal.wait(garde, [this] { return m_octetsEnAttente < kAttenteMax; });
     m_octetsEnAttente += bloc.size();
-    m_attente.push_back(std::move(bloc));
+    m_attente.push_back(bloc);
     garde.unlock();
     m_signal.notify_all();
 }

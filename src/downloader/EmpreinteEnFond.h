@@ -20,6 +20,8 @@ public:
     EmpreinteEnFond& operator=(const EmpreinteEnFond&) = delete;
 
     void ajouter(const char* donnees, qint64 taille);
+    // A block kept as it is (shared, not copied) until it is hashed.
+    void ajouter(const QByteArray& bloc);
     // The 32 raw bytes once every byte given is hashed (waits for it; call it once, off the
     // interface's thread for a large file).
     QByteArray resultat();

@@ -1,9 +1,9 @@
 #include "downloader/InstallationOutils.h"
 
+#include "app/ErreurSysteme.h"
 #include "app/PhraseReseau.h"
 #include "app/Traduction.h"
 #include "downloader/ArchiveOutils.h"
-#include "downloader/EcritureOutil.h"
 #include "downloader/EmpreinteEnFond.h"
 #include "downloader/OutilsVideo.h"
 #include "downloader/SommesOutils.h"
@@ -12,6 +12,7 @@
 #include "platform/EmpreinteSha256.h"
 #include "platform/Horloge.h"
 #include "platform/RequeteReseau.h"
+#include "platform/TelechargementFichier.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -45,8 +46,22 @@ QString phraseVerification(const QString& nom) {
     return traduire("L’outil %@ téléchargé n’a pas passé la vérification.", {nom});
 }
 
+bool adresseTelechargeable(const QUrl& adresse) {
+    return adresse.isValid() && !adresse.host().isEmpty() && adresseReseauAcceptable(adresse);
+}
+
+// A failed transfer in the user's words; a write that failed gives the system's reason.
+QString phraseEchec(const QUrl& adresse, const RequeteReseau::Issue& issue, int erreurEcriture = 0) {
+    if (issue.echec == RequeteReseau::Echec::Statut)
+        return traduire("Le serveur %@ a répondu avec le code %@.", {adresse.host(), QString::number(issue.statut)});
+    if (erreurEcriture)
+        return traduire("Écriture du fichier téléchargé impossible.") + QLatin1Char(' ') +
+               phraseErreurSysteme(erreurEcriture);
+    return phraseReseau(issue);
+}
+
 QString erreurSysteme() {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return phraseErreurSysteme(errno);
 }
 
 // SHA-256 of a whole file, read in pieces; empty when it cannot be read.
@@ -103,9 +118,12 @@ struct InstallationOutils::Transfert {
     bool executable = false;
     Fin fin;
     int tentative = 0;
+    int essai = 0; // callbacks of an earlier try do nothing
+    bool echoue = false;
     QByteArray sommesLues;
-    std::unique_ptr<EcritureOutil> fichier;
-    std::shared_ptr<EmpreinteEnFond> empreinte;
+    bool sommesPretes = false;
+    QPointer<TelechargementFichier> fichier;
+    std::optional<QByteArray> empreinteObtenue;
 };
 
 InstallationOutils::InstallationOutils(AdressesOutils adressesOutils, QObject* parent)
@@ -113,30 +131,35 @@ InstallationOutils::InstallationOutils(AdressesOutils adressesOutils, QObject* p
       candidatsFfmpeg(::candidatsFfmpeg()), m_reseau(new QNetworkAccessManager(this)) {}
 
 InstallationOutils::~InstallationOutils() {
-    // Requests first, while their manager stands: they end without calling back.
+    // Requests first, while their manager stands: they end without calling back, and a tool
+    // being downloaded leaves nothing behind.
+    qDeleteAll(findChildren<TelechargementFichier*>(Qt::FindDirectChildrenOnly));
     qDeleteAll(findChildren<RequeteReseau*>(Qt::FindDirectChildrenOnly));
 }
 
 void InstallationOutils::recuperer(const QUrl& adresse, qint64 maximum,
                                    std::function<bool(const char*, qint64)> recevoir,
                                    std::function<void(std::optional<QString>)> fin) {
-    if (!adresse.isValid() || adresse.host().isEmpty() || !adresseReseauAcceptable(adresse)) {
+    if (!adresseTelechargeable(adresse)) {
         fin(traduire("Adresse de téléchargement invalide."));
         return;
     }
-    RequeteReseau::Limites limites;
-    limites.tailleMax = maximum;
-    limites.inactiviteMs = delaiInactiviteMs;
-    auto* requete = new RequeteReseau(*m_reseau, RequeteReseau::preparer(adresse, delaiInactiviteMs), limites, this);
+    auto* requete =
+        new RequeteReseau(*m_reseau, RequeteReseau::preparer(adresse, delaiInactiviteMs), limitesDe(maximum), this);
     requete->demarrer(std::move(recevoir), [requete, adresse, fin](const RequeteReseau::Issue& issue) {
         requete->deleteLater();
         if (issue.reussie())
             fin(std::nullopt);
-        else if (issue.echec == RequeteReseau::Echec::Statut)
-            fin(traduire("Le serveur %@ a répondu avec le code %@.", {adresse.host(), QString::number(issue.statut)}));
         else
-            fin(phraseReseau(issue));
+            fin(phraseEchec(adresse, issue));
     });
+}
+
+RequeteReseau::Limites InstallationOutils::limitesDe(qint64 maximum) const {
+    RequeteReseau::Limites limites;
+    limites.tailleMax = maximum;
+    limites.inactiviteMs = delaiInactiviteMs;
+    return limites;
 }
 
 void InstallationOutils::telechargerOutil(const QUrl& adresse, const QUrl& adresseSommes, const QString& destination,
@@ -152,49 +175,79 @@ void InstallationOutils::telechargerOutil(const QUrl& adresse, const QUrl& adres
 }
 
 void InstallationOutils::essayerOutil(std::shared_ptr<Transfert> t) {
+    // The sums and the file are fetched side by side: the file waits for no extra round trip.
+    const int essai = ++t->essai;
     t->sommesLues.clear();
+    t->sommesPretes = false;
+    t->empreinteObtenue.reset();
+    t->echoue = false;
+    const auto echouer = [this, t, essai](const QString& message) {
+        if (t->essai != essai || t->echoue)
+            return;
+        t->echoue = true;
+        if (t->fichier) {
+            t->fichier->abandonner();
+            t->fichier->deleteLater();
+        }
+        t->fin(message);
+    };
     recuperer(
         t->sommes, kSommesMax,
         [t](const char* donnees, qint64 taille) {
             t->sommesLues.append(donnees, taille);
             return true;
         },
-        [this, t](std::optional<QString> erreur) {
+        [this, t, essai, echouer](std::optional<QString> erreur) {
             if (erreur) {
-                t->fin(erreur);
+                echouer(*erreur);
                 return;
             }
-            // Unreadable and not executable until it is proven to be the published file.
-            t->fichier = std::make_unique<EcritureOutil>(t->destination);
-            if (!t->fichier->ouvrir()) {
-                t->fin(t->fichier->erreur());
-                return;
-            }
-            t->empreinte = std::make_shared<EmpreinteEnFond>();
-            recuperer(
-                t->adresse, tailleMax,
-                [t](const char* donnees, qint64 taille) {
-                    t->empreinte->ajouter(donnees, taille);
-                    return t->fichier->ecrire(donnees, taille);
-                },
-                [this, t](std::optional<QString> erreur) {
-                    if (erreur) {
-                        t->fichier->abandonner();
-                        t->fin(erreur);
-                        return;
-                    }
-                    // The hash may still be catching up with the last bytes: waited for on the pool.
-                    enFond<QByteArray>(
-                        this, [empreinte = t->empreinte] { return empreinte->resultat(); },
-                        [this, t](QByteArray obtenue) { conclureOutil(t, obtenue); });
-                });
+            t->sommesPretes = true;
+            if (t->essai == essai && t->empreinteObtenue)
+                conclureOutil(t);
         });
+    if (t->echoue)
+        return;
+    if (!adresseTelechargeable(t->adresse)) {
+        echouer(traduire("Adresse de téléchargement invalide."));
+        return;
+    }
+    // Unreadable and not executable until it is proven to be the published file; written and
+    // hashed away from this thread as it comes.
+    auto* fichier = new TelechargementFichier(*m_reseau, RequeteReseau::preparer(t->adresse, delaiInactiviteMs),
+                                              limitesDe(tailleMax), t->destination, this);
+    t->fichier = fichier;
+    auto empreinte = std::make_shared<EmpreinteEnFond>();
+    fichier->surBloc = [empreinte](const QByteArray& bloc) {
+        empreinte->ajouter(bloc);
+        return true;
+    };
+    fichier->demarrer([this, t, essai, fichier, empreinte, echouer](const RequeteReseau::Issue& issue) {
+        if (!issue.reussie()) {
+            echouer(phraseEchec(t->adresse, issue, fichier->erreurEcriture()));
+            return;
+        }
+        // The hash may still be catching up with the last bytes: waited for on the pool.
+        enFond<QByteArray>(
+            this, [empreinte] { return empreinte->resultat(); },
+            [this, t, essai](QByteArray obtenue) {
+                if (t->essai != essai || t->echoue)
+                    return;
+                t->empreinteObtenue = obtenue;
+                if (t->sommesPretes)
+                    conclureOutil(t);
+            });
+    });
 }
 
-void InstallationOutils::conclureOutil(std::shared_ptr<Transfert> t, const QByteArray& empreinte) {
+void InstallationOutils::conclureOutil(std::shared_ptr<Transfert> t) {
     const QByteArray attendue = lireSommes(t->sommesLues).value(nomAsset(t->adresse));
-    if (!empreintesEgales(empreinte, attendue)) {
-        t->fichier->abandonner();
+    // Whatever comes next, this download's file is done with: removed unless put in place.
+    std::unique_ptr<TelechargementFichier> fichier(t->fichier.data());
+    if (!fichier)
+        return; // gone with this object
+    if (!empreintesEgales(*t->empreinteObtenue, attendue)) {
+        fichier->abandonner();
         if (t->tentative++ == 0) {
             essayerOutil(t);
             return;
@@ -202,8 +255,8 @@ void InstallationOutils::conclureOutil(std::shared_ptr<Transfert> t, const QByte
         t->fin(phraseVerification(t->nom));
         return;
     }
-    if (!t->fichier->valider(t->executable)) {
-        t->fin(t->fichier->erreur());
+    if (!fichier->accepter(t->executable)) {
+        t->fin(phraseErreurSysteme(fichier->erreurEcriture()));
         return;
     }
     t->fin(std::nullopt);
@@ -213,7 +266,7 @@ void InstallationOutils::installerOutils(bool forcer, Fin fin) {
     std::error_code erreurDossier;
     std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(dossier).toStdString()), erreurDossier);
     if (erreurDossier) {
-        fin(QString::fromLocal8Bit(erreurDossier.message()));
+        fin(phraseErreurSysteme(erreurDossier.value()));
         return;
     }
     const auto suite = [this, forcer, fin](std::optional<QString> erreur) {
@@ -308,12 +361,12 @@ void InstallationOutils::extraireOutilsIntegres(const QString& archive, bool for
             std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(dossierOutils).toStdString()),
                                                 erreurDossier);
             if (erreurDossier)
-                return QString::fromLocal8Bit(erreurDossier.message());
+                return phraseErreurSysteme(erreurDossier.value());
             const QString extraction = dossierOutils + QStringLiteral("/extraction-integree");
             QDir(extraction).removeRecursively();
-            if (decompresserArchive(archive, extraction) != 0) {
+            if (const int statut = decompresserArchive(archive, extraction)) {
                 QDir(extraction).removeRecursively();
-                return traduire("Décompression des outils impossible.");
+                return statut < 0 ? phraseErreurSysteme(-statut) : traduire("Décompression des outils impossible.");
             }
             std::optional<QString> erreur;
             for (const char* outil : {"yt-dlp", "ffmpeg", "ffprobe"}) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/RequeteReseau.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -52,9 +54,9 @@ public:
     void installerOutils(bool forcer, Fin fin);
 
     // Downloads `adresse` into `destination` through a temporary file in the same folder; the
-    // sums are fetched first and the file's digest must match the entry of the address's file
+    // sums are fetched alongside and the file's digest must match the entry of the address's file
     // name (both fetched once more on a mismatch: a "latest" release can move in between). Then
-    // `mode` is set and the file renamed over `destination`.
+    // `mode` is set and the file renamed over `destination`; a failure leaves nothing of it.
     void telechargerOutil(const QUrl& adresse, const QUrl& adresseSommes, const QString& destination,
                           const QString& nomOutil, bool executable, Fin fin);
 
@@ -74,8 +76,10 @@ private:
     struct Transfert;
     void recuperer(const QUrl& adresse, qint64 tailleMax, std::function<bool(const char*, qint64)> recevoir,
                    std::function<void(std::optional<QString>)> fin);
+    RequeteReseau::Limites limitesDe(qint64 maximum) const;
     void essayerOutil(std::shared_ptr<Transfert> transfert);
-    void conclureOutil(std::shared_ptr<Transfert> transfert, const QByteArray& empreinte);
+    // Once both the sums and the file's digest are in.
+    void conclureOutil(std::shared_ptr<Transfert> transfert);
     void installerFfmpeg(bool forcer, Fin fin);
     void verifierFichier(const QString& chemin, const QUrl& adresseSommes, const QString& nomAsset, bool secondEssai,
                          std::function<void(bool conforme, std::optional<QString> erreur)> fin);

@@ -184,10 +184,14 @@ RequeteReseau::~RequeteReseau() {
     }
 }
 
+void RequeteReseau::demarrerParBlocs(ReceptionBloc recevoir, Fin fin) {
+    m_recevoirBloc = std::move(recevoir);
+    demarrer(nullptr, std::move(fin));
+}
+
 void RequeteReseau::demarrer(Reception recevoir, Fin fin) {
     m_recevoir = std::move(recevoir);
     m_fin = std::move(fin);
-    m_tampon.resize(kBloc);
     m_echeance = new QTimer(this);
     m_echeance->setSingleShot(true);
     connect(m_echeance, &QTimer::timeout, this, [this] { arreter(Echec::Delai); });
@@ -246,7 +250,8 @@ void RequeteReseau::lire() {
     if (!statut.isValid())
         return; // no headers yet
     if (statut.toInt() != 200) {
-        // Redirects are followed by Qt; any other status is the answer, its body unwanted.
+        // A redirect is taken by `suivreRedirection` as soon as its headers come; any other status
+        // is the answer, its body unwanted.
         const int code = statut.toInt();
         if (code < 300 || code >= 400)
             arreter(Echec::Statut);
@@ -269,7 +274,16 @@ void RequeteReseau::lire() {
     }
     QPointer<RequeteReseau> garde(this);
     while (m_reponse && m_arret == Echec::Aucune) {
-        const qint64 lus = m_reponse->read(m_tampon.data(), kBloc);
+        qint64 lus = 0;
+        if (m_recevoirBloc) {
+            // Asked for exactly what waits, Qt hands over the block it received without a copy
+            // when that is one piece.
+            m_tampon = m_reponse->read(std::min(kBloc, m_reponse->bytesAvailable()));
+            lus = m_tampon.size();
+        } else {
+            m_tampon.resize(kBloc);
+            lus = m_reponse->read(m_tampon.data(), kBloc);
+        }
         if (lus <= 0)
             return;
         if (m_recus + lus > m_limites.tailleMax) {
@@ -279,7 +293,10 @@ void RequeteReseau::lire() {
             return;
         }
         m_recus += lus;
-        if (m_recevoir && !m_recevoir(m_tampon.constData(), lus)) {
+        m_tampon.truncate(qsizetype(lus));
+        const bool accepte =
+            m_recevoirBloc ? m_recevoirBloc(m_tampon) : !m_recevoir || m_recevoir(m_tampon.constData(), lus);
+        if (!accepte) {
             if (garde)
                 arreter(Echec::Reception);
             return;

@@ -33,8 +33,9 @@ class RequeteReseau : public QObject {
 
 public:
     static constexpr int kRedirectionsMax = 5;
-    // What Qt may buffer ahead of us, and the most a receiver is handed at once.
-    static constexpr qint64 kBloc = 64 * 1024;
+    // What Qt may buffer ahead of us, and the most a receiver is handed at once: large enough
+    // that a fast transfer costs few calls, small beside any cap.
+    static constexpr qint64 kBloc = 1024 * 1024;
 
     enum class Echec {
         Aucune,
@@ -70,6 +71,8 @@ public:
     // Returns false to stop the transfer (`Echec::Reception`).
     using Reception = std::function<bool(const char* octets, qint64 taille)>;
     using Fin = std::function<void(const Issue&)>;
+    // A block of its own, which the receiver may keep or hand to another thread without a copy.
+    using ReceptionBloc = std::function<bool(const QByteArray& bloc)>;
 
     static QNetworkRequest preparer(const QUrl& adresse, int delaiTransfertMs);
     // The one redirect rule: http or https only; from https only to https; from plain http on
@@ -98,6 +101,7 @@ public:
     // `fin` is called exactly once on this thread, unless the object is destroyed or `annuler`
     // is called first; the object may be deleted (later) from inside it.
     void demarrer(Reception recevoir, Fin fin);
+    void demarrerParBlocs(ReceptionBloc recevoir, Fin fin);
     // The same for a small body gathered in memory (empty unless the transfer succeeded).
     void demarrerEnMemoire(std::function<void(const Issue&, const QByteArray& corps)> fin);
     void annuler();
@@ -133,6 +137,7 @@ private:
     std::deque<Mesure> m_mesures;
     Limites m_limites;
     Reception m_recevoir;
+    ReceptionBloc m_recevoirBloc;
     Fin m_fin;
     Echec m_arret = Echec::Aucune;
     qint64 m_recus = 0;

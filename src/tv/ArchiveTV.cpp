@@ -1,10 +1,12 @@
 #include "tv/ArchiveTV.h"
 
+#include "app/ErreurSysteme.h"
 #include "app/PhraseReseau.h"
 #include "app/Traduction.h"
 #include "platform/AdresseReseau.h"
 #include "platform/Dossiers.h"
 #include "platform/Horloge.h"
+#include "platform/TelechargementFichier.h"
 #include "tv/Gunzip.h"
 #include "tv/LecteurXMLTV.h"
 #include "tv/NumerosOperateurs.h"
@@ -25,6 +27,11 @@ constexpr qsizetype kTailleTampon = 65536;
 
 QString fichierDansTV(const QString& nom) {
     return ArchiveTV::dossierTV() + QLatin1Char('/') + nom;
+}
+
+// The disk, not the connection, is at fault: the system's reason is said.
+ErreurVideo erreurEcriture(int numero) {
+    return ErreurVideo{traduire("Le programme TV n’a pas pu être enregistré. %@", {phraseErreurSysteme(numero)}), true};
 }
 
 } // namespace
@@ -53,15 +60,15 @@ bool ecrireAtomique(const QString& chemin, const QByteArray& contenu) {
 } // namespace
 
 struct ArchiveTV::Telechargement {
-    QPointer<RequeteReseau> requete;
+    QPointer<TelechargementFichier> requete;
     ChoixTV choix = ChoixTV::tnt();
     Progression progression;
     FinProgramme fin;
-    QFile fichier;
-    QByteArray tampon;
-    qint64 recus = 0;
+    qint64 arrives = 0; // bytes of the body so far
+    qint64 recus = 0;   // counted in whole buffers, as progress goes
     qint64 attendu = 0;
     int dernier = -1;
+    bool archivePosee = false; // whole under its name, until unpacked
     std::shared_ptr<std::atomic_bool> arret = std::make_shared<std::atomic_bool>(false);
 };
 
@@ -197,57 +204,50 @@ void ArchiveTV::telechargerProgramme(const QString& adresseTexte, const ChoixTV&
     t.choix = choix;
     t.progression = std::move(progression);
     t.fin = std::move(fin);
-    t.tampon.reserve(kTailleTampon);
     RequeteReseau::Limites limites;
     limites.tailleMax = m_tailleMax;
     limites.inactiviteMs = kDelaiInactifMs;
     limites.dureeMaxMs = m_dureeMaxMs;
-    t.requete = new RequeteReseau(*m_reseau, RequeteReseau::preparer(adresse, kDelaiInactifMs), limites, this);
+    // Written beside "programme.xml.gz" and named so only once whole: a failed download leaves
+    // nothing of itself.
+    t.requete = new TelechargementFichier(*m_reseau, RequeteReseau::preparer(adresse, kDelaiInactifMs), limites,
+                                          fichierDansTV(QStringLiteral("programme.xml.gz")), this);
     t.requete->surDebut = [this](qint64 annonce) {
         Telechargement& t = *m_enCours;
         t.attendu = annonce >= 1 ? annonce : Dossiers::reglages()->value(cleTaille(t.choix), 0).toLongLong();
-        t.fichier.setFileName(fichierDansTV(QStringLiteral("programme.xml.gz")));
-        if (!t.fichier.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            m_erreurFichier = t.fichier.errorString();
-            return false;
-        }
         return true;
     };
-    t.requete->demarrer([this](const char* octets, qint64 taille) { return recevoirOctets(octets, taille); },
-                        [this](const RequeteReseau::Issue& issue) {
-                            if (m_enCours)
-                                terminerFlux(*m_enCours, issue);
-                        });
+    t.requete->surBloc = [this](const QByteArray& bloc) { return recevoirOctets(bloc.size()); };
+    t.requete->demarrer([this](const RequeteReseau::Issue& issue) {
+        if (m_enCours)
+            terminerFlux(*m_enCours, issue);
+    });
 }
 
-bool ArchiveTV::recevoirOctets(const char* octets, qint64 taille) {
+bool ArchiveTV::recevoirOctets(qint64 taille) {
     if (!m_enCours)
         return false;
     Telechargement& t = *m_enCours;
-    t.tampon.append(octets, qsizetype(taille));
-    if (t.tampon.size() < kTailleTampon)
-        return true;
-    // Whole buffers of 65,536 bytes go to the file; progress follows what is written.
-    if (t.fichier.write(t.tampon.constData(), kTailleTampon) != kTailleTampon) {
-        m_erreurFichier = t.fichier.errorString();
-        return false;
-    }
-    t.tampon.remove(0, kTailleTampon);
-    t.recus += kTailleTampon;
-    int valeur;
-    bool megaoctets = false;
-    if (t.attendu >= 1) {
-        const qint64 p = t.recus * 100 / t.attendu;
-        valeur = p > 98 ? 99 : int(p);
-    } else {
-        valeur = int(t.recus / 1'000'000);
-        megaoctets = true;
-    }
-    if (valeur != t.dernier) {
+    t.arrives += taille;
+    // Progress counts whole buffers of 65,536 bytes, one report at most per buffer.
+    while (t.arrives - t.recus >= kTailleTampon) {
+        t.recus += kTailleTampon;
+        int valeur;
+        bool megaoctets = false;
+        if (t.attendu >= 1) {
+            const qint64 p = t.recus * 100 / t.attendu;
+            valeur = p > 98 ? 99 : int(p);
+        } else {
+            valeur = int(t.recus / 1'000'000);
+            megaoctets = true;
+        }
+        if (valeur == t.dernier)
+            continue;
         t.dernier = valeur;
         QPointer<ArchiveTV> garde(this);
-        if (t.progression)
-            t.progression(megaoctets ? 0 : valeur, megaoctets, t.recus / 1'000'000);
+        // A copy: the callback may cancel this download, and the download's own copy with it.
+        if (const Progression progression = t.progression)
+            progression(megaoctets ? 0 : valeur, megaoctets, t.recus / 1'000'000);
         // The callback may have cancelled this download.
         if (!garde || m_enCours.get() != &t)
             return false;
@@ -256,7 +256,9 @@ bool ArchiveTV::recevoirOctets(const char* octets, qint64 taille) {
 }
 
 void ArchiveTV::terminerFlux(Telechargement& t, const RequeteReseau::Issue& issue) {
+    // Nothing of a failed download is left: the file piece removed it.
     if (!issue.reussie()) {
+        const int erreur = t.requete ? t.requete->erreurEcriture() : 0;
         switch (issue.echec) {
         case RequeteReseau::Echec::TropGrande:
             echouer(ErreurVideo{traduire("Le programme TV reçu est trop volumineux.", {})});
@@ -265,36 +267,27 @@ void ArchiveTV::terminerFlux(Telechargement& t, const RequeteReseau::Issue& issu
             echouer(ErreurVideo{traduire("Le programme TV n’a été reçu qu’en partie.", {})});
             return;
         case RequeteReseau::Echec::Reception:
-            echouer(ErreurVideo{traduire("Le programme TV n’a pas pu être enregistré : %@.", {m_erreurFichier})});
-            return;
+            if (erreur) {
+                echouer(erreurEcriture(erreur));
+                return;
+            }
+            break;
         default:
-            echouer(ErreurVideo{phraseReseau(issue)});
-            return;
+            break;
         }
+        echouer(ErreurVideo{phraseReseau(issue)});
+        return;
     }
-    if (!t.fichier.isOpen()) {
-        // A 200 answer with no body at all still makes the (empty) archive.
-        t.fichier.setFileName(fichierDansTV(QStringLiteral("programme.xml.gz")));
-        if (!t.fichier.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            echouer(
-                ErreurVideo{traduire("Le programme TV n’a pas pu être enregistré : %@.", {t.fichier.errorString()})});
-            return;
-        }
+    if (!t.requete || !t.requete->accepter()) {
+        echouer(erreurEcriture(t.requete ? t.requete->erreurEcriture() : EIO));
+        return;
     }
-    if (!t.tampon.isEmpty()) {
-        if (t.fichier.write(t.tampon) != t.tampon.size()) {
-            echouer(
-                ErreurVideo{traduire("Le programme TV n’a pas pu être enregistré : %@.", {t.fichier.errorString()})});
-            return;
-        }
-    }
-    const qint64 total = t.recus + t.tampon.size();
-    t.tampon.clear();
-    t.fichier.close();
+    t.archivePosee = true;
+    const qint64 total = t.arrives;
     Dossiers::reglages()->setValue(cleTaille(t.choix), total);
-    if (t.progression) {
+    if (const Progression progression = t.progression) {
         QPointer<ArchiveTV> garde(this);
-        t.progression(100, false, total / 1'000'000);
+        progression(100, false, total / 1'000'000);
         if (!garde || m_enCours.get() != &t)
             return;
     }
@@ -307,19 +300,27 @@ void ArchiveTV::terminerFlux(Telechargement& t, const RequeteReseau::Issue& issu
     QPointer<ArchiveTV> garde(this);
     Telechargement* cle = &t;
     QtConcurrent::run([archive, sortie, arret] {
-        return Gunzip::decompresserFichier(archive, sortie, arret.get(), LecteurXMLTV::kTailleMax);
-    }).then(this, [this, garde, cle, archive, sortie](int code) {
+        int erreur = 0;
+        const int code = Gunzip::decompresserFichier(archive, sortie, arret.get(), LecteurXMLTV::kTailleMax, &erreur);
+        return std::pair{code, erreur};
+    }).then(this, [this, garde, cle, archive, sortie](std::pair<int, int> resultat) {
         if (!garde || m_enCours.get() != cle)
-            return;
+            return; // cancelled: the archive went then
+        // Of no use once unpacked, nor after a failed unpacking.
+        QFile::remove(archive);
+        const auto [code, erreur] = resultat;
         if (code == Gunzip::kTropGrand) {
             echouer(ErreurVideo{traduire("Le programme TV reçu est trop volumineux.", {})});
+            return;
+        }
+        if (code == Gunzip::kEcriture) {
+            echouer(erreurEcriture(erreur));
             return;
         }
         if (code != 0 || !QFileInfo::exists(sortie)) {
             echouer(ErreurVideo{traduire("Le fichier du programme TV n’a pas pu être décompressé.", {})});
             return;
         }
-        QFile::remove(archive);
         // Written last: its presence says "programme.xml" is whole for this choice.
         ecrireAtomique(fichierDansTV(QStringLiteral("choix.txt")), m_enCours->choix.valeur().toUtf8());
         auto fini = std::move(m_enCours);
@@ -328,28 +329,26 @@ void ArchiveTV::terminerFlux(Telechargement& t, const RequeteReseau::Issue& issu
 }
 
 void ArchiveTV::echouer(const ErreurVideo& erreur) {
-    if (!m_enCours)
-        return;
-    auto echoue = std::move(m_enCours);
-    echoue->arret->store(true);
-    if (echoue->fichier.isOpen())
-        echoue->fichier.close();
-    if (echoue->requete) {
-        echoue->requete->annuler();
-        echoue->requete->deleteLater();
-    }
-    echoue->fin(std::nullopt, erreur);
+    if (auto echoue = arreter())
+        echoue->fin(std::nullopt, erreur);
 }
 
 void ArchiveTV::annuler() {
-    if (!m_enCours)
-        return;
-    auto annule = std::move(m_enCours);
-    annule->arret->store(true);
-    if (annule->fichier.isOpen())
-        annule->fichier.close();
-    if (annule->requete) {
-        annule->requete->annuler();
-        annule->requete->deleteLater();
+    arreter();
+}
+
+std::unique_ptr<ArchiveTV::Telechargement> ArchiveTV::arreter() {
+    auto arrete = std::move(m_enCours);
+    if (!arrete)
+        return arrete;
+    arrete->arret->store(true);
+    // Nothing of it stays: what the download wrote goes with it, and a whole archive goes now,
+    // before a new download may bring its own (the unpacking stops on `arret`).
+    if (arrete->requete) {
+        arrete->requete->abandonner();
+        arrete->requete->deleteLater();
     }
+    if (arrete->archivePosee)
+        QFile::remove(fichierDansTV(QStringLiteral("programme.xml.gz")));
+    return arrete;
 }

@@ -72,9 +72,11 @@ private:
     // A small body (channel list, line-up): complete, status 200, within its cap; else none.
     void telechargerPetit(const QUrl& adresse, qint64 maximum, std::function<void(std::optional<QByteArray>)> fin);
     void chargerNumeros(OperateurTV operateur, std::function<void()> ensuite);
-    bool recevoirOctets(const char* octets, qint64 taille);
+    bool recevoirOctets(qint64 taille);
     void terminerFlux(Telechargement& t, const RequeteReseau::Issue& issue);
     void echouer(const ErreurVideo& erreur);
+    // Ends the download in progress and removes what it left; it is given back for its `fin`.
+    std::unique_ptr<Telechargement> arreter();
     void viderDossier();
 
     SourceTV m_source;
@@ -82,5 +84,4 @@ private:
     std::unique_ptr<Telechargement> m_enCours;
     qint64 m_tailleMax = kProgrammeMax;
     int m_dureeMaxMs = kDureeProgrammeMaxMs;
-    QString m_erreurFichier;
 };

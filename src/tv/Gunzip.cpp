@@ -1,7 +1,8 @@
 #include "tv/Gunzip.h"
 
+#include "platform/FichierProvisoire.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 #include <zlib.h>
 
@@ -9,7 +10,22 @@ namespace Gunzip {
 
 namespace {
 constexpr qsizetype kBloc = 1 << 20;
-}
+
+// The unpacked bytes straight into the file that takes the destination's place once whole.
+class SortieProvisoire : public QIODevice {
+public:
+    explicit SortieProvisoire(FichierProvisoire& fichier) : m_fichier(fichier) { open(QIODevice::WriteOnly); }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* donnees, qint64 taille) override {
+        return m_fichier.ecrire(donnees, taille) ? taille : -1;
+    }
+
+private:
+    FichierProvisoire& m_fichier;
+};
+} // namespace
 
 bool decompresser(QIODevice& entree, QIODevice& sortie, qint64 sortieMax, const std::atomic_bool* arret,
                   bool* tropGrand) {
@@ -85,19 +101,26 @@ bool decompresser(QIODevice& entree, QIODevice& sortie, qint64 sortieMax, const 
 }
 
 int decompresserFichier(const QString& archive, const QString& destination, const std::atomic_bool* arret,
-                        qint64 sortieMax) {
+                        qint64 sortieMax, int* erreurEcriture) {
     QFile entree(archive);
     if (!entree.open(QIODevice::ReadOnly))
         return 1;
-    QSaveFile sortie(destination);
-    if (!sortie.open(QIODevice::WriteOnly))
-        return 1;
+    FichierProvisoire fichier(destination);
+    const auto echecEcriture = [&] {
+        if (erreurEcriture)
+            *erreurEcriture = fichier.erreur();
+        return kEcriture;
+    };
+    if (!fichier.ouvrir())
+        return echecEcriture();
+    SortieProvisoire sortie(fichier);
     bool tropGrand = false;
     if (!decompresser(entree, sortie, sortieMax, arret, &tropGrand) || (arret && arret->load())) {
-        sortie.cancelWriting();
+        if (fichier.erreur())
+            return echecEcriture();
         return tropGrand ? kTropGrand : 1;
     }
-    return sortie.commit() ? 0 : 1;
+    return fichier.valider() ? 0 : echecEcriture();
 }
 
 } // namespace Gunzip

@@ -23,7 +23,7 @@ struct Bilan {
     int erreur = 0; // the system's errno of a refused write
 };
 
-QString messageTelechargement(TelechargementArchive::Resultat resultat) {
+QString messageTelechargement(TelechargementArchive::Resultat resultat, int erreurEcriture) {
     switch (resultat) {
     case TelechargementArchive::Resultat::Authentique:
         return {};
@@ -31,8 +31,12 @@ QString messageTelechargement(TelechargementArchive::Resultat resultat) {
         return traduire("Le téléchargement a échoué. Vérifiez votre connexion à Internet, puis réessayez.");
     case TelechargementArchive::Resultat::Delai:
         return traduire("Le serveur n’a pas répondu à temps.");
-    case TelechargementArchive::Resultat::NonRange:
-        return traduire("Le fichier téléchargé n’a pas pu être rangé.");
+    case TelechargementArchive::Resultat::NonRange: {
+        QString message = traduire("Le fichier téléchargé n’a pas pu être rangé.");
+        if (erreurEcriture)
+            message += QLatin1Char(' ') + phraseErreurSysteme(erreurEcriture);
+        return message;
+    }
     case TelechargementArchive::Resultat::NonAuthentique:
         break;
     }
@@ -65,7 +69,8 @@ void InstallationMiseAJour::demarrer(const AnnonceMiseAJour& annonce, const QStr
             if (m_telechargement)
                 m_telechargement->deleteLater();
             if (resultat != TelechargementArchive::Resultat::Authentique) {
-                conclure(messageTelechargement(resultat), dossier);
+                conclure(messageTelechargement(resultat, m_telechargement ? m_telechargement->erreurEcriture() : 0),
+                         dossier);
                 return;
             }
             verifierPuisDeballer(annonce, dossier, dossierInstallation, identifiant);

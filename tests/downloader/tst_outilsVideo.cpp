@@ -4,6 +4,7 @@
 // fails its SHA-256 is ever made executable or put in place.
 #include "support/EnvironnementTest.h"
 #include "support/FichiersTest.h"
+#include "support/ServeurFlotTest.h"
 #include "support/ServeurHttpTest.h"
 
 #include "app/ErreurSysteme.h"
@@ -355,6 +356,44 @@ private slots:
         QCOMPARE(telechargements, 2);
     }
 
+    // A reinstallation whose download is cut or meets a full disk leaves nothing of it in the
+    // tools folder: the installed tools stay byte for byte, still executable.
+    void reinstallationSansReste_data() {
+        QTest::addColumn<qint64>("taille");
+        QTest::addColumn<qint64>("annonce");
+        QTest::addColumn<bool>("disquePlein");
+        QTest::addColumn<QString>("raison");
+        const QString coupe = QStringLiteral("Le téléchargement s’est interrompu avant la fin.");
+        QTest::newRow("coupé à 3 Mo sur 5") << qint64(3'000'000) << qint64(5'000'000) << false << coupe;
+        QTest::newRow("coupé après 1 Ko") << qint64(1024) << qint64(5'000'000) << false << coupe;
+        QTest::newRow("disque plein") << qint64(3'000'000) << qint64(-2) << true
+                                      << QStringLiteral("Écriture du fichier téléchargé impossible. ") +
+                                             phraseErreurSysteme(EFBIG);
+    }
+    void reinstallationSansReste() {
+        QFETCH(qint64, taille);
+        QFETCH(qint64, annonce);
+        QFETCH(bool, disquePlein);
+        QFETCH(QString, raison);
+        installerOutilsFactices();
+        publierJuste();
+        ServeurFlotTest flot(ServeurFlotTest::Flot{taille, annonce});
+        m_outil->adressesOutils.ytdlp = flot.adresse(QStringLiteral("/download/yt-dlp_linux"));
+        const QStringList avant = contenuDossierOutils();
+        {
+            std::optional<DisquePresquePlein> disque;
+            if (disquePlein)
+                disque.emplace(QString(), 1'000'000);
+            Dialogues::courant().repondre({2});
+            m_outil->afficherOptions();
+            attendreOutils();
+        }
+        QCOMPARE(annonces().derniere(), QStringLiteral("Réinstallation impossible. ") + raison);
+        QCOMPARE(contenuDossierOutils(), avant);
+        QCOMPARE(lireFichier(outil("yt-dlp")), kMoteur);
+        QVERIFY(estExecutable(outil("yt-dlp")));
+    }
+
     // Every other way a download goes wrong ends the installation, never leaving it busy.
     void echecsDeTelechargement_data() {
         QTest::addColumn<QString>("chemin");
@@ -475,6 +514,25 @@ private slots:
         attendreOutils();
         QCOMPARE(annonces().derniere(), QStringLiteral("Préparation impossible. Les outils intégrés sont incomplets."));
         QVERIFY(Dialogues::courant().questions().isEmpty());
+    }
+
+    // Unpacking the carried archive onto a full disk says the system's reason; the tools already
+    // in place stay, and no unpacking folder is left.
+    void preparationDisquePlein() {
+        const QString zip = EnvironnementTest::courant().racine() + "/outils.zip";
+        ecrireFichier(zip,
+                      archiveTest({{"yt-dlp", QByteArray(3'000'000, 'y')}, {"ffmpeg", "f"}, {"ffprobe", "p"}}, true));
+        m_outil->cheminArchiveIntegree = zip;
+        installerExecutable(outil("yt-dlp"), kMoteur);
+        {
+            DisquePresquePlein disque(QString(), 1'000'000);
+            Dialogues::courant().repondre({QVariant()});
+            valider(QStringLiteral("exemple.org/v"));
+            attendreOutils();
+        }
+        QCOMPARE(annonces().derniere(), QStringLiteral("Préparation impossible. ") + phraseErreurSysteme(EFBIG));
+        QCOMPARE(contenuDossierOutils(), QStringList{"yt-dlp"});
+        QCOMPARE(lireFichier(outil("yt-dlp")), kMoteur);
     }
 
     void miseAJourHebdomadaire_data() {

@@ -4,13 +4,16 @@
 // a reply cut before its announced length is an error, a trickle ends at the overall deadline or,
 // sooner, below the floor rate, and redirects are followed up to the cap, on the rule only.
 #include "support/EnvironnementTest.h"
+#include "support/FichiersTest.h"
 #include "support/ServeurFlotTest.h"
 #include "support/ServeurHttpTest.h"
 
 #include "app/PhraseReseau.h"
 #include "app/Traduction.h"
 #include "platform/RequeteReseau.h"
+#include "platform/TelechargementFichier.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QThread>
@@ -67,6 +70,50 @@ private slots:
     void cleanup() {
         RequeteReseau::reglerDureesPourTests(0, 0);
         RequeteReseau::reglerPlancherPourTests(0, 0);
+    }
+
+    // A download into a file lands whole under its name only once accepted; one that is dropped
+    // while it runs, or refused by its caller after its end, leaves the previous file as it was
+    // and nothing beside it.
+    void telechargementFichier() {
+        const QString dossier = EnvironnementTest::courant().racine() + QStringLiteral("/fichier");
+        const QString chemin = dossier + QStringLiteral("/donnees");
+        const auto contenu = [&] { return QDir(dossier).entryList(QDir::Files | QDir::Hidden); };
+        const auto ancien = [&] { return lireFichier(chemin, "<absent>"); };
+        ecrireFichier(chemin, "ancien");
+        QNetworkAccessManager reseau;
+        RequeteReseau::Limites limites;
+        limites.tailleMax = 64 * kMo;
+        ServeurFlotTest sansFin(ServeurFlotTest::Flot{});
+        auto abandonne = std::make_unique<TelechargementFichier>(
+            reseau, RequeteReseau::preparer(sansFin.adresse(), 10'000), limites, chemin);
+        qint64 vus = 0;
+        abandonne->surBloc = [&](const QByteArray& bloc) {
+            vus += bloc.size();
+            return true;
+        };
+        abandonne->demarrer([](const RequeteReseau::Issue&) { QFAIL("no end after destruction"); });
+        QTRY_VERIFY(vus > 2 * kMo);
+        QCOMPARE(contenu().size(), 2); // the file being written beside the old one
+        abandonne.reset();
+        QCOMPARE(contenu(), QStringList{"donnees"});
+        QCOMPARE(ancien(), QByteArray("ancien"));
+
+        ServeurFlotTest entier(ServeurFlotTest::Flot{3 * kMo});
+        for (const bool accepte : {false, true}) {
+            TelechargementFichier telechargement(reseau, RequeteReseau::preparer(entier.adresse(), 10'000), limites,
+                                                 chemin);
+            std::optional<RequeteReseau::Issue> issue;
+            telechargement.demarrer([&](const RequeteReseau::Issue& i) { issue = i; });
+            QTRY_VERIFY(issue);
+            QVERIFY(issue->reussie());
+            QCOMPARE(ancien(), QByteArray("ancien"));
+            if (accepte)
+                QVERIFY(telechargement.accepter());
+        }
+        QCOMPARE(contenu(), QStringList{"donnees"});
+        QCOMPARE(ancien(), QByteArray(3 * kMo, 'x'));
+        QCOMPARE(modeFichier(chemin), 0600);
     }
 
     void echecs_data() {

@@ -7,6 +7,7 @@
 #include "support/ServeurFlotTest.h"
 #include "support/ServeurHttpTest.h"
 
+#include "app/ErreurSysteme.h"
 #include "app/Traduction.h"
 #include "platform/Dossiers.h"
 #include "platform/Horloge.h"
@@ -46,6 +47,16 @@ QByteArray listings(int chaines, int emissions) {
     generateur.nombreChaines = chaines;
     generateur.emissionsParChaine = emissions;
     return generateur.generer();
+}
+
+QByteArray octetsAleatoires(qsizetype taille) {
+    QByteArray octets(taille, Qt::Uninitialized);
+    quint32 x = 12345;
+    for (char& c : octets) {
+        x = x * 1103515245 + 12345;
+        c = char(x >> 24);
+    }
+    return octets;
 }
 
 void dater(const QString& chemin, const QDateTime& quand) {
@@ -184,13 +195,83 @@ private slots:
             QVERIFY(!issue.erreur.isEmpty());
         else
             QCOMPARE(issue.erreur, erreur);
-        QVERIFY(!contenuTV().contains("choix.txt"));
-        QVERIFY(!contenuTV().contains(".cache"));
+        QCOMPARE(contenuTV(), QStringList());
         QCOMPARE(ArchiveTV::programmeEnCache(ChoixTV::tnt()), std::nullopt);
         if (corps.isEmpty() && statut == 200) {
             QCOMPARE(issue.rapports, (QList<Rapport>{{100, false, 0}}));
             QCOMPARE(Dossiers::reglages()->value("tv.taille.tnt", -1).toLongLong(), 0);
         }
+    }
+
+    // A download that ends badly leaves nothing of itself in "tv" (the download empties the folder
+    // first: yesterday's programme goes either way), and the channel list, the cache the guide
+    // keeps, is untouched.
+    void echecSansReste_data() {
+        QTest::addColumn<qint64>("taille");
+        QTest::addColumn<qint64>("annonce");
+        QTest::addColumn<QString>("erreur");
+        const QString partie = QStringLiteral("Le programme TV n’a été reçu qu’en partie.");
+        QTest::newRow("sans fin") << qint64(-1) << qint64(-2)
+                                  << QStringLiteral("Le programme TV reçu est trop volumineux.");
+        QTest::newRow("coupé à 3 Mo sur 5") << qint64(3'000'000) << qint64(5'000'000) << partie;
+        QTest::newRow("coupé après 1 Ko") << qint64(1024) << qint64(5'000'000) << partie;
+    }
+    void echecSansReste() {
+        QFETCH(qint64, taille);
+        QFETCH(qint64, annonce);
+        QFETCH(QString, erreur);
+        const QByteArray liste = "{\"C1.orange.fr\": {}}";
+        ecrireFichier(ArchiveTV::fichierChaines(OperateurTV::orange), liste);
+        ecrireFichier(ArchiveTV::dossierTV() + "/programme.xml", "<tv/>");
+        ServeurFlotTest flot(ServeurFlotTest::Flot{taille, annonce});
+        const QString base = flot.adresse(QString()).toString();
+        ArchiveTV archive({base, base, {}});
+        archive.definirTailleMax(6'000'000);
+        const Issue issue = telecharger(archive, ChoixTV::tnt());
+        QCOMPARE(issue.erreur, erreur);
+        QCOMPARE(contenuTV(), QStringList());
+        QCOMPARE(lireFichier(ArchiveTV::fichierChaines(OperateurTV::orange)), liste);
+    }
+
+    // Cancelled once the archive is whole (its last report, as the window closes): nothing of
+    // it stays, and no end is told.
+    void annuleeSansReste() {
+        m_serveur.repondre("/xmltv/xmltv/xmltv_tnt.xml.gz", {200, {}, compresserGzip(listings(5, 300))});
+        ArchiveTV archive(source());
+        bool annulee = false;
+        archive.telechargerProgramme(
+            archive.source().adresseProgramme(ChoixTV::tnt()), ChoixTV::tnt(),
+            [&](int pourcent, bool, qint64) {
+                if (pourcent == 100) {
+                    archive.annuler();
+                    annulee = true;
+                }
+            },
+            [](const std::optional<QString>&, const ErreurVideo&) { QFAIL("no end after a cancel"); });
+        QTRY_VERIFY_WITH_TIMEOUT(annulee, 20000);
+        QTest::qWait(300);
+        QCOMPARE(contenuTV(), QStringList());
+    }
+
+    // A write the disk refuses, while downloading or unpacking, is said with the system's reason
+    // and not blamed on the connection; nothing of it is left.
+    void disqueRefuse_data() {
+        QTest::addColumn<QByteArray>("gz");
+        QTest::newRow("téléchargement") << compresserGzip(octetsAleatoires(3'000'000));
+        QTest::newRow("décompression") << compresserGzip(QByteArray(3'000'000, ' '));
+    }
+    void disqueRefuse() {
+        QFETCH(QByteArray, gz);
+        m_serveur.repondre("/xmltv/xmltv/xmltv_tnt.xml.gz", {200, {}, gz});
+        ArchiveTV archive(source());
+        Issue issue;
+        {
+            DisquePresquePlein disque(QString(), 1'000'000);
+            issue = telecharger(archive, ChoixTV::tnt());
+        }
+        QCOMPARE(issue.erreur,
+                 traduire("Le programme TV n’a pas pu être enregistré. %@", {phraseErreurSysteme(EFBIG)}));
+        QCOMPARE(contenuTV(), QStringList());
     }
 
     void adressesRefusees() {

@@ -9,6 +9,7 @@
 #include "support/ServeurHttpTest.h"
 #include "support/TraducteurFactice.h"
 
+#include "app/ErreurSysteme.h"
 #include "app/Traduction.h"
 #include "app/widgets/KeyTableView.h"
 #include "platform/Dialogues.h"
@@ -261,6 +262,25 @@ private slots:
         Dialogues::courant().repondre({QVariant()});
         touche(m_tv->table(), Qt::Key_U, Qt::ControlModifier);
         QCOMPARE(annonces().derniere(), QStringLiteral("Mise à jour annulée."));
+    }
+
+    // A disk that refuses the programme is said with the system's reason, and the connection is
+    // not blamed for it.
+    void disquePlein() {
+        m_serveur.repondre("/xmltv/xmltv/xmltv_tnt.xml.gz", {200, {}, compresserGzip(listings())});
+        {
+            DisquePresquePlein disque(QString(), 1000);
+            Dialogues::courant().repondre({QVariant()});
+            m_tv->afficher();
+            QTRY_COMPARE_WITH_TIMEOUT(m_tv->titre()->text(), QStringLiteral("Programme TV indisponible"), 20000);
+        }
+        const QString consigne = m_tv->consigne()->text();
+        QCOMPARE(consigne, QStringLiteral("Le programme TV n’a pas pu être enregistré. ") + phraseErreurSysteme(EFBIG) +
+                               QStringLiteral(" Contrôle U pour réessayer."));
+        QCOMPARE(annonces().annonces().count(consigne), 1);
+        QCOMPARE(QDir(ArchiveTV::dossierTV()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
+        m_serveur.repondre("/xmltv/xmltv/xmltv_tnt.xml.gz", {200, {}, compresserGzip(listings())});
     }
 
     void journeeEtResumes() {

@@ -2,10 +2,12 @@
 // archive must match the signed size and digest before it is unpacked, any unsafe or foreign
 // content is refused, and every failure leaves the install folder and its parent as they were.
 #include "OutilsMiseAJour.h"
+#include "app/ErreurSysteme.h"
 #include "app/Traduction.h"
 #include "platform/Dialogues.h"
 #include "platform/RequeteReseau.h"
 #include "support/EnvironnementTest.h"
+#include "support/FichiersTest.h"
 #include "support/ServeurHttpTest.h"
 #include "updater/ScriptInstallation.h"
 #include "updater/ui/MiseAJour.h"
@@ -207,6 +209,23 @@ private slots:
         QCOMPARE(arborescence(m_bac), m_avant);
         QVERIFY(m_scripts.isEmpty());
         QCOMPARE(m_quitter, 0);
+    }
+
+    // An archive the disk cannot take: the system's reason is said, the install stays whole and
+    // nothing of the download is left.
+    void disquePlein() {
+        const QByteArray archive = archiveZip(entreesProgramme(QStringLiteral("1.1"), kIdentifiant));
+        servir(archive);
+        QStringList questions;
+        {
+            DisquePresquePlein disque(QString(), archive.size() / 2);
+            questions = installer(annoncePour(archive));
+        }
+        QCOMPARE(questions, QStringList{"informer:Mise à jour non installée"});
+        QCOMPARE(texteAlerte(),
+                 QStringLiteral("Le fichier téléchargé n’a pas pu être rangé. ") + phraseErreurSysteme(EFBIG));
+        QCOMPARE(arborescence(m_bac), m_avant);
+        QVERIFY(m_scripts.isEmpty());
     }
 
     // A server that trickles one byte at a time is never idle, yet the download ends at the

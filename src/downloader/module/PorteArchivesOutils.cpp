@@ -3,8 +3,9 @@
 // downloader says its own failure sentence.
 #include "downloader/module/FonctionsArchivesOutils.h"
 
+#include "app/ErreurSysteme.h"
 #include "app/Traduction.h"
-#include "downloader/EcritureOutil.h"
+#include "platform/FichierProvisoire.h"
 #include "platform/ModuleMoteur.h"
 
 namespace {
@@ -14,8 +15,9 @@ const FonctionsArchivesOutils* module() {
 
 // What the module takes from the program: named here so that every program that can open it
 // holds them.
-[[gnu::used]] const void* const kPourLeModule[] = {reinterpret_cast<const void*>(&remplirValeurs)};
-[[gnu::used]] const auto kEcritureOutil = &EcritureOutil::valider;
+[[gnu::used]] const void* const kPourLeModule[] = {reinterpret_cast<const void*>(&remplirValeurs),
+                                                   reinterpret_cast<const void*>(&phraseErreurSysteme)};
+[[gnu::used]] const auto kFichierProvisoire = &FichierProvisoire::valider;
 } // namespace
 
 int decompresserArchive(const QString& archive, const QString& destination, const LimitesArchive& limites) {

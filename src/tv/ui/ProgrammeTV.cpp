@@ -251,7 +251,7 @@ void ProgrammeTV::telecharger(const ChoixTV& choix, const QSet<QString>& liste) 
                 return;
             moi->m_chargement = false;
             if (!chemin) {
-                moi->afficherErreur(erreur.description());
+                moi->afficherErreur(erreur.description(), !erreur.horsConnexion);
                 return;
             }
             moi->lireProgramme(*chemin, choix, liste);
@@ -329,10 +329,12 @@ void ProgrammeTV::annoncerTraduction(int pourcent) {
                   etapePourcent(m_derniereAnnonce, pourcent));
 }
 
-void ProgrammeTV::afficherErreur(const QString& message) {
+void ProgrammeTV::afficherErreur(const QString& message, bool reseau) {
     m_statut.terminer();
     m_titre->setText(traduire("Programme TV indisponible"));
-    m_consigne->setText(traduire("%@ Vérifiez votre connexion Internet, puis Commande U pour réessayer.", {message}));
+    m_consigne->setText(
+        reseau ? traduire("%@ Vérifiez votre connexion Internet, puis Commande U pour réessayer.", {message})
+               : traduire("%@ Commande U pour réessayer.", {message}));
     m_table->setAccessibleName(m_titre->text());
     annoncer(m_consigne->text());
 }

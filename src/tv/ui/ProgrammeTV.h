@@ -63,7 +63,8 @@ private:
     void annoncerLecture(int pourcent);
     void annoncerTraduction(int pourcent);
     void annoncerEtape(const QString& texte, const EtapeProgression& etape);
-    void afficherErreur(const QString& message);
+    // `reseau` false: the connection is not at fault (a full disk…), so no advice to check it.
+    void afficherErreur(const QString& message, bool reseau = true);
     int afficherProgramme();
     void rafraichirLignes();
     void rafraichirApresTraduction();

@@ -1,6 +1,4 @@
-#include "downloader/EcritureOutil.h"
-
-#include "app/ErreurSysteme.h"
+#include "platform/FichierProvisoire.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -20,14 +18,15 @@ namespace {
 constexpr qint64 kPas = 8 << 20;
 } // namespace
 
-EcritureOutil::EcritureOutil(QString destination) : m_destination(std::move(destination)) {}
+FichierProvisoire::FichierProvisoire(QString destination) : m_destination(std::move(destination)) {}
 
-EcritureOutil::~EcritureOutil() {
+FichierProvisoire::~FichierProvisoire() {
     abandonner();
 }
 
-bool EcritureOutil::ouvrir() {
+bool FichierProvisoire::ouvrir() {
     abandonner();
+    m_erreur = 0;
     QByteArray modele = QFile::encodeName(m_destination) + ".XXXXXX";
     // mkostemp creates it 0600: not even readable by others before it is whole.
     m_fd = mkostemp(modele.data(), O_CLOEXEC);
@@ -38,7 +37,7 @@ bool EcritureOutil::ouvrir() {
     return true;
 }
 
-bool EcritureOutil::ecrire(const char* octets, qint64 taille) {
+bool FichierProvisoire::ecrire(const char* octets, qint64 taille) {
     if (m_fd < 0)
         return false;
     while (taille > 0) {
@@ -62,7 +61,7 @@ bool EcritureOutil::ecrire(const char* octets, qint64 taille) {
     return true;
 }
 
-bool EcritureOutil::valider(bool executable) {
+bool FichierProvisoire::valider(bool executable) {
     if (m_fd < 0)
         return false;
     if (m_ecrits > m_lances)
@@ -85,10 +84,10 @@ bool EcritureOutil::valider(bool executable) {
     return true;
 }
 
-void EcritureOutil::garderSurLeDisque(int fd, const QByteArray& dossier) {
+void FichierProvisoire::garderSurLeDisque(int fd, const QByteArray& dossier) {
     if (fd < 0)
         return;
-    // Nobody waits for it: a crash in the moment after an install can cost this tool, which is
+    // Nobody waits for it: a crash in the moment after the rename can cost this file, which is
     // fetched again, and the file and its name reach the disk a moment later.
     QThreadPool::globalInstance()->start([fd, dossier] {
         ::fdatasync(fd);
@@ -101,15 +100,15 @@ void EcritureOutil::garderSurLeDisque(int fd, const QByteArray& dossier) {
     });
 }
 
-void EcritureOutil::abandonner() {
+void FichierProvisoire::abandonner() {
     if (m_fd >= 0)
         ::close(std::exchange(m_fd, -1));
     if (!m_provisoire.isEmpty())
         ::unlink(std::exchange(m_provisoire, {}).constData());
 }
 
-bool EcritureOutil::echouer() {
-    m_erreur = phraseErreurSysteme(errno);
+bool FichierProvisoire::echouer() {
+    m_erreur = errno ? errno : EIO;
     abandonner();
     return false;
 }
