@@ -4,7 +4,7 @@
 //   download of the same file through the program's shared download into a file (target: within
 //   1.10 times), and the plain one against the limit, a bare loop of 1 MiB reads that writes the
 //   bytes and keeps nothing else (target: within 1.15 times). The three alternate over several
-//   rounds (first argument, 7 by default) in turn, each writing to a memory-backed folder when
+//   rounds (first argument, 21 by default) in turn, each writing to a memory-backed folder when
 //   there is one (else the disk is synced between runs), and their medians are compared;
 // - taking ffmpeg and ffprobe out in one pass, against `tar -xJf` of those two members
 //   (target: within 1.2 times).
@@ -231,7 +231,7 @@ int main(int argc, char** argv) {
 
     serveur.demarrer();
 
-    const int tours = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    const int tours = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
     std::unique_ptr<QTemporaryDir> enMemoire;
     const QString sorties = dossierEcriture(dossier, enMemoire);
     const bool memoire = enMemoire != nullptr;

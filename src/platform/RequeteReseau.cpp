@@ -12,7 +12,22 @@
 #include <atomic>
 #include <limits>
 
+#include <malloc.h>
+
 namespace {
+// A download's blocks of up to 1 MiB come and go by the hundred: past its default threshold glibc
+// maps and unmaps each one, or trims the heap under it, and every fresh page then costs a fault
+// (measured: a third of a fast transfer, and most of its run-to-run spread). Kept in the heap,
+// the same memory serves block after block; at most 64 MiB of it waits there unused.
+void garderLesBlocsEnMemoire() {
+    static const bool fait = [] {
+        mallopt(M_MMAP_THRESHOLD, 4 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+        return true;
+    }();
+    Q_UNUSED(fait);
+}
+
 constexpr int kBaseDureeMs = 60'000;
 constexpr qint64 kDebitMinimum = 128 * 1024; // about 1 Mbit/s
 
@@ -107,6 +122,7 @@ void RequeteReseau::reglerPlancherPourTests(qint64 octetsParSeconde, int dureeMs
 RequeteReseau::RequeteReseau(QNetworkAccessManager& reseau, const QNetworkRequest& demande, const Limites& limites,
                              QObject* parent)
     : QObject(parent), m_reseau(&reseau), m_demande(demande), m_limites(limites) {
+    garderLesBlocsEnMemoire();
     // Redirects are followed here, each checked before anything is sent to its address: Qt's own
     // verified redirects go wrong from the second hop on (the hop is requested again and again,
     // then the reply ends cancelled, with no status but a provisional 100).
