@@ -1,9 +1,8 @@
 #include "platform/AnnonceurSpeechDispatcher.h"
+#include "platform/OuvertureSpeechDispatcher.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
-
-#include <libspeechd.h>
 
 #include <utility>
 
@@ -156,20 +155,11 @@ bool AnnonceurSpeechDispatcher::connecter() {
     const auto maintenant = Horloge::now();
     if (maintenant < m_prochainEssai)
         return false;
-    char* erreur = nullptr;
-    // As libspeechd's plain open: the daemon is started when it does not answer.
-    auto* connexion = spd_open2("corvelune", "main", nullptr, SPD_MODE_THREADED, nullptr, 1, &erreur);
-    free(erreur);
+    auto* connexion = ouvrirSpeechDispatcher("main", surNotice, surNotice, surNotice);
     if (!connexion) {
         m_prochainEssai = maintenant + kDelaiNouvelEssai;
         return false;
     }
-    connexion->callback_begin = surNotice;
-    connexion->callback_end = surNotice;
-    connexion->callback_cancel = surNotice;
-    spd_set_notification_on(connexion, SPD_BEGIN);
-    spd_set_notification_on(connexion, SPD_END);
-    spd_set_notification_on(connexion, SPD_CANCEL);
     spd_set_data_mode(connexion, SPD_DATA_TEXT);
     m_connexion = connexion;
     return true;

@@ -2,6 +2,7 @@
 
 #include "platform/Attente.h"
 #include "platform/Horloge.h"
+#include "platform/OuvertureSpeechDispatcher.h"
 
 #include <QFileInfo>
 
@@ -13,7 +14,6 @@
 #include <thread>
 #include <utility>
 
-#include <libspeechd.h>
 #include <pocketsphinx.h>
 #include <pulse/error.h>
 #include <pulse/simple.h>
@@ -72,20 +72,7 @@ struct Ouverture {
 };
 
 SPDConnection* ouvrir() {
-    char* erreur = nullptr;
-    // As libspeechd's plain open: the daemon is started when it does not answer (on a desktop
-    // without a screen reader nothing else starts it).
-    SPDConnection* connexion = spd_open2("corvelune", "voix", nullptr, SPD_MODE_THREADED, nullptr, 1, &erreur);
-    free(erreur);
-    if (!connexion)
-        return nullptr;
-    connexion->callback_begin = surDebut;
-    connexion->callback_end = surFin;
-    connexion->callback_cancel = surFin;
-    spd_set_notification_on(connexion, SPD_BEGIN);
-    spd_set_notification_on(connexion, SPD_END);
-    spd_set_notification_on(connexion, SPD_CANCEL);
-    return connexion;
+    return ouvrirSpeechDispatcher("voix", surDebut, surFin, surFin);
 }
 
 // A connection of its own, apart from the announcements': cancelling a prompt never cancels an

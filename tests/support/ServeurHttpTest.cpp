@@ -36,10 +36,9 @@ QByteArray raison(int statut) {
 }
 } // namespace
 
-QByteArray compresserGzip(const QByteArray& donnees) {
+QByteArray compresserDeflate(const QByteArray& donnees, int bitsFenetre, int niveau) {
     z_stream flux{};
-    // 16 + 15: gzip wrapper around a full-size window.
-    if (deflateInit2(&flux, Z_BEST_SPEED, Z_DEFLATED, 16 + 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&flux, niveau, Z_DEFLATED, bitsFenetre, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return {};
     QByteArray sortie(int(deflateBound(&flux, uLong(donnees.size()))) + 32, Qt::Uninitialized);
     flux.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(donnees.constData()));
@@ -50,6 +49,11 @@ QByteArray compresserGzip(const QByteArray& donnees) {
     sortie.resize(qsizetype(flux.total_out));
     deflateEnd(&flux);
     return sortie;
+}
+
+QByteArray compresserGzip(const QByteArray& donnees) {
+    // 16 + 15: gzip wrapper around a full-size window.
+    return compresserDeflate(donnees, 16 + 15, Z_BEST_SPEED);
 }
 
 ServeurHttpTest::ServeurHttpTest(QObject* parent) : QObject(parent), m_serveur(new QTcpServer(this)) {

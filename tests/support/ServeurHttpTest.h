@@ -10,6 +10,9 @@
 
 #include <functional>
 
+// The bytes compressed by zlib's deflate at `niveau` (1 to 9), framed as `bitsFenetre` says:
+// -15 raw, as a zip entry holds it; 16 + 15 one gzip member.
+QByteArray compresserDeflate(const QByteArray& donnees, int bitsFenetre, int niveau);
 // The bytes as one gzip member (fast level), as a server or a listings provider sends them.
 QByteArray compresserGzip(const QByteArray& donnees);
 

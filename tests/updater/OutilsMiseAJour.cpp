@@ -1,5 +1,6 @@
 #include "OutilsMiseAJour.h"
 
+#include "support/ServeurHttpTest.h"
 #include "updater/EmplacementProgramme.h"
 
 #include <QCryptographicHash>
@@ -24,17 +25,7 @@ void ajouter32(QByteArray& sortie, quint32 valeur) {
 }
 // Raw deflate, as zip entries hold it.
 QByteArray deflation(const QByteArray& donnees) {
-    z_stream flux = {};
-    deflateInit2(&flux, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-    QByteArray sortie(int(deflateBound(&flux, uLong(donnees.size()))), '\0');
-    flux.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(donnees.constData()));
-    flux.avail_in = uInt(donnees.size());
-    flux.next_out = reinterpret_cast<Bytef*>(sortie.data());
-    flux.avail_out = uInt(sortie.size());
-    deflate(&flux, Z_FINISH);
-    sortie.resize(qsizetype(flux.total_out));
-    deflateEnd(&flux);
-    return sortie;
+    return compresserDeflate(donnees, -15, Z_BEST_COMPRESSION);
 }
 } // namespace
 
