@@ -18,10 +18,6 @@ EmpreinteEnFond::~EmpreinteEnFond() {
         m_fil.join();
 }
 
-void EmpreinteEnFond::ajouter(const char* donnees, qint64 taille) {
-    ajouter(QByteArray(donnees, qsizetype(taille)));
-}
-
 void EmpreinteEnFond::ajouter(const QByteArray& bloc) {
     std::unique_lock garde(m_verrou);
     m_signal.wait(garde, [this] { return m_octetsEnAttente < kAttenteMax; });

@@ -19,7 +19,6 @@ public:
     EmpreinteEnFond(const EmpreinteEnFond&) = delete;
     EmpreinteEnFond& operator=(const EmpreinteEnFond&) = delete;
 
-    void ajouter(const char* donnees, qint64 taille);
     // A block kept as it is (shared, not copied) until it is hashed.
     void ajouter(const QByteArray& bloc);
     // The 32 raw bytes once every byte given is hashed (waits for it; call it once, off the

@@ -202,10 +202,10 @@ private slots:
             octets[i] = char(i * 7 + i / 4099);
         EmpreinteEnFond empreinte;
         for (qsizetype debut = 0; debut < octets.size(); debut += 65'000)
-            empreinte.ajouter(octets.constData() + debut, qMin<qsizetype>(65'000, octets.size() - debut));
+            empreinte.ajouter(octets.mid(debut, 65'000));
         QCOMPARE(empreinte.resultat(), QCryptographicHash::hash(octets, QCryptographicHash::Sha256));
         auto abandonnee = std::make_unique<EmpreinteEnFond>();
-        abandonnee->ajouter(octets.constData(), octets.size());
+        abandonnee->ajouter(octets);
         abandonnee.reset();
     }
 
