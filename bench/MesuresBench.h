@@ -51,6 +51,43 @@ inline qint64 memoireResidenteKo() {
     return memoireProcessusKo("VmRSS");
 }
 
+// The state of the machine over a stretch of runs, to print beside timings that depend on it: the
+// load average, and the share of the processors' time the host of a virtual machine took back
+// ("steal" in /proc/stat), which slows threads that wait on each other more than a lone loop.
+class EtatMachine {
+public:
+    EtatMachine() : m_debut(temps()) {}
+
+    QByteArray description() const {
+        const Temps fin = temps();
+        const double total = double(fin.total - m_debut.total);
+        const double vole = total > 0 ? 100.0 * double(fin.vole - m_debut.vole) / total : 0;
+        QFile charge(QStringLiteral("/proc/loadavg"));
+        const QByteArray moyenne =
+            charge.open(QIODevice::ReadOnly) ? charge.readAll().split(' ').value(0) : QByteArray("?");
+        return "load average " + moyenne + ", time taken back by the host " + QByteArray::number(vole, 'f', 1) +
+               " % of all processors'";
+    }
+
+private:
+    struct Temps {
+        qint64 total = 0, vole = 0;
+    };
+    // The first line of /proc/stat: user nice system idle iowait irq softirq steal…
+    static Temps temps() {
+        QFile stat(QStringLiteral("/proc/stat"));
+        Temps t;
+        if (!stat.open(QIODevice::ReadOnly))
+            return t;
+        const QList<QByteArray> champs = stat.readLine().simplified().split(' ');
+        for (int i = 1; i <= 8 && i < champs.size(); ++i)
+            t.total += champs[i].toLongLong();
+        t.vole = champs.value(8).toLongLong();
+        return t;
+    }
+    Temps m_debut;
+};
+
 // Every figure that has a target goes through `objectif`: a miss is printed as one line starting
 // with "objectif manqué" and makes `issueBench` (the program's exit status) non-zero, so that
 // scripts/bench can list it.

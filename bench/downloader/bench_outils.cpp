@@ -1,11 +1,13 @@
 // Speed of the tools' installation on a generated 150 MB tar.xz served from 127.0.0.1 by a
-// server on its own thread:
+// server on threads of its own:
 // - the download, hashed as it arrives and verified against published sums, against the plain
 //   download of the same file through the program's shared download into a file (target: within
 //   1.10 times), and the plain one against the limit, a bare loop of 1 MiB reads that writes the
 //   bytes and keeps nothing else (target: within 1.15 times). The three alternate over several
-//   rounds (first argument, 21 by default) in turn, each writing to a memory-backed folder when
-//   there is one (else the disk is synced between runs), and their medians are compared;
+//   rounds (first argument, 61 by default: a single loopback transfer on a virtual machine can
+//   take anywhere from 0.7 to 1.5 times its median) in turn, each writing to a memory-backed
+//   folder when there is one (else the disk is synced between runs), and their medians are
+//   compared;
 // - taking ffmpeg and ffprobe out in one pass, against `tar -xJf` of those two members
 //   (target: within 1.2 times).
 
@@ -31,6 +33,7 @@
 #include <archive_entry.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -73,8 +76,9 @@ void creerArchive(const QString& chemin) {
     archive_write_free(ecrivain);
 }
 
-// Answers every GET with `corps` for paths ending in ".tar.xz", `sommes` otherwise, from a thread
-// of its own, so that a client on the main thread (or a blocking loop) is timed alone.
+// Answers every GET with `corps` for paths ending in ".tar.xz", `sommes` otherwise, each
+// connection on a thread of its own as a real server does: the sums fetched beside the file never
+// hold it back, and a client on the main thread (or a blocking loop) is timed alone.
 class Serveur {
 public:
     QByteArray corps, sommes;
@@ -95,6 +99,8 @@ public:
         ::close(m_ecoute);
         if (m_fil.joinable())
             m_fil.join();
+        for (Reponse& reponse : m_reponses)
+            reponse.fil.join();
     }
     void demarrer() {
         m_fil = std::thread([this] {
@@ -102,8 +108,20 @@ public:
                 const int client = ::accept4(m_ecoute, nullptr, nullptr, SOCK_CLOEXEC);
                 if (client < 0)
                     return;
-                repondre(client);
-                ::close(client);
+                // Answers that have ended are joined here, so that the list stays short.
+                std::erase_if(m_reponses, [](Reponse& reponse) {
+                    if (!*reponse.finie)
+                        return false;
+                    reponse.fil.join();
+                    return true;
+                });
+                auto finie = std::make_shared<std::atomic<bool>>(false);
+                m_reponses.push_back({std::thread([this, client, finie] {
+                                          repondre(client);
+                                          ::close(client);
+                                          *finie = true;
+                                      }),
+                                      finie});
             }
         });
     }
@@ -145,9 +163,15 @@ private:
         return true;
     }
 
+    struct Reponse {
+        std::thread fil;
+        std::shared_ptr<std::atomic<bool>> finie;
+    };
+
     int m_ecoute = -1;
     quint16 m_port = 0;
     std::thread m_fil;
+    std::vector<Reponse> m_reponses; // the accepting thread's alone until it is joined
 };
 
 // The limit: one connection read by 1 MiB reads, each written at once, nothing else kept.
@@ -231,7 +255,7 @@ int main(int argc, char** argv) {
 
     serveur.demarrer();
 
-    const int tours = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
+    const int tours = argc > 1 ? std::max(1, std::atoi(argv[1])) : 61;
     std::unique_ptr<QTemporaryDir> enMemoire;
     const QString sorties = dossierEcriture(dossier, enMemoire);
     const bool memoire = enMemoire != nullptr;
@@ -268,12 +292,17 @@ int main(int argc, char** argv) {
         if (QFileInfo(fichier).size() != serveur.corps.size())
             (quoi == 0 ? nueJuste : quoi == 1 ? simpleJuste : verifie) = false;
     };
-    mesurer(1); // warms the caches, not counted
+    for (int quoi = 0; quoi < 3; ++quoi)
+        mesurer(quoi); // each warms its own caches and first-use costs, not counted
+    nues.clear();
     simples.clear();
+    haches.clear();
+    const EtatMachine etat;
     for (int tour = 0; tour < tours; ++tour)
         for (int i = 0; i < 3; ++i)
             mesurer((tour + i) % 3); // each goes first, second and third in turn
     const double nue = mediane(nues), simple = mediane(simples), hache = mediane(haches);
+    std::printf("machine during the runs: %s\n", etat.description().constData());
     // Every run, sorted: how far the machine's load spreads them.
     for (const auto& [nom, liste] :
          {std::pair{"bare", &nues}, std::pair{"plain", &simples}, std::pair{"hashed", &haches}}) {

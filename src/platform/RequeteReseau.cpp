@@ -136,9 +136,9 @@ RequeteReseau::RequeteReseau(QNetworkAccessManager& reseau, const QNetworkReques
 void RequeteReseau::lancer() {
     // Left to the manager: a manager that goes first takes its replies with it.
     m_reponse = m_reseau->get(m_demande);
-    // Qt reads no further from the connection while this much waits for us: nothing piles up
-    // ahead of the cap, whatever speed the server sends at.
-    m_reponse->setReadBufferSize(kBloc);
+    // Qt reads no further from the connection while this much waits for us: no more than this
+    // piles up beyond the cap, whatever speed the server sends at.
+    m_reponse->setReadBufferSize(kAvance);
 }
 
 void RequeteReseau::brancher() {

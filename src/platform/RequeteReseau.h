@@ -33,9 +33,12 @@ class RequeteReseau : public QObject {
 
 public:
     static constexpr int kRedirectionsMax = 5;
-    // What Qt may buffer ahead of us, and the most a receiver is handed at once: large enough
-    // that a fast transfer costs few calls, small beside any cap.
+    // The most a receiver is handed at once: large enough that a fast transfer costs few calls,
+    // small beside any cap.
     static constexpr qint64 kBloc = 1024 * 1024;
+    // What Qt may read ahead of us: a few blocks, so that its network thread goes on reading
+    // while ours hands a block on, instead of the two taking turns at every block.
+    static constexpr qint64 kAvance = 4 * kBloc;
 
     enum class Echec {
         Aucune,
