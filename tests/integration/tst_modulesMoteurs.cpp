@@ -26,6 +26,7 @@
 #include "settings/ui/ControleurSites.h"
 #include "support/EnvironnementTest.h"
 #include "support/PiloteDialogues.h"
+#include "support/ReglagesScelles.h"
 #include "support/ServeurHttpTest.h"
 #include "updater/DeballageArchive.h"
 #include "updater/ParametresMiseAJour.h"
@@ -301,11 +302,8 @@ private slots:
             // Sealed sites behind a password, made with the build's own module.
             Reglages reglages;
             Configuration c;
-            c.sans_mot_de_passe = true;
             c.sites = {{QStringLiteral("Le Monde"), QStringLiteral("https://www.lemonde.fr")}};
-            QVERIFY(reglages.sauvegarderConfiguration(c));
-            Dialogues::courant().repondre({kMdp, kMdp, 0});
-            QVERIFY(reglages.creerMotDePasse());
+            QVERIFY(creerReglagesScelles(reglages, kMdp, c));
             Dialogues::courant().arreterScript();
         }
         const QByteArray avant = lire(fichier);
@@ -353,11 +351,7 @@ private slots:
         emplacements.dossier = racine.filePath(QStringLiteral("corvelune"));
         Reglages reglages(emplacements);
         Dialogues& dialogues = Dialogues::courant();
-        Configuration c;
-        c.sans_mot_de_passe = true;
-        QVERIFY(reglages.sauvegarderConfiguration(c));
-        dialogues.repondre({kMdp, kMdp, 0});
-        QVERIFY(reglages.creerMotDePasse());
+        QVERIFY(creerReglagesScelles(reglages, kMdp));
         const QByteArray avant = lire(reglages.cheminFichier());
 
         QTemporaryDir installation;

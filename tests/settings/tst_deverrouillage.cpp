@@ -10,6 +10,7 @@
 #include "support/AuditAccessibilite.h"
 #include "support/EnvironnementTest.h"
 #include "support/PiloteDialogues.h"
+#include "support/ReglagesScelles.h"
 
 #include "platform/PressePapiers.h"
 
@@ -41,11 +42,8 @@ private slots:
         // Settings with a password and sealed sites, made through the creation flow.
         Reglages reglages(emplacements());
         Configuration c;
-        c.sans_mot_de_passe = true;
         c.sites = {{QStringLiteral("Le Monde"), QStringLiteral("https://www.lemonde.fr")}};
-        QVERIFY(reglages.sauvegarderConfiguration(c));
-        Dialogues::courant().repondre({kMdp, kMdp, 0});
-        QVERIFY(reglages.creerMotDePasse());
+        QVERIFY(creerReglagesScelles(reglages, kMdp, c));
         QVERIFY(!lireConfiguration(reglages.cheminFichier())->coffre.isEmpty());
         EnvironnementTest::courant().reinitialiser();
         Dialogues::installer(std::make_unique<DialoguesFenetres>());
