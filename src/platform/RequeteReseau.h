@@ -18,9 +18,10 @@ class QTimer;
 // an overall deadline, a floor rate counted from the first byte of the body (a server that keeps
 // a transfer crawling below it for a stretch fails as one that stopped; the wait for its answer
 // is the idle time-out's and the deadline's), a few redirects at most, never to a less safe
-// address (`redirectionAcceptable`), and no credentials sent on past the first host. The body is handed over block by
-// block as it arrives and Qt may hold at most one block ahead of us: a transfer stops as soon as the length it
-// announces or the bytes it brings pass the cap. A reply that ends before its announced length is an error.
+// address (`redirectionAcceptable`), and no credentials sent on past the first host. The body is
+// handed over block by block as it arrives and Qt may hold a few blocks ahead of us
+// (`kAvance`): a transfer stops as soon as the length it announces or the bytes it brings pass
+// the cap. A reply that ends before its announced length is an error.
 //
 //     auto* requete = new RequeteReseau(reseau, RequeteReseau::preparer(adresse, 60'000), {.tailleMax = 1 << 20});
 //     requete->demarrer([&](const char* octets, qint64 n) { corps.append(octets, n); return true; },
