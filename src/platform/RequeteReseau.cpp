@@ -40,6 +40,14 @@ std::atomic<qint64> g_debitMinimum{kDebitMinimum};
 std::atomic<qint64> g_debitPlancher{kDebitPlancher};
 std::atomic<int> g_dureePlancherMs{kDureePlancherMs};
 
+bool memeOrigine(const QUrl& a, const QUrl& b) {
+    const auto portDe = [](const QUrl& adresse) {
+        return adresse.port(adresse.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
+    };
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && portDe(a) == portDe(b);
+}
+
 RequeteReseau::Echec echecDe(QNetworkReply::NetworkError erreur, bool octetsRecus) {
     using E = RequeteReseau::Echec;
     switch (erreur) {
@@ -121,7 +129,7 @@ void RequeteReseau::reglerPlancherPourTests(qint64 octetsParSeconde, int dureeMs
 
 RequeteReseau::RequeteReseau(QNetworkAccessManager& reseau, const QNetworkRequest& demande, const Limites& limites,
                              QObject* parent)
-    : QObject(parent), m_reseau(&reseau), m_demande(demande), m_limites(limites) {
+    : QObject(parent), m_reseau(&reseau), m_demande(demande), m_premiere(demande.url()), m_limites(limites) {
     garderLesBlocsEnMemoire();
     // Redirects are followed here, each checked before anything is sent to its address: Qt's own
     // verified redirects go wrong from the second hop on (the hop is requested again and again,
@@ -166,6 +174,11 @@ bool RequeteReseau::suivreRedirection() {
         return true;
     }
     ++m_redirections;
+    // Credentials are meant for the first host alone: once a redirect leaves it (another scheme,
+    // host or port), they are not sent on, not even when a later hop comes back.
+    if (!memeOrigine(m_premiere, cible))
+        for (const char* entete : {"Authorization", "Cookie", "Proxy-Authorization"})
+            m_demande.setRawHeader(entete, {});
     QNetworkReply* ancienne = m_reponse;
     ancienne->disconnect(this);
     ancienne->abort();
@@ -212,13 +225,18 @@ void RequeteReseau::demarrer(Reception recevoir, Fin fin) {
     m_echeance->setSingleShot(true);
     connect(m_echeance, &QTimer::timeout, this, [this] { arreter(Echec::Delai); });
     m_echeance->start(m_limites.dureeMaxMs > 0 ? m_limites.dureeMaxMs : dureeMaxPour(m_limites.tailleMax));
+    brancher();
+}
+
+void RequeteReseau::demarrerPlancher() {
+    // From the first byte of the body on: a server slow to answer is no slow transfer, and its
+    // caller may allow it longer than the floor's stretch.
     m_chrono.start();
     m_mesures = {{0, 0}};
     m_plancher = new QTimer(this);
     connect(m_plancher, &QTimer::timeout, this, &RequeteReseau::surveillerDebit);
     const int duree = m_limites.dureePlancherMs > 0 ? m_limites.dureePlancherMs : g_dureePlancherMs.load();
     m_plancher->start(std::max(10, duree / 4));
-    brancher();
 }
 
 void RequeteReseau::demarrerEnMemoire(std::function<void(const Issue&, const QByteArray&)> fin) {
@@ -302,6 +320,8 @@ void RequeteReseau::lire() {
         }
         if (lus <= 0)
             return;
+        if (!m_plancher)
+            demarrerPlancher();
         if (m_recus + lus > m_limites.tailleMax) {
             // Never handed on: the receiver holds at most the cap.
             m_recus += lus;

@@ -15,11 +15,13 @@ class QTimer;
 
 // Every download of the program goes through here: straight from the network, nothing kept in a
 // cache, no compressed transfer (the cap counts the bytes that really come), an idle time-out,
-// an overall deadline, a floor rate (a server that keeps a transfer crawling below it for a
-// stretch fails as one that stopped), a few redirects at most and never to a less safe address
-// (`redirectionAcceptable`). The body is handed over block by block as it arrives and Qt may hold
-// at most one block ahead of us: a transfer stops as soon as the length it announces or the
-// bytes it brings pass the cap. A reply that ends before its announced length is an error.
+// an overall deadline, a floor rate counted from the first byte of the body (a server that keeps
+// a transfer crawling below it for a stretch fails as one that stopped; the wait for its answer
+// is the idle time-out's and the deadline's), a few redirects at most, never to a less safe
+// address (`redirectionAcceptable`), and no credentials sent on past the first host. The body is
+// handed over block by block as it arrives and Qt may hold a few blocks ahead of us
+// (`kAvance`): a transfer stops as soon as the length it announces or the bytes it brings pass
+// the cap. A reply that ends before its announced length is an error.
 //
 //     auto* requete = new RequeteReseau(reseau, RequeteReseau::preparer(adresse, 60'000), {.tailleMax = 1 << 20});
 //     requete->demarrer([&](const char* octets, qint64 n) { corps.append(octets, n); return true; },
@@ -120,6 +122,7 @@ private:
     void lancer();
     void brancher();
     bool suivreRedirection();
+    void demarrerPlancher();
     void surveillerDebit();
     void lire();
     void terminer();
@@ -128,6 +131,7 @@ private:
 
     QPointer<QNetworkAccessManager> m_reseau;
     QNetworkRequest m_demande;
+    QUrl m_premiere; // the address asked for, before any redirect
     QPointer<QNetworkReply> m_reponse;
     int m_redirections = 0;
     QTimer* m_echeance = nullptr;

@@ -175,20 +175,27 @@ private slots:
     }
 
     // Below the floor for a whole stretch a transfer ends, long before its deadline; one that
-    // keeps above it, however slow, is never cut.
+    // keeps above it, however slow, is never cut. The floor counts from the first byte of the
+    // body: a server slower to answer than the floor's stretch, within what its caller allows, is
+    // no slow transfer, though one that then trickles is.
     void plancher_data() {
+        QTest::addColumn<int>("delaiMs");
         QTest::addColumn<int>("goutteMs");
         QTest::addColumn<int>("echec");
         // The test's own loop turns every 10 ms or so: the second server sends at most ~100 bytes a second.
-        QTest::newRow("5 octets par seconde") << 200 << int(RequeteReseau::Echec::Delai);
-        QTest::newRow("100 octets par seconde") << 1 << int(RequeteReseau::Echec::Aucune);
+        QTest::newRow("5 octets par seconde") << 0 << 200 << int(RequeteReseau::Echec::Delai);
+        QTest::newRow("100 octets par seconde") << 0 << 1 << int(RequeteReseau::Echec::Aucune);
+        QTest::newRow("réponse tardive") << 1500 << 0 << int(RequeteReseau::Echec::Aucune);
+        QTest::newRow("réponse tardive puis goutte à goutte") << 1500 << 200 << int(RequeteReseau::Echec::Delai);
     }
     void plancher() {
+        QFETCH(int, delaiMs);
         QFETCH(int, goutteMs);
         QFETCH(int, echec);
         RequeteReseau::reglerDureesPourTests(20'000, 1'000'000'000);
         RequeteReseau::reglerPlancherPourTests(25, 400);
         ServeurHttpTest::Reponse reponse{200, {}, QByteArray(60, 'a')};
+        reponse.delaiMs = delaiMs;
         reponse.goutteAGoutteMs = goutteMs;
         m_serveur.repondre("/lent", reponse);
         QElapsedTimer chrono;
@@ -197,7 +204,7 @@ private slots:
         QCOMPARE(int(resultat.issue.echec), echec);
         if (echec == int(RequeteReseau::Echec::Delai)) {
             QCOMPARE(phraseReseau(resultat.issue), QStringLiteral("Le serveur n’a pas répondu à temps."));
-            QVERIFY2(chrono.elapsed() < 3000, qPrintable(QString::number(chrono.elapsed())));
+            QVERIFY2(chrono.elapsed() < delaiMs + 3000, qPrintable(QString::number(chrono.elapsed())));
         } else {
             QCOMPARE(resultat.recus, 60);
         }
@@ -239,6 +246,52 @@ private slots:
             QCOMPARE(resultat.recus, 3);
         else
             QCOMPARE(phraseReseau(resultat.issue), QStringLiteral("Le serveur est injoignable."));
+    }
+
+    // Credentials go to the first host only: a redirect to another port of this machine sends them
+    // no further, not even when it comes back; one on the same host keeps them. Other headers stay.
+    void identifiantsRedirections_data() {
+        QTest::addColumn<QString>("chemin");
+        QTest::addColumn<bool>("gardes");
+        QTest::newRow("même hôte") << "/ici" << true;
+        QTest::newRow("autre port") << "/ailleurs" << false;
+        QTest::newRow("autre port puis retour") << "/aller" << false;
+    }
+    void identifiantsRedirections() {
+        QFETCH(QString, chemin);
+        QFETCH(bool, gardes);
+        ServeurHttpTest autre;
+        m_serveur.repondre("/ici", {302, {{"Location", "/fin"}}, ""});
+        m_serveur.repondre("/ailleurs", {302, {{"Location", autre.adresse("/fin").toEncoded()}}, ""});
+        m_serveur.repondre("/aller", {302, {{"Location", autre.adresse("/retour").toEncoded()}}, ""});
+        autre.repondre("/retour", {302, {{"Location", m_serveur.adresse("/fin").toEncoded()}}, ""});
+        m_serveur.repondre("/fin", {200, {}, "fin"});
+        autre.repondre("/fin", {200, {}, "fin"});
+
+        const qsizetype avant = m_serveur.requetes().size();
+        QNetworkAccessManager reseau;
+        QNetworkRequest demande = RequeteReseau::preparer(m_serveur.adresse(chemin), 10'000);
+        demande.setRawHeader("Authorization", "Bearer secret");
+        demande.setRawHeader("cookie", "session=secret");
+        demande.setRawHeader("Proxy-Authorization", "Basic secret");
+        demande.setRawHeader("User-Agent", "corvelune");
+        RequeteReseau::Limites limites;
+        limites.tailleMax = kMo;
+        RequeteReseau requete(reseau, demande, limites);
+        std::optional<RequeteReseau::Issue> issue;
+        requete.demarrerEnMemoire([&](const RequeteReseau::Issue& i, const QByteArray&) { issue = i; });
+        QTRY_VERIFY(issue);
+        QVERIFY(issue->reussie());
+
+        const ServeurHttpTest& dernier = chemin == "/ailleurs" ? autre : m_serveur;
+        QCOMPARE(dernier.requetes().last().chemin, QStringLiteral("/fin"));
+        const auto entetes = dernier.requetes().last().entetes;
+        QCOMPARE(entetes.value("authorization"), gardes ? QByteArray("Bearer secret") : QByteArray());
+        QCOMPARE(entetes.value("cookie"), gardes ? QByteArray("session=secret") : QByteArray());
+        QCOMPARE(entetes.value("proxy-authorization"), gardes ? QByteArray("Basic secret") : QByteArray());
+        QCOMPARE(entetes.value("user-agent"), QByteArray("corvelune"));
+        // The first host had them in every case.
+        QCOMPARE(m_serveur.requetes().at(avant).entetes.value("authorization"), QByteArray("Bearer secret"));
     }
 
     void regleDesRedirections_data() {

@@ -1,5 +1,6 @@
 // The directory client against local servers: server list, folder downloads, paging, search,
 // click count and the blocking request's limits.
+#include "platform/RequeteReseau.h"
 #include "radio/AnnuaireRadio.h"
 #include "support/EnFond.h"
 #include "support/EnvironnementTest.h"
@@ -70,6 +71,7 @@ private slots:
         }
         AnnuaireRadio::effacerListes();
     }
+    void cleanup() { RequeteReseau::reglerPlancherPourTests(0, 0); }
 
     // The server list: the answer's plain host names shuffled, then the fixed servers not listed.
     void serveurs_data() {
@@ -163,6 +165,21 @@ private slots:
         QCOMPARE(liste.value().size(), 3);
         QCOMPARE(m_serveurs[0]->requetes().size(), 80);
         QCOMPARE(decalage(m_serveurs[0]->requetes().last()), 395000);
+    }
+
+    // A page answered later than the floor rate's stretch, yet within the page's own time-out,
+    // is taken: the floor counts from the first byte of the body.
+    void mondeReponseTardive() {
+        RequeteReseau::reglerPlancherPourTests(1024, 400);
+        Reponse tardive = json(stations(0, 3));
+        tardive.delaiMs = 1500;
+        m_serveurs[0]->repondre("/json/stations/search", tardive);
+        AnnuaireRadio annuaire = m_annuaire;
+        annuaire.delais.pageMonde = 5;
+        const auto liste = enFond([annuaire] { return annuaire.listeMonde(); });
+        QCOMPARE(liste.value_or(QList<StationRadio>()).size(), 3);
+        QCOMPARE(m_serveurs[0]->requetes().size(), 1);
+        QCOMPARE(m_serveurs[1]->requetes().size(), 0);
     }
 
     // A server that never answers is given up at its time-out plus 3 s, and the next one asked.
