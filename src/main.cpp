@@ -97,11 +97,12 @@ int main(int argc, char* argv[]) {
 
     // Before any of the program's files is read, even the stored language.
     const std::optional<Dossiers::Mefiance> mefiance = Dossiers::verifierConfiance();
-    const bool reglagesLisibles = !mefiance || !mefiance->reglages;
-    if (reglagesLisibles)
-        chargerTraductions();
+    // The stored language is in the refused defaults: the refusal is said in the system's.
+    if (mefiance && mefiance->reglages)
+        imposerLangue(langueSysteme());
+    chargerTraductions();
     auto annonceur = std::make_unique<AnnonceurSpeechDispatcher>();
-    annonceur->definirLangue(codeLangue(reglagesLisibles ? langueCourante() : Langue::francais));
+    annonceur->definirLangue(codeLangue(langueCourante()));
     AnnonceurSpeechDispatcher* voix = annonceur.get();
     Annonceur::installer(std::move(annonceur));
     if (mefiance) {

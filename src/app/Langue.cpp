@@ -36,6 +36,11 @@ std::function<void()>& quitter() {
     return f;
 }
 
+std::optional<Langue>& langueImposee() {
+    static std::optional<Langue> langue;
+    return langue;
+}
+
 void enregistrerLangue(Langue langue) {
     auto reglages = Dossiers::reglages();
     reglages->setValue(QLatin1String(kCleLangue), codeLangue(langue));
@@ -58,8 +63,28 @@ std::optional<Langue> langueDepuisCode(const QString& code) {
 }
 
 Langue langueCourante() {
+    if (langueImposee())
+        return *langueImposee();
     const QString code = Dossiers::reglages()->value(QLatin1String(kCleLangue)).toString();
     return langueDepuisCode(code).value_or(Langue::francais);
+}
+
+Langue langueSysteme() {
+    // The first one set decides, as for every program's messages ("C" and "POSIX" included).
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const QString locale = qEnvironmentVariable(variable);
+        if (locale.isEmpty())
+            continue;
+        // "de_CH.UTF-8@euro" → "de"
+        const QString code =
+            locale.section(QLatin1Char('_'), 0, 0).section(QLatin1Char('.'), 0, 0).section(QLatin1Char('@'), 0, 0);
+        return langueDepuisCode(code.toLower()).value_or(Langue::anglais);
+    }
+    return Langue::anglais;
+}
+
+void imposerLangue(Langue langue) {
+    langueImposee() = langue;
 }
 
 QLocale localeCourante() { return QLocale(identifiantLocale(langueCourante())); }

@@ -11,31 +11,116 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace Dossiers {
 
-std::optional<Mefiance> rendrePrive(const QString& chemin) {
-    const QByteArray nom = QFile::encodeName(chemin);
+namespace {
+// Tests: the folder standing in for a volume that keeps no permissions, and the owner it shows.
+QString& racineSansDroits() {
+    static QString racine;
+    return racine;
+}
+
+int& proprietaireSimule() {
+    static int proprietaire = -1;
+    return proprietaire;
+}
+
+bool simule(const QString& chemin) {
+    const QString& racine = racineSansDroits();
+    return !racine.isEmpty() && (chemin == racine || chemin.startsWith(racine + QLatin1Char('/')));
+}
+
+bool lireEtat(const QString& chemin, struct stat& etat) {
+    if (::stat(QFile::encodeName(chemin).constData(), &etat) != 0)
+        return false;
+    if (simule(chemin)) {
+        etat.st_mode = (etat.st_mode & S_IFMT) | 0777;
+        if (proprietaireSimule() >= 0)
+            etat.st_uid = uid_t(proprietaireSimule());
+    }
+    return true;
+}
+
+void changerMode(const QString& chemin, mode_t mode) {
+    if (!simule(chemin))
+        ::chmod(QFile::encodeName(chemin).constData(), mode);
+}
+
+// FAT, exFAT and NTFS volumes (USB drives, data partitions shared with Windows) and SMB shares
+// show every file with the mode the mount gives and drop or refuse a change of it. FUSE serves
+// exFAT and NTFS: one of its volumes that keeps modes (sshfs) lets the change hold and is never
+// asked.
+bool volumeSansDroits(const QString& chemin) {
+    if (simule(chemin))
+        return true;
+    struct statfs volume {};
+    if (::statfs(QFile::encodeName(chemin).constData(), &volume) != 0)
+        return false;
+    constexpr unsigned long kNtfs = 0x5346544e, kNtfs3 = 0x7366746e;
+    switch (static_cast<unsigned long>(volume.f_type)) {
+    case MSDOS_SUPER_MAGIC:
+    case EXFAT_SUPER_MAGIC:
+    case kNtfs:
+    case kNtfs3:
+    case FUSE_SUPER_MAGIC:
+    case SMB_SUPER_MAGIC:
+    case CIFS_SUPER_MAGIC:
+    case SMB2_SUPER_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The one rule of trust. `rendrePrive`: the mode is first made private (0700 or 0600).
+// `sansDroits`: the place stays open only because its volume keeps no permissions.
+std::optional<Mefiance> juger(const QString& chemin, bool rendrePrive, bool* sansDroits) {
+    if (sansDroits)
+        *sansDroits = false;
     struct stat etat {};
-    if (::stat(nom.constData(), &etat) != 0)
+    if (!lireEtat(chemin, etat))
         return std::nullopt;
     Mefiance mefiance{chemin, S_ISDIR(etat.st_mode)};
     if (etat.st_uid != ::geteuid())
         return mefiance;
     const mode_t prive = mefiance.dossier ? 0700 : 0600;
-    if ((etat.st_mode & 07777) != prive) {
+    if (rendrePrive && (etat.st_mode & 07777) != prive) {
         // Judged by the mode the change leaves, not by its answer: some file systems accept it
         // and keep their own.
-        ::chmod(nom.constData(), prive);
-        if (::stat(nom.constData(), &etat) != 0)
+        changerMode(chemin, prive);
+        if (!lireEtat(chemin, etat))
             return std::nullopt;
     }
     if ((etat.st_mode & (S_IWGRP | S_IWOTH)) == 0)
         return std::nullopt;
+    // The user's own, on a disk that cannot shut other accounts out whatever is done: the user
+    // chose to keep the data there, and is told once at start rather than locked out.
+    if (volumeSansDroits(chemin)) {
+        if (sansDroits)
+            *sansDroits = true;
+        return std::nullopt;
+    }
     mefiance.raison = Mefiance::Raison::NonPrive;
     return mefiance;
+}
+} // namespace
+
+std::optional<Mefiance> rendrePrive(const QString& chemin) {
+    return juger(chemin, true, nullptr);
+}
+
+std::optional<Mefiance> examiner(const QString& chemin) {
+    return juger(chemin, false, nullptr);
+}
+
+void simulerVolumeSansDroits(const QString& racine, int proprietaire) {
+    racineSansDroits() = racine;
+    proprietaireSimule() = proprietaire;
 }
 
 bool creerPrive(const QString& chemin, int* erreur) {
@@ -70,6 +155,10 @@ std::optional<Mefiance> verifierConfiance() {
         bool reglages;
     } lieux[] = {{dossierReglages(), "/corvelune.conf", true}, {dossierProgramme(), "/configuration.json", false}};
     for (const auto& lieu : lieux) {
+        // Made now when missing, so that a folder the volume gives to another account (one
+        // mounted for another user) is named as such rather than failing later as unwritable.
+        // One that cannot be made is said by the first write.
+        EcritureFichier::creerDossier(lieu.dossier);
         // The folder first: a file in another account's folder may be swapped at any time.
         for (const QString& chemin : {lieu.dossier, lieu.dossier + QLatin1String(lieu.fichier)}) {
             if (auto mefiance = rendrePrive(chemin)) {
@@ -79,6 +168,16 @@ std::optional<Mefiance> verifierConfiance() {
         }
     }
     return std::nullopt;
+}
+
+QStringList dossiersSansProtection() {
+    QStringList dossiers;
+    for (const QString& dossier : {dossierReglages(), dossierProgramme()}) {
+        bool sansDroits = false;
+        if (!juger(dossier, false, &sansDroits) && sansDroits)
+            dossiers << dossier;
+    }
+    return dossiers;
 }
 
 QString ancien(const QString& nom) {

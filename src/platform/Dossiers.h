@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -22,13 +23,18 @@ std::unique_ptr<QSettings> reglages();
 // of another program.
 quint64 generationReglages();
 // Creates a folder (and its parents) and gives it 0700; true when it exists afterwards and is
-// private to this account. On failure `erreur`, when given, receives the system's reason (errno,
-// for phraseErreurSysteme; EPERM for a folder of another account or one that stays open).
+// trusted (see rendrePrive). On failure `erreur`, when given, receives the system's reason (errno,
+// for phraseErreurSysteme; EPERM for a folder that is not trusted).
 bool creerPrive(const QString& chemin, int* erreur = nullptr);
 
 // A folder or settings file of the program that is not trusted: another account owns it, or it
-// stays writable by others after being made private. Anyone who could write there could have
-// changed the user's sites or removed their password, so its content is never read.
+// stays writable by others after being made private although its volume keeps permissions.
+// Anyone who could write there could have changed the user's sites or removed their password, so
+// its content is never read.
+//
+// One of the user's own that stays open because its volume keeps no permissions (FAT, exFAT, NTFS,
+// SMB: every file shows the mount's mode and a change of it is dropped) is trusted: nothing the
+// program could do would close it, and the user is told (dossiersSansProtection).
 struct Mefiance {
     enum class Raison { AutreCompte, NonPrive };
     QString chemin;
@@ -39,11 +45,22 @@ struct Mefiance {
 };
 
 // Makes `chemin` private when it exists (0700 for a folder, 0600 for a file; a link is judged by
-// its target): nothing when it is missing or now private, otherwise why it is not trusted.
+// its target): nothing when it is missing or trusted, otherwise why it is not.
 std::optional<Mefiance> rendrePrive(const QString& chemin);
+// The same judgement, the mode left as it is: an older program's folder, only ever read.
+std::optional<Mefiance> examiner(const QString& chemin);
 
 // At launch, before anything is read: the user defaults' folder and file, then the program
-// folder and its settings file ("configuration.json"), each made private; the first that is not
-// trusted, or nothing.
+// folder and its settings file ("configuration.json"), each made private (a missing folder is
+// made first); the first that is not trusted, or nothing.
 std::optional<Mefiance> verifierConfiance();
+
+// The user defaults' folder and the program folder when they are trusted only because their
+// volume keeps no permissions: other accounts can read and change what they hold.
+QStringList dossiersSansProtection();
+
+// Tests: every path under `racine` behaves as on a volume that keeps no permissions (it shows
+// 0777, a change of mode changes nothing), mounted for the account `proprietaire` (-1: each file
+// shows its real owner); an empty `racine` ends it.
+void simulerVolumeSansDroits(const QString& racine, int proprietaire = -1);
 } // namespace Dossiers

@@ -230,7 +230,12 @@ bool Reglages::chargerConfiguration() {
     const auto migrer = [&](const QString& dossier, bool copierSitesProposes) {
         if (adoptee || dossier.isEmpty())
             return;
-        auto ancienne = lireConfiguration(dossier + QLatin1Char('/') + kNomFichier);
+        // Held to the rule of our own folders: one that another account owns or may write to
+        // could have planted sites or removed the password. Only read, so its mode is left as is.
+        const QString ancienFichier = dossier + QLatin1Char('/') + kNomFichier;
+        if (Dossiers::examiner(dossier) || Dossiers::examiner(ancienFichier))
+            return;
+        auto ancienne = lireConfiguration(ancienFichier);
         if (!ancienne || !ancienne->choixMotDePasseFait())
             return;
         config = *ancienne;
@@ -241,8 +246,9 @@ bool Reglages::chargerConfiguration() {
         // Sealed lists are carried over as they are; the unlock below opens them.
         sauvegarderConfiguration(*ancienne);
         const QString proposes = m_emplacements.dossier + QLatin1Char('/') + kNomSitesProposes;
-        if (copierSitesProposes && !QFile::exists(proposes))
-            QFile::copy(dossier + QLatin1Char('/') + kNomSitesProposes, proposes);
+        const QString ancienProposes = dossier + QLatin1Char('/') + kNomSitesProposes;
+        if (copierSitesProposes && !QFile::exists(proposes) && !Dossiers::examiner(ancienProposes))
+            QFile::copy(ancienProposes, proposes);
     };
     migrer(m_emplacements.ancienDossier, true);
     migrer(m_emplacements.ancienDossierBis, false);

@@ -76,6 +76,10 @@ private slots:
             << "/share/corvelune/configuration.json" << false << false;
         QTest::newRow("dossier des réglages à un autre compte") << "reglages"
                                                                 << "/config/corvelune" << true << true;
+        // Open to all whatever is done, the user's own is trusted there; another account's is not.
+        QTest::newRow("configuration.json à un autre compte sur un disque sans droits")
+            << "sansdroits"
+            << "/share/corvelune/configuration.json" << false << false;
     }
     void confianceAuLancement() {
         QFETCH(QString, cas);
@@ -110,8 +114,11 @@ private slots:
             QVERIFY(::chown(QFile::encodeName(cible).constData(), kAutreCompte, kAutreCompte) == 0);
         }
         const int modeAvant = modeFichier(cible);
+        if (cas == QLatin1String("sansdroits"))
+            Dossiers::simulerVolumeSansDroits(maison);
 
         const std::optional<Dossiers::Mefiance> mefiance = Dossiers::verifierConfiance();
+        Dossiers::simulerVolumeSansDroits(QString());
 
         if (refuse.isEmpty()) {
             QVERIFY(!mefiance);

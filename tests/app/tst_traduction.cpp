@@ -115,6 +115,51 @@ private slots:
         QCOMPARE(traduire("Annuler"), QStringLiteral("Annuler"));
     }
 
+    // The language of a launch that may not read the user defaults: the system's, by the usual
+    // precedence of the locale variables, English for one corvelune does not speak.
+    void langueDuSysteme_data() {
+        QTest::addColumn<QByteArray>("lcAll");
+        QTest::addColumn<QByteArray>("lcMessages");
+        QTest::addColumn<QByteArray>("lang");
+        QTest::addColumn<Langue>("attendue");
+        QTest::newRow("LANG seul") << QByteArray() << QByteArray() << QByteArray("de_DE.UTF-8") << Langue::allemand;
+        QTest::newRow("LC_MESSAGES avant LANG")
+            << QByteArray() << QByteArray("it_IT.UTF-8") << QByteArray("en_US.UTF-8") << Langue::italien;
+        QTest::newRow("LC_ALL avant tout")
+            << QByteArray("es_ES.UTF-8") << QByteArray("it_IT.UTF-8") << QByteArray("de_DE") << Langue::espagnol;
+        QTest::newRow("modificateur") << QByteArray() << QByteArray() << QByteArray("fr_BE@euro") << Langue::francais;
+        QTest::newRow("langue sans région") << QByteArray() << QByteArray() << QByteArray("it") << Langue::italien;
+        QTest::newRow("langue que corvelune ne parle pas")
+            << QByteArray() << QByteArray() << QByteArray("ja_JP.UTF-8") << Langue::anglais;
+        QTest::newRow("locale C avant LANG")
+            << QByteArray() << QByteArray("C") << QByteArray("fr_FR.UTF-8") << Langue::anglais;
+        QTest::newRow("rien") << QByteArray() << QByteArray() << QByteArray() << Langue::anglais;
+    }
+    void langueDuSysteme() {
+        QFETCH(QByteArray, lcAll);
+        QFETCH(QByteArray, lcMessages);
+        QFETCH(QByteArray, lang);
+        QFETCH(Langue, attendue);
+        const char* noms[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+        const QByteArray valeurs[] = {lcAll, lcMessages, lang};
+        QByteArray avant[3];
+        for (int i = 0; i < 3; ++i) {
+            avant[i] = qgetenv(noms[i]);
+            if (valeurs[i].isEmpty())
+                qunsetenv(noms[i]);
+            else
+                qputenv(noms[i], valeurs[i]);
+        }
+        const Langue langue = langueSysteme();
+        for (int i = 0; i < 3; ++i) {
+            if (avant[i].isEmpty())
+                qunsetenv(noms[i]);
+            else
+                qputenv(noms[i], avant[i]);
+        }
+        QCOMPARE(langue, attendue);
+    }
+
     void languesEtTables() {
         auto reglages = Dossiers::reglages();
         reglages->setValue(QStringLiteral("corvelune.langue"), QStringLiteral("EN"));

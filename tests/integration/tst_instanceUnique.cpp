@@ -101,31 +101,65 @@ private slots:
     }
 
     // The program as launched: a settings file an older copy left 0644 is 0600 by the time the
-    // first question is asked; a program folder that belongs to another account is named aloud
-    // and on the error output, and nothing in it is read (no question about the sites it holds)
-    // or written (not even the lock).
+    // first question is asked; a folder that belongs to another account is named aloud and on
+    // the error output, and nothing in it is read (no question about the sites it holds) or
+    // written (not even the lock). The user defaults' folder holds the stored language: when it
+    // is refused, the refusal is said in the system's language.
     void dossiersAuLancement_data() {
-        QTest::addColumn<bool>("autreCompte");
-        QTest::newRow("réglages laissés ouverts") << false;
-        QTest::newRow("dossier du programme à un autre compte") << true;
+        QTest::addColumn<QString>("refuse"); // "", "programme" or "reglages"
+        QTest::addColumn<QString>("langueSysteme");
+        QTest::addColumn<QString>("attendu");
+        const QString francais = QStringLiteral(
+            "Démarrage impossible. Le dossier %1 appartient à un autre compte. Pour protéger vos sites et vos "
+            "réglages, corvelune ne l’ouvre pas et s’arrête. Rendez-le à votre compte, ou déplacez-le ailleurs, "
+            "puis relancez corvelune.\n");
+        QTest::newRow("réglages laissés ouverts") << ""
+                                                  << "en_US.UTF-8"
+                                                  << "";
+        QTest::newRow("dossier du programme à un autre compte") << "programme"
+                                                                << "en_US.UTF-8" << francais;
+        QTest::newRow("dossier des réglages à un autre compte, système en anglais")
+            << "reglages"
+            << "en_US.UTF-8"
+            << "Cannot start. The folder %1 belongs to another account. To protect your sites and settings, "
+               "corvelune does not open it and stops. Give it back to your account, or move it somewhere else, "
+               "then start corvelune again.\n";
+        QTest::newRow("dossier des réglages à un autre compte, système en japonais")
+            << "reglages"
+            << "ja_JP.UTF-8"
+            << "Cannot start. The folder %1 belongs to another account. To protect your sites and settings, "
+               "corvelune does not open it and stops. Give it back to your account, or move it somewhere else, "
+               "then start corvelune again.\n";
     }
     void dossiersAuLancement() {
-        QFETCH(bool, autreCompte);
-        if (autreCompte && ::geteuid() != 0)
+        QFETCH(QString, refuse);
+        QFETCH(QString, langueSysteme);
+        QFETCH(QString, attendu);
+        if (!refuse.isEmpty() && ::geteuid() != 0)
             QSKIP("only the administrator can give a folder to another account");
-        const QString racine = EnvironnementTest::courant().racine() + (autreCompte ? "/autre" : "/ouverts");
+        const QString racine = EnvironnementTest::courant().racine() + QStringLiteral("/lancement-") + refuse +
+                               QLatin1Char('-') + langueSysteme.left(2);
         const QString programme = racine + QStringLiteral("/donnees/corvelune");
         const QString configuration = programme + QStringLiteral("/configuration.json");
+        const QString defauts = racine + QStringLiteral("/config/corvelune");
         const QByteArray contenu =
             R"({"sans_mot_de_passe": true, "sites": [{"name": "Banque", "url": "https://banque.fr"}]})";
         ecrireFichier(configuration, contenu);
+        // French is stored: a refused folder's language is never used.
+        ecrireFichier(defauts + QStringLiteral("/corvelune.conf"), "[General]\ncorvelune.langue=fr\n");
         QFile::setPermissions(configuration, QFile::Permissions(0x6644));
         QFile::setPermissions(programme, QFile::Permissions(0x7777));
-        if (autreCompte)
-            QVERIFY(::chown(QFile::encodeName(programme).constData(), 65534, 65534) == 0);
+        const QString cible = refuse == QLatin1String("programme") ? programme : defauts;
+        if (!refuse.isEmpty())
+            QVERIFY(::chown(QFile::encodeName(cible).constData(), 65534, 65534) == 0);
+        const int modeAvant = modeFichier(cible);
         const QString annonces = racine + QStringLiteral("/annonces.txt");
         QProcessEnvironment environnement = environnementProgramme(annonces);
         environnement.insert(QStringLiteral("XDG_DATA_HOME"), racine + QStringLiteral("/donnees"));
+        environnement.insert(QStringLiteral("XDG_CONFIG_HOME"), racine + QStringLiteral("/config"));
+        environnement.remove(QStringLiteral("LC_ALL"));
+        environnement.remove(QStringLiteral("LC_MESSAGES"));
+        environnement.insert(QStringLiteral("LANG"), langueSysteme);
         QProcess lance;
         lance.setProcessEnvironment(environnement);
         lance.start(QStringLiteral(CORVELUNE_PROGRAMME), {});
@@ -135,22 +169,17 @@ private slots:
         const QString dit = lire(annonces);
         lance.kill();
         lance.waitForFinished(10000);
-        if (!autreCompte) {
+        if (refuse.isEmpty()) {
             QCOMPARE(modeFichier(programme), 0700);
             QCOMPARE(modeFichier(configuration), 0600);
             return;
         }
-        const QString attendu =
-            QStringLiteral(
-                "Démarrage impossible. Le dossier %1 appartient à un autre compte. Pour protéger vos sites et "
-                "vos réglages, corvelune ne l’ouvre pas et s’arrête. Rendez-le à votre compte, ou "
-                "déplacez-le ailleurs, puis relancez corvelune.\n")
-                .arg(programme);
+        attendu = attendu.arg(cible);
         QCOMPARE(dit, attendu);
-        QVERIFY(QString::fromUtf8(lance.readAllStandardError())
-                    .contains(attendu.mid(attendu.indexOf("Le dossier")).trimmed()));
+        QVERIFY(
+            QString::fromUtf8(lance.readAllStandardError()).contains(attendu.mid(attendu.indexOf('.') + 2).trimmed()));
         QCOMPARE(lireFichier(configuration), contenu);
-        QCOMPARE(modeFichier(programme), 0777);
+        QCOMPARE(modeFichier(cible), modeAvant);
         QVERIFY(!QFile::exists(programme + QStringLiteral("/corvelune.lock")));
     }
 

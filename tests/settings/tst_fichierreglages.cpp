@@ -3,6 +3,7 @@
 // altered, unreadable), and that a save killed at any moment leaves a whole file.
 
 #include "platform/Dialogues.h"
+#include "platform/Dossiers.h"
 #include "platform/Horloge.h"
 #include "settings/Coffre.h"
 #include "settings/Reglages.h"
@@ -22,6 +23,8 @@
 
 #include <cstring>
 #include <optional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -519,6 +522,62 @@ private slots:
         Reglages autre(sansBis);
         Dialogues::courant().repondre({QVariant()});
         QVERIFY(!autre.chargerConfiguration());
+    }
+
+    // An older folder is held to the rule of ours: one that another account owns or may write to
+    // (it could have planted sites or removed the password) is skipped silently and the launch
+    // starts afresh; it is only read, so its mode is left as it was. One of the user's on a disk
+    // that keeps no permissions is read, as our own folder there is.
+    void ancienDossierDeConfiance_data() {
+        QTest::addColumn<bool>("bis");
+        QTest::addColumn<QString>("cas");
+        QTest::addColumn<bool>("adopte");
+        for (const bool bis : {false, true}) {
+            const char* dossier = bis ? "second dossier" : "Navigateur de sites";
+            const auto ligne = [&](const char* cas, bool adopte) {
+                QTest::addRow("%s, %s", dossier, cas) << bis << QString::fromLatin1(cas) << adopte;
+            };
+            ligne("dossier d'un autre compte ouvert a tous", false);
+            ligne("dossier a moi ouvert a tous", false);
+            ligne("fichier d'un autre compte", false);
+            ligne("fichier a moi ouvert a tous", false);
+            ligne("disque sans droits", true);
+            ligne("a moi et prive", true);
+        }
+    }
+    void ancienDossierDeConfiance() {
+        QFETCH(bool, bis);
+        QFETCH(QString, cas);
+        QFETCH(bool, adopte);
+        const bool autreCompte = cas.contains(QLatin1String("autre compte"));
+        if (autreCompte && ::geteuid() != 0)
+            QSKIP("only the administrator can give a folder to another account");
+        const QString dossier = bis ? m_emplacements.ancienDossierBis : m_emplacements.ancienDossier;
+        const QString ancienFichier = dossier + QStringLiteral("/configuration.json");
+        Configuration plantee;
+        plantee.sans_mot_de_passe = true;
+        plantee.sites = sitesExemple(1);
+        ecrireFichier(ancienFichier, plantee.versTexteJson());
+        const bool surLeFichier = cas.startsWith(QLatin1String("fichier"));
+        const QString cible = surLeFichier ? ancienFichier : dossier;
+        if (cas.contains(QLatin1String("ouvert a tous")))
+            QFile::setPermissions(cible, QFile::Permissions(surLeFichier ? 0x6666 : 0x7777));
+        if (autreCompte)
+            QVERIFY(::chown(QFile::encodeName(cible).constData(), 65534, 65534) == 0);
+        if (cas == QLatin1String("disque sans droits"))
+            Dossiers::simulerVolumeSansDroits(m_racine->path());
+        const int modeAvant = modeFichier(cible);
+
+        Reglages reglages(m_emplacements);
+        Dialogues::courant().repondre({1}); // the first-launch question: without a password
+        QVERIFY(reglages.chargerConfiguration());
+        Dossiers::simulerVolumeSansDroits(QString());
+
+        QCOMPARE(reglages.config.sites, adopte ? sitesExemple(1) : QList<Site>());
+        QCOMPARE(lireConfiguration(fichier())->sites, reglages.config.sites);
+        QCOMPARE(EnvironnementTest::questionsPosees().isEmpty(), adopte);
+        QCOMPARE(modeFichier(cible), modeAvant);
+        QCOMPARE(lireFichier(ancienFichier), plantee.versTexteJson());
     }
 
     void fermeturesDesContacts() {

@@ -7,14 +7,17 @@
 #include "app/ui/BarreMenus.h"
 #include "app/ui/EcranDemarrage.h"
 #include "app/widgets/PageInterne.h"
+#include "platform/Dossiers.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QMainWindow>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
 
+#include <cstdio>
 #include <utility>
 
 namespace {
@@ -26,6 +29,27 @@ constexpr int kEssaisQuitterMax = 300;
 
 bool ecranDemarrageSaute() {
     return qEnvironmentVariable("CORVELUNE_SANS_ECRAN_DEMARRAGE") == QLatin1String("1");
+}
+
+// Settings kept on a disk that cannot shut other accounts out (a USB drive, a partition shared
+// with Windows, a network share): said once home is up, as an event so that it waits for home's
+// sentence and no later status replaces it; on the error output too, for a launch from a terminal.
+void avertirDossiersSansProtection() {
+    QStringList dossiers = Dossiers::dossiersSansProtection();
+    if (dossiers.isEmpty())
+        return;
+    for (QString& dossier : dossiers)
+        dossier = QDir::toNativeSeparators(dossier);
+    const QString avis =
+        dossiers.size() == 1
+            ? traduire("Le dossier %@ est sur un disque qui ne protège pas ses fichiers : les autres comptes de cet "
+                       "ordinateur peuvent lire et modifier vos réglages et vos sites.",
+                       {dossiers.first()})
+            : traduire("Les dossiers %1$@ et %2$@ sont sur des disques qui ne protègent pas leurs fichiers : les "
+                       "autres comptes de cet ordinateur peuvent lire et modifier vos réglages et vos sites.",
+                       {dossiers.at(0), dossiers.at(1)});
+    std::fprintf(stderr, "%s\n", qPrintable(avis));
+    annoncerEvenement(avis);
 }
 } // namespace
 
@@ -92,6 +116,7 @@ void Application::apresLancement() {
     PageInterne::fenetreHote = accueil()->fenetre();
     accueil()->afficher();
     signalerPremiereFenetre();
+    avertirDossiersSansProtection();
     QTimer::singleShot(kDelaiMiseAJourMs, this, [this] {
         if (m_quitterDemande)
             return; // no check (and no dialog it might show) while the program goes down

@@ -48,7 +48,8 @@ public:
     void lancer();
     // Menus, full screen, alarm, settings (may end the launch), home controller, then `apresLancement`.
     void finirLancement();
-    // Home shown and announced, silent update check in 2 s, suggested sites refreshed.
+    // Home shown and announced (then, when the settings lie on a disk that keeps no permissions,
+    // a notice saying so), silent update check in 2 s, suggested sites refreshed.
     void apresLancement();
 
     // The one quit path. Runs its steps once; asked from inside dialogs, it closes them and
