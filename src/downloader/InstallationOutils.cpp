@@ -10,6 +10,7 @@
 #include "platform/AdresseReseau.h"
 #include "platform/Dossiers.h"
 #include "platform/EmpreinteSha256.h"
+#include "platform/FichierProvisoire.h"
 #include "platform/Horloge.h"
 #include "platform/RequeteReseau.h"
 #include "platform/TelechargementFichier.h"
@@ -164,6 +165,8 @@ RequeteReseau::Limites InstallationOutils::limitesDe(qint64 maximum) const {
 
 void InstallationOutils::telechargerOutil(const QUrl& adresse, const QUrl& adresseSommes, const QString& destination,
                                           const QString& nomOutil, bool executable, Fin fin) {
+    // A run killed during an earlier download of this file left its part behind.
+    FichierProvisoire::retirerRestes(destination);
     auto transfert = std::make_shared<Transfert>();
     transfert->adresse = adresse;
     transfert->sommes = adresseSommes;
@@ -323,6 +326,9 @@ void InstallationOutils::installerFfmpeg(bool forcer, Fin fin) {
         const QString nom = archive.noms.first();
         if (etape)
             etape(traduire("Installation de %@…", {nom}));
+        // And one killed while unpacking left part of a tool.
+        for (const QString& outil : archive.noms)
+            FichierProvisoire::retirerRestes(dossier + QLatin1Char('/') + outil);
         const QString fichier = dossier + QLatin1Char('/') + nomAsset(archive.adresse);
         telechargerOutil(archive.adresse, archive.sommes, fichier, nom, false,
                          [this, archive, fichier, rang, suivante, fin](std::optional<QString> erreur) {

@@ -56,7 +56,8 @@ public:
     // Downloads `adresse` into `destination` through a temporary file in the same folder; the
     // sums are fetched alongside and the file's digest must match the entry of the address's file
     // name (both fetched once more on a mismatch: a "latest" release can move in between). Then
-    // `mode` is set and the file renamed over `destination`; a failure leaves nothing of it.
+    // `mode` is set and the file renamed over `destination`; a failure leaves nothing of it, and
+    // what a killed earlier run left of it is removed first.
     void telechargerOutil(const QUrl& adresse, const QUrl& adresseSommes, const QString& destination,
                           const QString& nomOutil, bool executable, Fin fin);
 

@@ -4,11 +4,15 @@
 #include <QFileInfo>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <set>
 #include <utility>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +20,25 @@
 namespace {
 // How much is written before the disk is asked to take it: large enough to cost nothing.
 constexpr qint64 kPas = 8 << 20;
+
+// What mkostemp puts in place of "XXXXXX": six ASCII letters or digits.
+constexpr qsizetype kLongueurSuffixe = 6;
+
+bool caractereSuffixe(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// The temporary files this process has open, by device and inode (however their path is spelt):
+// a clearing of leftovers never takes one of them.
+struct FichiersOuverts {
+    std::mutex verrou;
+    std::set<std::pair<quint64, quint64>> identites;
+};
+
+FichiersOuverts& fichiersOuverts() {
+    static FichiersOuverts ouverts;
+    return ouverts;
+}
 } // namespace
 
 FichierProvisoire::FichierProvisoire(QString destination) : m_destination(std::move(destination)) {}
@@ -28,8 +51,23 @@ bool FichierProvisoire::ouvrir() {
     abandonner();
     m_erreur = 0;
     QByteArray modele = QFile::encodeName(m_destination) + ".XXXXXX";
-    // mkostemp creates it 0600: not even readable by others before it is whole.
-    m_fd = mkostemp(modele.data(), O_CLOEXEC);
+    {
+        // Created and listed in one step: a clearing of leftovers never finds it unlisted.
+        std::lock_guard garde(fichiersOuverts().verrou);
+        // mkostemp creates it 0600: not even readable by others before it is whole.
+        m_fd = mkostemp(modele.data(), O_CLOEXEC);
+        struct stat etat {};
+        if (m_fd >= 0 && ::fstat(m_fd, &etat) != 0) {
+            const int raison = errno;
+            ::close(std::exchange(m_fd, -1));
+            ::unlink(modele.constData());
+            errno = raison;
+        }
+        if (m_fd >= 0) {
+            m_identite = {quint64(etat.st_dev), quint64(etat.st_ino)};
+            fichiersOuverts().identites.insert(m_identite);
+        }
+    }
     if (m_fd < 0)
         return echouer();
     m_provisoire = modele;
@@ -80,6 +118,7 @@ bool FichierProvisoire::valider(bool executable) {
         return echouer();
     }
     m_provisoire.clear();
+    oublier();
     garderSurLeDisque(pourLeDisque, QFile::encodeName(QFileInfo(m_destination).absolutePath()));
     return true;
 }
@@ -103,8 +142,38 @@ void FichierProvisoire::garderSurLeDisque(int fd, const QByteArray& dossier) {
 void FichierProvisoire::abandonner() {
     if (m_fd >= 0)
         ::close(std::exchange(m_fd, -1));
-    if (!m_provisoire.isEmpty())
+    if (!m_provisoire.isEmpty()) {
         ::unlink(std::exchange(m_provisoire, {}).constData());
+        oublier();
+    }
+}
+
+void FichierProvisoire::oublier() {
+    std::lock_guard garde(fichiersOuverts().verrou);
+    fichiersOuverts().identites.erase(std::exchange(m_identite, {}));
+}
+
+void FichierProvisoire::retirerRestes(const QString& destination) {
+    const QFileInfo info(destination);
+    const QByteArray prefixe = QFile::encodeName(info.fileName()) + '.';
+    DIR* dossier = ::opendir(QFile::encodeName(info.absolutePath()).constData());
+    if (!dossier)
+        return;
+    const int fd = ::dirfd(dossier);
+    while (const dirent* entree = ::readdir(dossier)) {
+        const QByteArray nom(entree->d_name);
+        if (nom.size() != prefixe.size() + kLongueurSuffixe || !nom.startsWith(prefixe) ||
+            !std::all_of(nom.cend() - kLongueurSuffixe, nom.cend(), caractereSuffixe))
+            continue;
+        // Looked at and removed while no file can be opened: the name is still the one looked at.
+        std::lock_guard garde(fichiersOuverts().verrou);
+        struct stat etat {};
+        // A link or a folder that only looks the part is not one of ours.
+        if (::fstatat(fd, entree->d_name, &etat, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(etat.st_mode) &&
+            !fichiersOuverts().identites.contains({quint64(etat.st_dev), quint64(etat.st_ino)}))
+            ::unlinkat(fd, entree->d_name, 0);
+    }
+    ::closedir(dossier);
 }
 
 bool FichierProvisoire::echouer() {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <utility>
+
 // A file written beside its final name and renamed over it in one step once whole (and accepted,
 // for a download): the destination never holds part of one, and what is not renamed is removed
 // (`abandonner`, or the destructor). A failed call keeps its errno for the caller to say the
@@ -26,6 +28,11 @@ public:
     bool valider(bool executable = false);
     void abandonner();
 
+    // Removes what runs ended before their rename (a crash, a kill, a power cut) left beside
+    // `destination`: only names this class creates for it, and never one being written now by
+    // this process.
+    static void retirerRestes(const QString& destination);
+
     bool estOuvert() const { return m_fd >= 0; }
     qint64 ecrits() const { return m_ecrits; }
     const QString& destination() const { return m_destination; }
@@ -34,10 +41,12 @@ public:
 
 private:
     bool echouer();
+    void oublier(); // no longer open under its temporary name
     static void garderSurLeDisque(int fd, const QByteArray& dossier);
 
     QString m_destination;
     QByteArray m_provisoire;
+    std::pair<quint64, quint64> m_identite; // device and inode, while open
     int m_fd = -1;
     qint64 m_ecrits = 0;
     qint64 m_lances = 0; // bytes the disk was already asked to write

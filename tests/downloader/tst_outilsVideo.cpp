@@ -16,6 +16,7 @@
 #include "downloader/ui/Telechargeur.h"
 #include "platform/Dialogues.h"
 #include "platform/Dossiers.h"
+#include "platform/FichierProvisoire.h"
 #include "platform/Horloge.h"
 #include "platform/RequeteReseau.h"
 
@@ -392,6 +393,49 @@ private slots:
         QCOMPARE(contenuDossierOutils(), avant);
         QCOMPARE(lireFichier(outil("yt-dlp")), kMoteur);
         QVERIFY(estExecutable(outil("yt-dlp")));
+    }
+
+    // What runs killed before their rename left goes at the next installation of the same tool:
+    // only the temporary-file names (the file's name, a dot, six letters or digits, a plain file),
+    // never a file this process is writing now, nor anything else that merely looks alike.
+    void restesRetires() {
+        publierJuste();
+        const QString dossier = dossierOutils() + QLatin1Char('/');
+        const QStringList restes{"yt-dlp.a1B2c3", "ffmpeg-master-latest-linux64-gpl.tar.xz.Zz9Yy8", "ffmpeg.q0W9e8",
+                                 "ffprobe.AAAAAA"};
+        QStringList gardes{"yt-dlp.conf",   "yt-dlp.a1B2c", "yt-dlp.a1B2c3d",    "yt-dlp.a1-2c3",
+                           "Yt-dlp.a1B2c3", "autre.a1B2c3", "yt-dlp.a1B2c3.part"};
+        for (const QString& nom : restes + gardes)
+            ecrireFichier(dossier + nom, QByteArray(100'000, 'r'));
+        QVERIFY(QDir().mkpath(dossier + "ffmpeg.Dossie"));
+        QVERIFY(QFile::link(dossier + "yt-dlp.conf", dossier + "yt-dlp.LienAb"));
+        gardes << "ffmpeg.Dossie"
+               << "yt-dlp.LienAb";
+        // A download of yt-dlp still being written in this process.
+        const QStringList avant = contenuDossierOutils();
+        FichierProvisoire enCours(dossier + "yt-dlp");
+        QVERIFY(enCours.ouvrir());
+        QVERIFY(enCours.ecrire("en cours", 8));
+        QStringList ouvert = contenuDossierOutils();
+        for (const QString& nom : avant)
+            ouvert.removeOne(nom);
+        QCOMPARE(ouvert.size(), 1);
+        gardes << ouvert;
+
+        Dialogues::courant().repondre({0, QVariant()});
+        valider(QStringLiteral("exemple.org/v"));
+        attendreOutils();
+        QVERIFY(annonces().annonces().contains(QStringLiteral("Outils installés.")));
+        QCOMPARE(lireFichier(outil("yt-dlp")), kMoteur);
+        QCOMPARE(lireFichier(outil("ffprobe")), kFfprobe);
+        QStringList attendus = gardes + QStringList{"ffmpeg", "ffprobe", "yt-dlp"};
+        attendus.sort();
+        QCOMPARE(contenuDossierOutils(), attendus);
+        QCOMPARE(lireFichier(dossier + "yt-dlp.conf"), QByteArray(100'000, 'r'));
+        // The one being written is still whole and still goes in place.
+        QVERIFY(enCours.ecrire(" fini", 5));
+        QVERIFY(enCours.valider(true));
+        QCOMPARE(lireFichier(outil("yt-dlp")), QByteArray("en cours fini"));
     }
 
     // Every other way a download goes wrong ends the installation, never leaving it busy.
