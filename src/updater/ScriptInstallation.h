@@ -49,8 +49,8 @@ const Appels& appelsSysteme();
 
 // The exchange of `kArgumentEchange`, run by the program before anything else: 0 when the two
 // folders swapped, 1 when nothing moved. Without the one-step exchange (some network shares) it
-// takes three renames through "<second>.echange", and undoes them when one fails; the install
-// folder is then missing between the first two.
+// takes three renames through "<second>.echange", and undoes them when one fails; `premier` is
+// then missing between the first two.
 int echangerDossiers(const char* premier, const char* second, const Appels& appels = appelsSysteme());
 
 // Called once the program has announced its first window: the copy installed at `dossier`
