@@ -1,5 +1,7 @@
 #include "updater/EmplacementProgramme.h"
 
+#include "updater/ScriptInstallation.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,9 +9,12 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSet>
+#include <QStandardPaths>
 
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,14 +26,17 @@ constexpr qint64 kReponseVersionMax = 256;
 // An install holds a program, some ten modules and an icon: far more is not one.
 constexpr int kEntreesMax = 10000;
 constexpr int kProfondeurMax = 16;
+const QString kNomInstallation = QStringLiteral("corvelune-programme");
 
 // The installer's layout, relative to the install folder. The folders of `dossiersLibres` are
 // the program's own to the last file (its modules, its data).
 const QSet<QString>& fichiersAttendus() {
-    static const QSet<QString> fichiers{QString::fromLatin1(kMarqueur), QStringLiteral("manifest.json"),
+    static const QSet<QString> fichiers{QString::fromLatin1(kMarqueur),
+                                        QStringLiteral("manifest.json"),
                                         QStringLiteral("bin/corvelune"),
                                         QStringLiteral("share/applications/corvelune.desktop"),
-                                        QStringLiteral("share/icons/hicolor/scalable/apps/corvelune.svg")};
+                                        QStringLiteral("share/icons/hicolor/scalable/apps/corvelune.svg"),
+                                        QStringLiteral("share/icons/corvelune.svg")};
     return fichiers;
 }
 const QSet<QString>& dossiersAttendus() {
@@ -61,6 +69,15 @@ QString motif(const QString& relatif) {
         resultat += c;
     }
     return resultat;
+}
+
+// `dossier` is the installer's destination: its parent's real path and its own name, since the
+// folder itself must be no link.
+bool aLaDestination(const QString& dossier) {
+    const QString destination = destinationInstallateur();
+    const QFileInfo info(dossier);
+    return !destination.isEmpty() &&
+           QFileInfo(info.absolutePath()).canonicalFilePath() + QLatin1Char('/') + info.fileName() == destination;
 }
 
 struct Parcours {
@@ -136,6 +153,14 @@ std::optional<QString> dossierInstallation(const QString& executable, const QStr
     return dossier;
 }
 
+QString destinationInstallateur() {
+    const QString donnees = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString reel = QFileInfo(donnees).canonicalFilePath();
+    if (!QDir::isAbsolutePath(donnees) || reel.isEmpty())
+        return {};
+    return (reel == QStringLiteral("/") ? QString() : reel) + QLatin1Char('/') + kNomInstallation;
+}
+
 bool seulementLeProgramme(const QString& dossier) {
     const QByteArray chemin = QFile::encodeName(dossier);
     struct stat etat {};
@@ -143,9 +168,21 @@ bool seulementLeProgramme(const QString& dossier) {
         return false;
     Parcours parcours;
     return parcourir(chemin, QString(), false, 0, parcours) &&
-           parcours.trouves.contains(QString::fromLatin1(kMarqueur)) &&
+           (parcours.trouves.contains(QString::fromLatin1(kMarqueur)) || aLaDestination(dossier)) &&
            parcours.trouves.contains(QStringLiteral("manifest.json")) &&
            parcours.trouves.contains(QStringLiteral("bin/corvelune"));
+}
+
+int marquer(const QString& dossier) {
+    const QByteArray chemin = QFile::encodeName(dossier + QLatin1Char('/') + QLatin1String(kMarqueur));
+    const int fichier = ::open(chemin.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fichier < 0)
+        return errno;
+    const auto taille = std::strlen(kTexteMarqueur);
+    int erreur = ::write(fichier, kTexteMarqueur, taille) == ssize_t(taille) ? 0 : (errno ? errno : EIO);
+    if (::close(fichier) != 0 && !erreur)
+        erreur = errno;
+    return erreur;
 }
 
 bool peutSeRemplacer(const QString& dossier) {
@@ -168,6 +205,10 @@ QString conditionShell(const QString& variable) {
     for (const QString& fichier :
          {QString::fromLatin1(kMarqueur), QStringLiteral("manifest.json"), QStringLiteral("bin/corvelune")})
         requis << QStringLiteral("[ -f %1 ] && [ ! -L %1 ]").arg(fichier);
+    // The installer's destination needs no mark: the folder's physical path, the link excluded above.
+    if (const QString destination = destinationInstallateur(); !destination.isEmpty())
+        requis.first() = QStringLiteral("{ %1 || [ \"$(pwd -P)\" = %2 ]; }")
+                             .arg(requis.first(), ScriptInstallation::citer(destination));
     // Same rules as seulementLeProgramme: every entry a plain file or a folder of this user, every
     // folder one they may empty, every path one of the layout (names compared whole, NUL-separated).
     return QStringLiteral("( [ ! -L %1 ] && cd %1 2>/dev/null && %2 && "

@@ -6,10 +6,14 @@
 
 // An installed corvelune: a folder holding "bin/corvelune" and "manifest.json"
 // ({"identifiant", "version"}), the layout the installer makes and update archives carry. Only a
-// folder that is the program's alone, marked as such by the installer, replaces itself.
+// folder that is the program's alone, marked as such by the installer (or at the installer's own
+// destination, where earlier installers and updates left no mark), replaces itself.
 namespace EmplacementProgramme {
 // The file the installer writes at the top of its folder: this folder is corvelune's alone.
 inline constexpr char kMarqueur[] = ".installation-corvelune";
+// Its text, the same as the installer's.
+inline constexpr char kTexteMarqueur[] = "Ce dossier est celui de corvelune seul : ses mises à jour le remplacent en "
+                                         "entier.\n";
 
 struct Manifeste {
     QString identifiant;
@@ -24,12 +28,23 @@ std::optional<Manifeste> lireManifeste(const QString& dossier);
 // build (a source tree) gives nothing.
 std::optional<QString> dossierInstallation(const QString& executable, const QString& identifiant);
 
-// True when `dossier` holds the installer's mark and nothing but the program's own layout:
-// manifest.json, bin/corvelune, lib/corvelune/…, share/applications/corvelune.desktop,
-// share/icons/hicolor/scalable/apps/corvelune.svg and share/corvelune/…; every entry a plain file
-// or folder (no link, no device) that belongs to this user, every folder one they may empty.
-// Anything else (a shared prefix, someone else's or root's files) is not ours to move or delete.
+// The folder scripts/installer installs into, "$XDG_DATA_HOME/corvelune-programme" (by default
+// under ~/.local/share), its parent's real path; empty when that parent does not exist.
+QString destinationInstallateur();
+
+// True when `dossier` holds nothing but the program's own layout: manifest.json, bin/corvelune,
+// lib/corvelune/…, share/applications/corvelune.desktop,
+// share/icons/hicolor/scalable/apps/corvelune.svg (or share/icons/corvelune.svg, where earlier
+// installs put it) and share/corvelune/…; every entry a plain file or folder (no link, no device)
+// that belongs to this user, every folder one they may empty. It must also hold the installer's
+// mark, unless it is the installer's destination itself: installs made or updated by earlier
+// versions have none there. Anything else (a shared prefix, someone else's or root's files) is
+// not ours to move or delete.
 bool seulementLeProgramme(const QString& dossier);
+
+// Writes the installer's mark into `dossier`, a folder that is about to take the install
+// folder's place: 0, or the system's errno.
+int marquer(const QString& dossier);
 
 // The same test as seulementLeProgramme, as a POSIX sh condition (GNU find and grep) over the
 // folder named by the shell variable `variable`: true (status 0) only when it holds the program

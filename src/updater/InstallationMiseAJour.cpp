@@ -64,7 +64,7 @@ void InstallationMiseAJour::demarrer(const AnnonceMiseAJour& annonce, const QStr
     m_telechargement->demarrer(
         QUrl(annonce.adresse, QUrl::StrictMode), dossier + QStringLiteral("/mise-a-jour.zip"), annonce.taille,
         annonce.sha256, delaiInactiviteMs,
-        [this, annonce, dossier, dossierInstallation, identifiant](TelechargementArchive::Resultat resultat) {
+        [this, annonce, dossier, identifiant](TelechargementArchive::Resultat resultat) {
             // Called from inside the download's own signal: it is deleted once that returns.
             if (m_telechargement)
                 m_telechargement->deleteLater();
@@ -73,15 +73,15 @@ void InstallationMiseAJour::demarrer(const AnnonceMiseAJour& annonce, const QStr
                          dossier);
                 return;
             }
-            verifierPuisDeballer(annonce, dossier, dossierInstallation, identifiant);
+            verifierPuisDeballer(annonce, dossier, identifiant);
         });
 }
 
 void InstallationMiseAJour::verifierPuisDeballer(const AnnonceMiseAJour& annonce, const QString& temporaire,
-                                                 const QString& ancienne, const QString& identifiant) {
+                                                 const QString& identifiant) {
     const DeballageArchive::Limites bornes = limites;
     const int delaiEssai = delaiEssaiMs;
-    auto travail = [annonce, temporaire, ancienne, identifiant, bornes, delaiEssai]() -> Bilan {
+    auto travail = [annonce, temporaire, identifiant, bornes, delaiEssai]() -> Bilan {
         const QString archive = temporaire + QStringLiteral("/mise-a-jour.zip");
         const QString contenu = temporaire + QStringLiteral("/contenu");
         if (::mkdir(QFile::encodeName(contenu).constData(), 0700) != 0)
@@ -98,11 +98,12 @@ void InstallationMiseAJour::verifierPuisDeballer(const AnnonceMiseAJour& annonce
         if (deballage != DeballageArchive::Resultat::Deballee ||
             !EmplacementProgramme::contenuConforme(nouvelle, annonce.version, identifiant))
             return {Verification::Incomplete};
-        // The new folder takes the old one's place and must go on updating itself: it keeps the
-        // installer's mark when its archive does not carry one.
-        const QString marqueur = QLatin1Char('/') + QLatin1String(EmplacementProgramme::kMarqueur);
-        if (!QFileInfo::exists(nouvelle + marqueur))
-            QFile::copy(ancienne + marqueur, nouvelle + marqueur);
+        // The new folder takes the old one's place and must go on updating itself, wherever it is:
+        // it carries the installer's mark, even where the old one had none (an install made or
+        // updated by an earlier version).
+        if (!QFileInfo::exists(nouvelle + QLatin1Char('/') + QLatin1String(EmplacementProgramme::kMarqueur)))
+            if (const int erreurMarque = EmplacementProgramme::marquer(nouvelle))
+                return {Verification::Ecriture, erreurMarque};
         if (!EmplacementProgramme::seulementLeProgramme(nouvelle))
             return {Verification::Incomplete};
         // Nothing else proves that it runs on this machine: the script would swap in a program

@@ -14,7 +14,7 @@ class TelechargementArchive;
 // Fetches and proves a new version before anything is replaced: a working folder beside the
 // install folder, the archive streamed into it and checked against the signed notice's size
 // and digest (always, before unpacking), unpacked safely on the thread pool, then its manifest
-// and layout checked (it keeps the install folder's mark) and its program run once with
+// and layout checked (it is given the installer's mark) and its program run once with
 // "--version". Whatever fails, the working folder is removed and the install folder was never
 // touched.
 class InstallationMiseAJour : public QObject {
@@ -41,8 +41,7 @@ public:
     int delaiEssaiMs = 15000;
 
 private:
-    void verifierPuisDeballer(const AnnonceMiseAJour& annonce, const QString& temporaire, const QString& ancienne,
-                              const QString& identifiant);
+    void verifierPuisDeballer(const AnnonceMiseAJour& annonce, const QString& temporaire, const QString& identifiant);
     void conclure(const QString& message, const QString& temporaire, const QString& nouvelle = QString());
 
     QPointer<TelechargementArchive> m_telechargement;

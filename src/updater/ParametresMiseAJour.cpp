@@ -28,7 +28,8 @@ ParametresMiseAJour ParametresMiseAJour::parDefaut() {
     parametres.cleAnnonce = QStringLiteral(CORVELUNE_CLE_ANNONCE);
     parametres.identifiant = QStringLiteral(CORVELUNE_IDENTIFIANT);
     parametres.executable = QCoreApplication::applicationFilePath();
-    parametres.nouvelleNonDemarree =
-        QCoreApplication::arguments().contains(QLatin1String(ScriptInstallation::kArgumentNonDemarree));
+    const QStringList arguments = QCoreApplication::arguments();
+    parametres.nouvelleNonDemarree = arguments.contains(QLatin1String(ScriptInstallation::kArgumentNonDemarree));
+    parametres.nouvelleNonInstallee = arguments.contains(QLatin1String(ScriptInstallation::kArgumentNonInstallee));
     return parametres;
 }

@@ -16,6 +16,8 @@ struct ParametresMiseAJour {
     int delaiEssaiMs = 15000;      // the unpacked program: its version told within this long
     // This copy was put back by the install script because the new one did not start.
     bool nouvelleNonDemarree = false;
+    // This copy was started again by the install script, which could not put the new one in place.
+    bool nouvelleNonInstallee = false;
 
     // The build settings: CORVELUNE_ADRESSE_SERVEUR, CORVELUNE_CLE_ANNONCE, CORVELUNE_IDENTIFIANT.
     static ParametresMiseAJour parDefaut();

@@ -44,19 +44,22 @@ QString texte(qint64 pid, const QString& ancienne, const QString& nouvelle, cons
         QStringLiteral("MARQUE=") + QString::fromLatin1(kMarqueNonDemarree),
         QStringLiteral("demarrer() { \"$ANCIENNE/bin/corvelune\" \"$@\" </dev/null >/dev/null 2>&1 & }"),
         QStringLiteral("finir() { rm -rf \"$TEMPORAIRE\"; exit 0; }"),
+        // The user accepted the update and hears why the old version is back.
+        QStringLiteral("abandonner() { demarrer ") + QString::fromLatin1(kArgumentNonInstallee) +
+            QStringLiteral("; finir; }"),
         // A copy in place that has not shown that it starts keeps its backup: nothing is installed.
-        QStringLiteral("if [ -e \"$ANCIENNE/$MARQUE\" ]; then demarrer; finir; fi"),
+        QStringLiteral("if [ -e \"$ANCIENNE/$MARQUE\" ]; then abandonner; fi"),
         // Checked again at the last moment: nothing is moved that holds more than the program.
         QStringLiteral("if ! ") + EmplacementProgramme::conditionShell(QStringLiteral("ANCIENNE")) +
-            QStringLiteral("; then demarrer; finir; fi"),
+            QStringLiteral("; then abandonner; fi"),
         QStringLiteral("rm -rf \"$SAUVEGARDE\""),
         QStringLiteral(
-            "if ! true >\"$NOUVELLE/$MARQUE\" || ! mv -T \"$NOUVELLE\" \"$SAUVEGARDE\"; then demarrer; finir; fi"),
+            "if ! true >\"$NOUVELLE/$MARQUE\" || ! mv -T \"$NOUVELLE\" \"$SAUVEGARDE\"; then abandonner; fi"),
         QStringLiteral("\"$ANCIENNE") + echanger,
         // Where the mark is tells whether the folders swapped, whatever the exchange answered.
         QStringLiteral("if [ ! -e \"$ANCIENNE/$MARQUE\" ]; then"),
         QStringLiteral("  [ -e \"$SAUVEGARDE/$MARQUE\" ] && rm -rf \"$SAUVEGARDE\""),
-        QStringLiteral("  demarrer; finir"),
+        QStringLiteral("  abandonner"),
         QStringLiteral("fi"),
         QStringLiteral("demarrer"),
         QStringLiteral("PROGRAMME=$!"),
@@ -98,24 +101,39 @@ QString texte(qint64 pid, const QString& ancienne, const QString& nouvelle, cons
     return lignes.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
-int echangerDossiers(const char* premier, const char* second) {
-    if (::renameat2(AT_FDCWD, premier, AT_FDCWD, second, RENAME_EXCHANGE) == 0)
+const Appels& appelsSysteme() {
+    static const Appels appels{
+        [](const char* premier, const char* second) {
+            return ::renameat2(AT_FDCWD, premier, AT_FDCWD, second, RENAME_EXCHANGE);
+        },
+        [](const char* ancien, const char* nouveau) { return ::rename(ancien, nouveau); },
+    };
+    return appels;
+}
+
+int echangerDossiers(const char* premier, const char* second, const Appels& appels) {
+    if (appels.echanger(premier, second) == 0)
         return 0;
     const int erreur = errno;
     if (erreur != EINVAL && erreur != ENOSYS && erreur != EOPNOTSUPP) {
         std::fprintf(stderr, "%s\n", std::strerror(erreur));
         return 1;
     }
-    // A file system without the exchange (some network shares): three renames, put back when
-    // the second one fails.
+    // A file system without the exchange (some network shares): three renames, each failure
+    // undoing the ones before, so that no copy is left under the passage name, where neither the
+    // script nor a later rollback would look for it.
     const std::string passage = std::string(second) + ".echange";
-    if (std::rename(premier, passage.c_str()) != 0)
+    if (appels.renommer(premier, passage.c_str()) != 0)
         return 1;
-    if (std::rename(second, premier) != 0) {
-        std::rename(passage.c_str(), premier);
+    if (appels.renommer(second, premier) != 0) {
+        appels.renommer(passage.c_str(), premier);
         return 1;
     }
-    return std::rename(passage.c_str(), second) == 0 ? 0 : 1;
+    if (appels.renommer(passage.c_str(), second) == 0)
+        return 0;
+    if (appels.renommer(premier, second) == 0)
+        appels.renommer(passage.c_str(), premier);
+    return 1;
 }
 
 void confirmerDemarrage(const QString& dossier) {

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // The script that swaps the install folder once the program has quit, then starts it again.
 // POSIX sh; it touches no path but the install folder, its backup and `temporaire`.
 //
@@ -13,10 +15,14 @@
 // beside it as the backup; when the proof does not come in time, or the new program ends in
 // error, it is stopped, the old folder is exchanged back and started with
 // `kArgumentNonDemarree`. A copy in place that has not proven its own start keeps its backup:
-// the script then installs nothing.
+// the script then installs nothing. Whenever it gives the swap up (that case, a folder that no
+// longer holds the program alone, a mark it cannot write, an exchange that did not happen), the
+// copy in place starts with `kArgumentNonInstallee`.
 namespace ScriptInstallation {
 // Tells the version put back that the new one did not start, so that it says so.
 inline constexpr char kArgumentNonDemarree[] = "--mise-a-jour-non-demarree";
+// Tells the version in place that the new one was never put in its place, so that it says so.
+inline constexpr char kArgumentNonInstallee[] = "--mise-a-jour-non-installee";
 // "corvelune --echanger-dossiers A B": the two folders swap names in one step.
 inline constexpr char kArgumentEchange[] = "--echanger-dossiers";
 // In an install folder: this copy has not yet shown that it starts.
@@ -33,9 +39,19 @@ QString texte(qint64 pid, const QString& ancienne, const QString& nouvelle, cons
 // A path as one single-quoted word of sh: each quote inside becomes '\''.
 QString citer(const QString& chemin);
 
+// The system calls of the exchange: 0, or -1 with errno set. Tests put a file system without
+// the one-step exchange, or a rename that fails, in their place.
+struct Appels {
+    std::function<int(const char*, const char*)> echanger; // renameat2 with RENAME_EXCHANGE
+    std::function<int(const char*, const char*)> renommer; // rename
+};
+const Appels& appelsSysteme();
+
 // The exchange of `kArgumentEchange`, run by the program before anything else: 0 when the two
-// folders swapped, 1 when nothing moved.
-int echangerDossiers(const char* premier, const char* second);
+// folders swapped, 1 when nothing moved. Without the one-step exchange (some network shares) it
+// takes three renames through "<second>.echange", and undoes them when one fails; `premier` is
+// then missing between the first two.
+int echangerDossiers(const char* premier, const char* second, const Appels& appels = appelsSysteme());
 
 // Called once the program has announced its first window: the copy installed at `dossier`
 // has started (its mark goes), and the working folders of an interrupted update beside it

@@ -160,6 +160,11 @@ QString installerProgramme(const QString& dossier, const QString& version, const
     return programme.fileName();
 }
 
+QByteArray lire(const QString& chemin) {
+    QFile fichier(chemin);
+    return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray();
+}
+
 QStringList arborescence(const QString& dossier) {
     QStringList chemins;
     QDirIterator it(dossier, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,

@@ -50,5 +50,8 @@ QString sha256Hexa(const QByteArray& donnees);
 QString installerProgramme(const QString& dossier, const QString& version, const QString& identifiant,
                            const QByteArray& corps = "#!/bin/sh\nexit 0\n");
 
+// The bytes of a file; empty when it cannot be read.
+QByteArray lire(const QString& chemin);
+
 // Every path under `dossier`, relative, sorted (links not followed).
 QStringList arborescence(const QString& dossier);

@@ -9,6 +9,7 @@
 #include "support/EnvironnementTest.h"
 #include "support/FichiersTest.h"
 #include "support/ServeurHttpTest.h"
+#include "updater/EmplacementProgramme.h"
 #include "updater/ScriptInstallation.h"
 #include "updater/ui/MiseAJour.h"
 
@@ -16,6 +17,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QSysInfo>
 
 #include <cerrno>
@@ -36,6 +39,7 @@ const QString kImpossible = QStringLiteral(
     "corvelune ne peut pas se remplacer à cet endroit : %1. Installez-le avec son script d’installation, "
     "puis réessayez ; s’il vient d’un paquet de votre distribution, mettez-le à jour avec le "
     "gestionnaire de paquets.");
+const QByteArray kMarque("Ce dossier est celui de corvelune seul : ses mises à jour le remplacent en entier.\n");
 } // namespace
 
 class TestInstallationMiseAJour : public QObject {
@@ -159,10 +163,8 @@ private slots:
                               "contenu/corvelune/bin", "contenu/corvelune/bin/corvelune",
                               "contenu/corvelune/manifest.json", "installer.sh"}));
         QVERIFY(QFileInfo(temporaire + QStringLiteral("/contenu/corvelune/bin/corvelune")).isExecutable());
-        // The new folder keeps the installer's mark, so that it updates itself in turn.
-        QFile marque(temporaire + QStringLiteral("/contenu/corvelune/.installation-corvelune"));
-        QVERIFY(marque.open(QIODevice::ReadOnly));
-        QCOMPARE(marque.readAll(), QByteArray("installé par le test\n"));
+        // The new folder carries the installer's mark, so that it updates itself in turn.
+        QCOMPARE(lire(temporaire + QStringLiteral("/contenu/corvelune/.installation-corvelune")), kMarque);
 
         QVERIFY(!QFileInfo::exists(reste));
         QVERIFY(QFileInfo(m_bac + QStringLiteral("/.corvelune-mise-a-jour-lien")).isSymLink());
@@ -327,24 +329,120 @@ private slots:
         QCOMPARE(m_quitter, 0);
     }
 
-    // Put back by the install script after the new version failed to start, the old one says why
-    // at the launch check instead of offering the same version again; later checks are as usual.
+    // Started again by the install script, after the new version failed to start or could not
+    // be put in place, the old one says why at the launch check instead of offering the same
+    // version again; later checks are as usual.
+    void remiseEnPlace_data() {
+        QTest::addColumn<bool>("nonDemarree");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("nouvelle non démarrée")
+            << true
+            << QStringLiteral(
+                   "La nouvelle version ne peut pas démarrer sur cet ordinateur. Votre version actuelle a été "
+                   "gardée.");
+        QTest::newRow("échange abandonné")
+            << false
+            << QStringLiteral(
+                   "La nouvelle version n’a pas pu être mise en place. Votre version actuelle a été gardée.");
+    }
     void remiseEnPlace() {
+        QFETCH(bool, nonDemarree);
+        QFETCH(QString, message);
         servir(archiveZip(entreesProgramme(QStringLiteral("1.1"), kIdentifiant)));
         ParametresMiseAJour p = parametres(m_installation + QStringLiteral("/bin/corvelune"));
-        p.nouvelleNonDemarree = true;
+        (nonDemarree ? p.nouvelleNonDemarree : p.nouvelleNonInstallee) = true;
         MiseAJour maj(p);
         const qsizetype requetes = m_serveur->requetes().size();
         maj.rechercherEnSilence();
         QCOMPARE(EnvironnementTest::questionsPosees(), QStringList{"informer:Mise à jour non installée"});
-        QCOMPARE(texteAlerte(), QStringLiteral("La nouvelle version ne peut pas démarrer sur cet ordinateur. Votre "
-                                               "version actuelle a été gardée."));
+        QCOMPARE(texteAlerte(), message);
         QVERIFY(!maj.enCours());
         QCOMPARE(m_serveur->requetes().size(), requetes);
         maj.rechercherEnSilence();
         QVERIFY(maj.enCours());
         QTRY_VERIFY_WITH_TIMEOUT(!maj.enCours(), 20000);
         QCOMPARE(m_serveur->requetes().size(), requetes + 1);
+        QCOMPARE(EnvironnementTest::questionsPosees(), QStringList{"informer:Mise à jour non installée"});
+    }
+
+    // An install at the installer's own place made or updated by an earlier version holds no
+    // mark (an earlier installer also put its icon at share/icons/corvelune.svg): an accepted
+    // update goes through to the swap all the same, the folder put in place carries the mark,
+    // and the next update is accepted too. A CMake prefix beside it, with the manifest an
+    // earlier version left there, is still refused.
+    void installationAnterieure_data() {
+        QTest::addColumn<QStringList>("fichiers");
+        QTest::newRow("disposition antérieure")
+            << QStringList{"lib/corvelune/pdf.so", "share/icons/corvelune.svg", "share/corvelune/outils.zip"};
+        QTest::newRow("disposition actuelle")
+            << QStringList{"lib/corvelune/pdf.so", "share/applications/corvelune.desktop",
+                           "share/icons/hicolor/scalable/apps/corvelune.svg"};
+    }
+    void installationAnterieure() {
+        QFETCH(QStringList, fichiers);
+        const QString donnees = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        const QString destination = donnees + QStringLiteral("/corvelune-programme");
+        QDir(destination).removeRecursively();
+        // Both versions' programs do the folder exchange as the real one does; the new one proves
+        // its start as soon as it runs.
+        const QByteArray echange = "#!/bin/sh\nif [ \"$1\" = --echanger-dossiers ]; then exec " +
+                                   ScriptInstallation::citer(QStringLiteral(CORVELUNE_PROGRAMME)).toUtf8() +
+                                   " \"$@\"; fi\n";
+        const auto nouveau = [&](const QString& version) {
+            return echange + "if [ \"$1\" = --version ]; then echo 'corvelune " + version.toUtf8() +
+                   "'; exit 0; fi\nrm -f \"$(dirname \"$0\")/../" + ScriptInstallation::kMarqueNonDemarree + "\"\n";
+        };
+        installerProgramme(destination, QStringLiteral("1.0.0"), kIdentifiant, echange + "echo ancienne\n");
+        QVERIFY(QFile::remove(destination + QLatin1Char('/') + EmplacementProgramme::kMarqueur));
+        for (const QString& fichier : fichiers) {
+            QDir().mkpath(QFileInfo(destination + QLatin1Char('/') + fichier).absolutePath());
+            QVERIFY(QFile(destination + QLatin1Char('/') + fichier).open(QIODevice::WriteOnly));
+        }
+
+        QByteArray archive = archiveZip(entreesProgramme(QStringLiteral("1.1"), kIdentifiant, nouveau("1.1")));
+        servir(archive);
+        auto maj = creer(destination + QStringLiteral("/bin/corvelune"));
+        maj->pid = 999999999; // already ended
+        maj->installerMiseAJour(annoncePour(archive));
+        QTRY_VERIFY_WITH_TIMEOUT(!maj->enCours(), 20000);
+        QCOMPARE(EnvironnementTest::questionsPosees(), QStringList{"informer:Mise à jour prête"});
+        QCOMPARE(m_scripts.size(), 1);
+        const QString temporaire = QFileInfo(m_scripts.first()).absolutePath();
+        QProcess shell;
+        shell.start(QStringLiteral("/bin/sh"), {m_scripts.first()});
+        QVERIFY(shell.waitForFinished(30000));
+        QCOMPARE(shell.exitCode(), 0);
+        QCOMPARE(EmplacementProgramme::lireManifeste(destination)->version, QStringLiteral("1.1"));
+        QCOMPARE(arborescence(destination),
+                 (QStringList{".installation-corvelune", "bin", "bin/corvelune", "manifest.json"}));
+        QCOMPARE(lire(destination + QStringLiteral("/.installation-corvelune")), kMarque);
+        QVERIFY(!QFileInfo::exists(destination + ScriptInstallation::kSuffixeSauvegarde));
+        QVERIFY(!QFileInfo::exists(temporaire));
+
+        EnvironnementTest::courant().reinitialiser();
+        archive = archiveZip(entreesProgramme(QStringLiteral("1.2"), kIdentifiant, nouveau("1.2")));
+        servir(archive);
+        maj = creer(destination + QStringLiteral("/bin/corvelune"));
+        maj->installerMiseAJour(annoncePour(archive, QStringLiteral("1.2")));
+        QTRY_VERIFY_WITH_TIMEOUT(!maj->enCours(), 20000);
+        QCOMPARE(EnvironnementTest::questionsPosees(), QStringList{"informer:Mise à jour prête"});
+        QCOMPARE(m_scripts.size(), 2);
+        QCOMPARE(lire(QFileInfo(m_scripts.last()).absolutePath() + QStringLiteral("/contenu/corvelune/") +
+                      EmplacementProgramme::kMarqueur),
+                 kMarque);
+
+        // ~/.local, where an earlier "cmake --install" left its manifest beside the user's data.
+        const QString prefixe = QFileInfo(donnees).absolutePath();
+        installerProgramme(prefixe, QStringLiteral("1.0.0"), kIdentifiant);
+        QFile::remove(prefixe + QLatin1Char('/') + EmplacementProgramme::kMarqueur);
+        EnvironnementTest::courant().reinitialiser();
+        QCOMPARE(installer(annoncePour(archive, QStringLiteral("1.2")), prefixe + QStringLiteral("/bin/corvelune")),
+                 QStringList{"informer:Installation impossible"});
+        QCOMPARE(texteAlerte(), kImpossible.arg(prefixe));
+        QDir(QFileInfo(m_scripts.last()).absolutePath()).removeRecursively();
+        QDir(destination).removeRecursively();
+        QDir(prefixe + QStringLiteral("/bin")).removeRecursively();
+        QFile::remove(prefixe + QStringLiteral("/manifest.json"));
     }
 
     // A write the system refuses while unpacking (a full disk; here a file-size limit that the

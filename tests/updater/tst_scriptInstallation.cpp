@@ -16,17 +16,13 @@
 #include <QMap>
 #include <QProcess>
 
+#include <cerrno>
 #include <csignal>
 
 #include <unistd.h>
 
 namespace {
 const QString kMarque = QString::fromLatin1(ScriptInstallation::kMarqueNonDemarree);
-
-QByteArray lire(const QString& chemin) {
-    QFile fichier(chemin);
-    return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray();
-}
 
 // Every path under a folder with its content ("/" for a folder), the mark aside.
 QMap<QString, QByteArray> contenu(const QString& dossier) {
@@ -54,17 +50,22 @@ class TestScriptInstallation : public QObject {
 
     QString journal() const { return m_bac + QStringLiteral("/journal"); }
 
-    // A stand-in program: the real one's folder exchange, otherwise it adds "<nom> <arguments>"
-    // to the journal and goes on as `corps` says, with its own mark in "$MARQUE".
-    QByteArray programme(const char* nom, const QByteArray& corps = {}) const {
-        return QByteArray("#!/bin/sh\nif [ \"$1\" = ") + ScriptInstallation::kArgumentEchange + " ]; then exec " +
-               ScriptInstallation::citer(QStringLiteral(CORVELUNE_PROGRAMME)).toUtf8() + " \"$@\"; fi\necho " + nom +
-               " \"$@\" >> " + ScriptInstallation::citer(journal()).toUtf8() + "\nMARQUE=\"$(dirname \"$0\")/../" +
-               kMarque.toUtf8() + "\"\n" + corps + "\n";
+    // A stand-in program: the real one's folder exchange (or one that fails and moves nothing),
+    // otherwise it adds "<nom> <arguments>" to the journal and goes on as `corps` says, with its
+    // own mark in "$MARQUE".
+    QByteArray programme(const char* nom, const QByteArray& corps = {}, bool echangeRefuse = false) const {
+        const QByteArray echange =
+            echangeRefuse
+                ? QByteArray("exit 1")
+                : "exec " + ScriptInstallation::citer(QStringLiteral(CORVELUNE_PROGRAMME)).toUtf8() + " \"$@\"";
+        return QByteArray("#!/bin/sh\nif [ \"$1\" = ") + ScriptInstallation::kArgumentEchange + " ]; then " + echange +
+               "; fi\necho " + nom + " \"$@\" >> " + ScriptInstallation::citer(journal()).toUtf8() +
+               "\nMARQUE=\"$(dirname \"$0\")/../" + kMarque.toUtf8() + "\"\n" + corps + "\n";
     }
 
-    void preparer(const QByteArray& corpsNouveau) {
-        installerProgramme(m_ancienne, QStringLiteral("1.0"), QStringLiteral("id"), programme("ancienne"));
+    void preparer(const QByteArray& corpsNouveau, bool echangeRefuse = false) {
+        installerProgramme(m_ancienne, QStringLiteral("1.0"), QStringLiteral("id"),
+                           programme("ancienne", {}, echangeRefuse));
         m_copieAncienne = contenu(m_ancienne);
         installerProgramme(m_nouvelle, QStringLiteral("1.1"), QStringLiteral("id"),
                            programme("nouvelle", corpsNouveau));
@@ -221,8 +222,9 @@ private slots:
         QTest::addColumn<bool>("installee");
         QTest::addColumn<QByteArray>("journal");
         QTest::newRow("sauvegarde périmée") << true << false << true << QByteArray("nouvelle\n");
-        QTest::newRow("copie en place pas encore démarrée") << true << true << false << QByteArray("ancienne\n");
-        QTest::newRow("nouvelle absente") << false << false << false << QByteArray("ancienne\n");
+        const QByteArray abandon("ancienne --mise-a-jour-non-installee\n");
+        QTest::newRow("copie en place pas encore démarrée") << true << true << false << abandon;
+        QTest::newRow("nouvelle absente") << false << false << false << abandon;
     }
     void restes() {
         QFETCH(bool, nouvellePresente);
@@ -246,28 +248,79 @@ private slots:
         QVERIFY(!QFileInfo::exists(m_temporaire));
     }
 
-    // A folder that came to hold more than the program between the last check and the swap
-    // (another program's file, a link) is neither moved nor emptied: the copy in place starts.
-    void dossierPartage_data() {
+    // The swap given up at the last moment: a folder that came to hold more than the program
+    // since the last check (another program's file, a link) is neither moved nor emptied, and an
+    // exchange that did not happen (the file system refused it) leaves both folders as they were.
+    // The copy in place starts and says that the update was not put in place.
+    void abandon_data() {
         QTest::addColumn<QString>("intrus");
-        QTest::newRow("fichier d'un autre programme") << QStringLiteral("bin/autre-programme");
-        QTest::newRow("lien vers ailleurs") << QStringLiteral("share");
+        QTest::addColumn<bool>("echangeRefuse");
+        QTest::newRow("fichier d'un autre programme") << QStringLiteral("bin/autre-programme") << false;
+        QTest::newRow("lien vers ailleurs") << QStringLiteral("share") << false;
+        QTest::newRow("échange refusé") << QString() << true;
     }
-    void dossierPartage() {
+    void abandon() {
         QFETCH(QString, intrus);
-        preparer("rm -f \"$MARQUE\"");
+        QFETCH(bool, echangeRefuse);
+        preparer("rm -f \"$MARQUE\"", echangeRefuse);
         const QString chemin = m_ancienne + QLatin1Char('/') + intrus;
         if (intrus == QStringLiteral("share"))
             QVERIFY(QFile::link(m_bac, chemin));
-        else
+        else if (!intrus.isEmpty())
             QVERIFY(QFile(chemin).open(QIODevice::WriteOnly));
         const auto avant = contenu(m_ancienne);
 
         QVERIFY(executer());
-        QTRY_COMPARE(lire(this->journal()), QByteArray("ancienne\n"));
+        QTRY_COMPARE(lire(this->journal()), QByteArray("ancienne --mise-a-jour-non-installee\n"));
         QCOMPARE(contenu(m_ancienne), avant);
+        QVERIFY(!QFileInfo::exists(m_ancienne + QLatin1Char('/') + kMarque));
         QVERIFY(!QFileInfo::exists(m_sauvegarde));
         QVERIFY(!QFileInfo::exists(m_temporaire));
+    }
+
+    // Without the one-step exchange (a network share), three renames through "<second>.echange":
+    // when one fails, those before it are undone, so that each folder keeps its name and no copy
+    // is left under the passage name, where no rollback would find it. Another refusal of the
+    // exchange moves nothing.
+    void echangeEnTroisRenommages_data() {
+        QTest::addColumn<int>("erreurEchange"); // what the one-step exchange answers
+        QTest::addColumn<int>("echec");         // the rename that fails, 0 for none
+        QTest::addColumn<bool>("echange");
+        QTest::newRow("sans échec") << EINVAL << 0 << true;
+        QTest::newRow("noyau sans l’échange") << ENOSYS << 0 << true;
+        QTest::newRow("premier renommage refusé") << EINVAL << 1 << false;
+        QTest::newRow("deuxième renommage refusé") << EINVAL << 2 << false;
+        QTest::newRow("troisième renommage refusé") << EOPNOTSUPP << 3 << false;
+        QTest::newRow("échange refusé pour une autre raison") << EACCES << 0 << false;
+    }
+    void echangeEnTroisRenommages() {
+        QFETCH(int, erreurEchange);
+        QFETCH(int, echec);
+        QFETCH(bool, echange);
+        preparer({});
+        QVERIFY(QDir().rename(m_nouvelle, m_sauvegarde));
+        int renommages = 0;
+        const ScriptInstallation::Appels appels{
+            [erreurEchange](const char*, const char*) {
+                errno = erreurEchange;
+                return -1;
+            },
+            [&](const char* ancien, const char* nouveau) {
+                if (++renommages == echec) {
+                    errno = EIO;
+                    return -1;
+                }
+                return ::rename(ancien, nouveau);
+            },
+        };
+        QCOMPARE(ScriptInstallation::echangerDossiers(QFile::encodeName(m_ancienne).constData(),
+                                                      QFile::encodeName(m_sauvegarde).constData(), appels),
+                 echange ? 0 : 1);
+        QCOMPARE(contenu(m_ancienne), echange ? m_copieNouvelle : m_copieAncienne);
+        QCOMPARE(contenu(m_sauvegarde), echange ? m_copieAncienne : m_copieNouvelle);
+        QCOMPARE(QDir(m_bac).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{QFileInfo(m_temporaire).fileName(), QFileInfo(m_ancienne).fileName(),
+                              QFileInfo(m_sauvegarde).fileName()}));
     }
 
     // The script killed with everything it started (a power cut, the end of the session) at

@@ -109,10 +109,15 @@ void MiseAJour::rechercher(bool silencieux) {
 }
 
 void MiseAJour::rechercherEnSilence() {
-    if (std::exchange(m_parametres.nouvelleNonDemarree, false)) {
+    // Started again by the install script, this copy says why instead of offering the same version.
+    const bool nonDemarree = std::exchange(m_parametres.nouvelleNonDemarree, false);
+    const bool nonInstallee = std::exchange(m_parametres.nouvelleNonInstallee, false);
+    if (nonDemarree || nonInstallee) {
         informer(traduire("Mise à jour non installée"),
-                 traduire("La nouvelle version ne peut pas démarrer sur cet ordinateur. Votre version actuelle a été "
-                          "gardée."));
+                 nonDemarree ? traduire("La nouvelle version ne peut pas démarrer sur cet ordinateur. Votre version "
+                                        "actuelle a été gardée.")
+                             : traduire("La nouvelle version n’a pas pu être mise en place. Votre version actuelle a "
+                                        "été gardée."));
         return;
     }
     rechercher(true);

@@ -30,7 +30,8 @@ public:
     ~MiseAJour() override;
 
     void rechercher(bool silencieux) override;
-    // After an update that did not start, says so instead: that notice would only offer it again.
+    // After an update that did not start, or that the install script could not put in place, says
+    // so instead: that notice would only offer it again.
     void rechercherEnSilence() override;
     // The download, proof and installation of an accepted notice.
     void installerMiseAJour(const AnnonceMiseAJour& annonce);
