@@ -3,11 +3,7 @@
 #include "platform/Annonceur.h"
 
 #include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <optional>
-#include <set>
+#include <memory>
 #include <thread>
 
 // Speaks through speech-dispatcher. The connection is opened on a worker thread as soon as the
@@ -24,9 +20,13 @@
 // cancels per connection, the screen reader's speech is untouched), while events wait their
 // turn and are each heard whole. taire() cancels ours alone. Progress goes at MESSAGE as well,
 // so that the job's outcome cancels it (a PROGRESS sentence outlives a cancel there).
+//
+// Every call to the daemon is made on the worker: a daemon that hangs (no sound server answers
+// its synthesis module) holds that thread alone, and quitting leaves it behind.
 class AnnonceurSpeechDispatcher : public Annonceur {
 public:
     AnnonceurSpeechDispatcher();
+    // Never waits on the daemon: a sentence or a cancel it does not answer is abandoned.
     ~AnnonceurSpeechDispatcher() override;
 
     void dire(const QString& texte, Priorite priorite, Fin fin) override;
@@ -35,40 +35,11 @@ public:
     // Waits, at most `delai`, until every sentence asked for has been spoken; for a process that
     // speaks one last sentence and ends.
     void attendreFin(std::chrono::milliseconds delai);
-    // The daemon's begin, end and cancel notices, on the library's thread.
-    static void notifier(size_t message, size_t client, int type);
+
+    // What the speaker shares with its worker thread, which may outlive it.
+    struct Etat;
 
 private:
-    using Horloge = std::chrono::steady_clock;
-    struct Demande {
-        QByteArray texte;
-        Priorite priorite = Priorite::Message;
-        Fin fin;
-    };
-    struct EnCours {
-        Demande demande;
-        size_t message = 0; // the daemon's number, 0 until it answered
-        bool commence = false;
-        Horloge::time_point echeance;
-    };
-    void boucle();
-    bool connecter();
-    // Under m_verrou.
-    void terminer(bool entendue);
-    void abandonner(Demande demande);
-
-    std::mutex m_verrou;
-    std::condition_variable m_reveil;
-    std::condition_variable m_traite;
-    std::deque<Demande> m_file;
-    std::optional<EnCours> m_enCours;
-    bool m_annuler = false; // the worker is to cancel what the daemon says for us
-    std::set<size_t> m_finisAvantNumero;
-    QByteArray m_langue = "fr";
-    bool m_langueChangee = true;
-    bool m_arret = false;
-    // Worker thread only.
-    void* m_connexion = nullptr; // SPDConnection*, kept opaque here
-    Horloge::time_point m_prochainEssai;
+    std::shared_ptr<Etat> m_etat;
     std::thread m_fil;
 };

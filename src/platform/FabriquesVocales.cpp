@@ -27,7 +27,7 @@ public:
     void parler(const QString&, const QString&, const std::optional<VoixInstallee>&) override {}
     bool parle() override { return false; }
     void arreter() override {}
-    QList<VoixInstallee> voix() override { return {}; }
+    std::optional<QList<VoixInstallee>> voix() override { return QList<VoixInstallee>{}; }
 };
 
 class EntreeAudioAbsente : public EntreeAudio {

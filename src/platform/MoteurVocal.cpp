@@ -1,6 +1,7 @@
 #include "platform/MoteurVocal.h"
 
 #include "platform/Attente.h"
+#include "platform/FilParole.h"
 #include "platform/Horloge.h"
 #include "platform/OuvertureSpeechDispatcher.h"
 
@@ -25,158 +26,234 @@
 // ---------------------------------------------------------------- synthesis
 
 namespace {
-// speech-dispatcher's notices carry no user data: the one synthesis connection keeps its state
-// here, written by the library's thread, read by the main thread. The library calls the notices
-// on the thread that also reads the daemon's answers: nothing may hold this lock while it waits
-// for an answer.
-struct EtatParole {
-    std::mutex verrou;
-    size_t message = 0; // our sentence, 0 until the daemon has numbered it
+using Montre = std::chrono::steady_clock;
+// Longest wait for the daemon to take a sentence (starting it takes a few seconds); a missing
+// daemon is asked again after kNouvelEssai.
+constexpr auto kAttenteRemise = std::chrono::seconds(10);
+constexpr auto kNouvelEssai = std::chrono::seconds(5);
+
+// What the synthesis shares with its thread, which makes every call to the daemon: opening it
+// (which may start it), the voice list, the sentences and the cancels. A daemon that hangs holds
+// that thread alone: the interface waits for it only with the event loop turning and a bound.
+struct EtatSynthese : FilParole {
+    struct Phrase {
+        QByteArray texte;
+        QByteArray langue;
+        QByteArray voix; // empty: the language's default voice
+        unsigned numero = 0;
+    };
+
+    void boucle();
+    bool connecter();
+    void fermer() {
+        spd_close(connexion);
+        connexion = nullptr;
+    }
+    // A call to the daemon, made without the lock (the notices take it on the library's thread).
+    template <class Appel> void appeler(std::unique_lock<std::mutex>& garde, Appel appel) {
+        appelDepuis = Montre::now();
+        garde.unlock();
+        appel();
+        garde.lock();
+        appelDepuis.reset();
+    }
+    // A begin or end notice, on the library's thread.
+    void noter(size_t numeroDemon, bool enParole) {
+        std::lock_guard garde(verrou);
+        if (numeroDemon == message) {
+            parle = enParole;
+            return;
+        }
+        recues[numeroDemon] = enParole;
+        while (recues.size() > 16)
+            recues.erase(recues.begin());
+    }
+
+    // Asked by the owner.
+    std::optional<Phrase> aDire;
+    bool annuler = false;
+    bool listeDemandee = false;
+    // Told by the thread.
+    std::optional<QList<VoixInstallee>> liste;
+    unsigned derniere = 0;                         // number of the last sentence asked for
+    unsigned remise = 0;                           // number of the last sentence the daemon took, or that was dropped
+    std::optional<Montre::time_point> appelDepuis; // the thread waits on the daemon since then
+    // Our sentence as the daemon numbered it (0 until then) and whether it is being spoken.
+    size_t message = 0;
     bool parle = false;
     // Notices that came before their sentence's number did: number, and whether it was speaking.
     std::map<size_t, bool> recues;
+    // Thread only.
+    SPDConnection* connexion = nullptr;
+    Montre::time_point prochainEssai;
 };
-EtatParole& etatParole() {
-    static EtatParole etat;
-    return etat;
-}
 
-void noter(size_t message, bool parle) {
-    EtatParole& etat = etatParole();
-    std::lock_guard garde(etat.verrou);
-    if (message == etat.message) {
-        etat.parle = parle;
-        return;
-    }
-    etat.recues[message] = parle;
-    while (etat.recues.size() > 16)
-        etat.recues.erase(etat.recues.begin());
-}
+// speech-dispatcher's notices carry no user data: they go to the one synthesis.
+std::mutex g_verrouSynthese;
+EtatSynthese* g_synthese = nullptr;
 
 void surDebut(size_t message, size_t, SPDNotificationType) {
-    noter(message, true);
+    std::lock_guard garde(g_verrouSynthese);
+    if (g_synthese)
+        g_synthese->noter(message, true);
 }
 
 void surFin(size_t message, size_t, SPDNotificationType) {
-    noter(message, false);
+    std::lock_guard garde(g_verrouSynthese);
+    if (g_synthese)
+        g_synthese->noter(message, false);
 }
 
-// The connection is opened on a thread of its own, since opening may start the daemon (a few
-// seconds, or never done when the daemon hangs); the caller waits for it with the event loop
-// turning. What that thread opens after its caller gave up is kept for the next call.
-struct Ouverture {
-    std::mutex verrou;
-    bool finie = false;
-    bool abandonnee = false;
-    SPDConnection* connexion = nullptr;
-};
+bool EtatSynthese::connecter() {
+    if (connexion)
+        return true;
+    const auto maintenant = Montre::now();
+    if (maintenant < prochainEssai)
+        return false;
+    connexion = ouvrirSpeechDispatcher("voix", surDebut, surFin, surFin);
+    if (!connexion)
+        prochainEssai = maintenant + kNouvelEssai;
+    return connexion != nullptr;
+}
 
-SPDConnection* ouvrir() {
-    return ouvrirSpeechDispatcher("voix", surDebut, surFin, surFin);
+void EtatSynthese::boucle() {
+    std::unique_lock garde(verrou);
+    for (;;) {
+        reveil.wait(garde, [this] { return arret || annuler || aDire || (listeDemandee && !liste); });
+        if (arret)
+            break;
+        if (annuler) {
+            annuler = false;
+            if (connexion)
+                appeler(garde, [this] {
+                    if (spd_cancel(connexion) < 0)
+                        fermer();
+                });
+            continue;
+        }
+        if (listeDemandee && !liste) {
+            // Without a daemon the list is empty for this run: the default voice speaks.
+            QList<VoixInstallee> trouvees;
+            appeler(garde, [this, &trouvees] {
+                // A daemon that went away since the last prompt is opened again at once.
+                SPDVoice** voix = nullptr;
+                for (int essai = 0; essai < 2 && !voix; ++essai) {
+                    if (!connecter())
+                        return;
+                    voix = spd_list_synthesis_voices(connexion);
+                    if (!voix)
+                        fermer();
+                }
+                for (SPDVoice** v = voix; v && *v; ++v)
+                    trouvees.append({QString::fromUtf8((*v)->name), QString::fromUtf8((*v)->language),
+                                     QString::fromUtf8((*v)->variant)});
+                if (voix)
+                    free_spd_voices(voix);
+            });
+            liste = std::move(trouvees);
+            continue;
+        }
+        const Phrase phrase = *std::exchange(aDire, std::nullopt);
+        int numeroDemon = -1;
+        appeler(garde, [this, &phrase, &numeroDemon] {
+            // Likewise, started again when it is gone.
+            for (int essai = 0; essai < 2 && numeroDemon < 0; ++essai) {
+                if (!connecter())
+                    return;
+                spd_set_language(connexion, phrase.langue.constData());
+                if (!phrase.voix.isEmpty())
+                    spd_set_synthesis_voice(connexion, phrase.voix.constData());
+                spd_set_voice_rate(connexion, -5);
+                numeroDemon = spd_say(connexion, SPD_MESSAGE, phrase.texte.constData());
+                if (numeroDemon < 0)
+                    fermer();
+            }
+        });
+        remise = phrase.numero;
+        if (numeroDemon >= 0 && phrase.numero == derniere) {
+            message = size_t(numeroDemon);
+            if (const auto recue = recues.find(message); recue != recues.end())
+                parle = recue->second;
+            recues.clear();
+        }
+    }
+    garde.unlock();
+    if (connexion)
+        spd_close(connexion);
 }
 
 // A connection of its own, apart from the announcements': cancelling a prompt never cancels an
 // announcement, and the begin and end notices are ours alone.
 class SyntheseSpeechDispatcher : public Synthese {
 public:
-    ~SyntheseSpeechDispatcher() override {
-        if (m_ouverture) {
-            std::lock_guard garde(m_ouverture->verrou);
-            m_ouverture->abandonnee = true;
+    SyntheseSpeechDispatcher() : m_etat(std::make_shared<EtatSynthese>()) {
+        {
+            std::lock_guard garde(g_verrouSynthese);
+            g_synthese = m_etat.get();
         }
-        if (m_connexion)
-            spd_close(m_connexion);
+        m_fil = FilParole::lancer(m_etat, &EtatSynthese::boucle);
+    }
+
+    ~SyntheseSpeechDispatcher() override {
+        {
+            std::lock_guard garde(g_verrouSynthese);
+            if (g_synthese == m_etat.get())
+                g_synthese = nullptr;
+        }
+        m_etat->arreter(m_fil);
     }
 
     void parler(const QString& texte, const QString& langue, const std::optional<VoixInstallee>& voix) override {
-        EtatParole& etat = etatParole();
+        EtatSynthese& etat = *m_etat;
+        unsigned numero = 0;
         {
             std::lock_guard garde(etat.verrou);
+            numero = ++etat.derniere;
             etat.message = 0;
             etat.parle = false;
             etat.recues.clear();
+            etat.aDire =
+                EtatSynthese::Phrase{texte.toUtf8(), langue.toUtf8(), voix ? voix->nom.toUtf8() : QByteArray(), numero};
         }
-        // A daemon that went away since the last prompt is opened again (and started again) at once.
-        for (int essai = 0; essai < 2; ++essai) {
-            if (!connecter())
-                return;
-            spd_set_language(m_connexion, langue.toUtf8().constData());
-            if (voix)
-                spd_set_synthesis_voice(m_connexion, voix->nom.toUtf8().constData());
-            spd_set_voice_rate(m_connexion, -5);
-            const int message = spd_say(m_connexion, SPD_MESSAGE, texte.toUtf8().constData());
-            if (message < 0) {
-                spd_close(m_connexion);
-                m_connexion = nullptr;
-                continue;
-            }
-            std::lock_guard garde(etat.verrou);
-            etat.message = size_t(message);
-            if (const auto recue = etat.recues.find(etat.message); recue != etat.recues.end())
-                etat.parle = recue->second;
-            etat.recues.clear();
-            return;
-        }
+        etat.reveil.notify_all();
+        // Until the daemon has it: the prompt's own wait for its beginning starts then. A thread
+        // that has waited on the daemon this long already is not waited for again.
+        attendreJusqua(
+            [&etat, numero] {
+                std::lock_guard garde(etat.verrou);
+                return etat.remise >= numero ||
+                       (etat.appelDepuis && Montre::now() - *etat.appelDepuis >= kAttenteRemise);
+            },
+            std::chrono::duration<double>(kAttenteRemise).count());
     }
     bool parle() override {
-        std::lock_guard garde(etatParole().verrou);
-        return etatParole().parle;
+        std::lock_guard garde(m_etat->verrou);
+        return m_etat->parle;
     }
     void arreter() override {
-        if (m_connexion)
-            spd_cancel(m_connexion);
+        {
+            std::lock_guard garde(m_etat->verrou);
+            if (m_etat->aDire)
+                m_etat->remise = m_etat->aDire->numero;
+            m_etat->aDire.reset();
+            m_etat->annuler = true;
+        }
+        m_etat->reveil.notify_all();
     }
-    QList<VoixInstallee> voix() override {
-        QList<VoixInstallee> liste;
-        if (!connecter())
-            return liste;
-        SPDVoice** voix = spd_list_synthesis_voices(m_connexion);
-        for (SPDVoice** v = voix; v && *v; ++v)
-            liste.append(
-                {QString::fromUtf8((*v)->name), QString::fromUtf8((*v)->language), QString::fromUtf8((*v)->variant)});
-        if (voix)
-            free_spd_voices(voix);
-        return liste;
+    std::optional<QList<VoixInstallee>> voix() override {
+        {
+            std::lock_guard garde(m_etat->verrou);
+            if (m_etat->liste || m_etat->listeDemandee)
+                return m_etat->liste;
+            m_etat->listeDemandee = true;
+        }
+        m_etat->reveil.notify_all();
+        return std::nullopt;
     }
 
 private:
-    using Horloge = std::chrono::steady_clock;
-    // Longest wait for the daemon to start; a missing daemon is asked again after kNouvelEssai.
-    static constexpr double kAttenteOuverture = 10;
-    static constexpr auto kNouvelEssai = std::chrono::seconds(5);
-
-    bool connecter() {
-        if (m_connexion)
-            return true;
-        if (!m_ouverture) {
-            if (Horloge::now() < m_prochainEssai)
-                return false;
-            m_ouverture = std::make_shared<Ouverture>();
-            std::thread([ouverture = m_ouverture] {
-                SPDConnection* connexion = ouvrir();
-                std::lock_guard garde(ouverture->verrou);
-                if (ouverture->abandonnee && connexion)
-                    spd_close(connexion);
-                else
-                    ouverture->connexion = connexion;
-                ouverture->finie = true;
-            }).detach();
-        }
-        const auto finie = [ouverture = m_ouverture] {
-            std::lock_guard garde(ouverture->verrou);
-            return ouverture->finie;
-        };
-        if (!attendreJusqua(finie, kAttenteOuverture))
-            return false;
-        m_connexion = std::exchange(m_ouverture, {})->connexion;
-        if (!m_connexion)
-            m_prochainEssai = Horloge::now() + kNouvelEssai;
-        return m_connexion != nullptr;
-    }
-
-    SPDConnection* m_connexion = nullptr;
-    std::shared_ptr<Ouverture> m_ouverture; // an open under way
-    Horloge::time_point m_prochainEssai;
+    std::shared_ptr<EtatSynthese> m_etat;
+    std::thread m_fil;
 };
 
 std::unique_ptr<Synthese>& synthese() {

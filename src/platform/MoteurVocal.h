@@ -25,13 +25,17 @@ class Synthese {
 public:
     virtual ~Synthese() = default;
     // Starts speaking the text in the language ("fr") with the voice (none: the default one of
-    // that language) and returns at once.
+    // that language) and returns once the server has it: at once, or after a bounded wait with
+    // the event loop turning while the server starts.
     virtual void parler(const QString& texte, const QString& langue, const std::optional<VoixInstallee>& voix) = 0;
     // Whether our speech is being spoken now, from the server's begin and end notices.
     virtual bool parle() = 0;
-    // Stops our own speech at once (not the screen reader's).
+    // Stops our own speech at once (not the screen reader's), never waiting for the server.
     virtual void arreter() = 0;
-    virtual QList<VoixInstallee> voix() = 0;
+    // The installed voices, listed once per run away from the caller's thread (thousands of
+    // voices take over a second, and a server that hangs never lists them): the first call asks
+    // for the list, and nothing comes back until it has come.
+    virtual std::optional<QList<VoixInstallee>> voix() = 0;
 
     static Synthese& courante();
     static void installer(std::unique_ptr<Synthese> synthese);

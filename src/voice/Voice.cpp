@@ -10,15 +10,42 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 Voice& Voice::partage() {
     static Voice voix;
     return voix;
 }
 
-Voice::Voice() : m_voix(choisirVoix(Synthese::courante().voix(), etiquetteLangue())) {}
+namespace {
+// Longest wait for the voice list at the first prompt: the server may be starting.
+constexpr double kAttenteListe = 10;
+} // namespace
+
+Voice::Voice() {
+    choisir();
+}
+
+bool Voice::choisir() {
+    if (!m_choisie) {
+        if (const auto voix = Synthese::courante().voix()) {
+            m_voix = choisirVoix(*voix, etiquetteLangue());
+            m_choisie = true;
+        }
+    }
+    return m_choisie;
+}
+
+void Voice::preparer() {
+    choisir();
+}
 
 void Voice::dire(const QString& texte) {
+    // The first prompt waits for the list, the event loop turning, to be said in the chosen voice.
+    // A list that does not come (a server that hangs) is not waited for again: the default voice
+    // speaks until it comes.
+    if (!choisir() && !std::exchange(m_listeAttendue, true))
+        attendreJusqua([this] { return choisir(); }, kAttenteListe);
     Synthese& synthese = Synthese::courante();
     synthese.parler(texte, codeLangue(langueCourante()), m_voix);
     // Next to a screen reader on the same speech server our prompt waits its turn behind what the

@@ -14,6 +14,9 @@ class Voice {
 public:
     static Voice& partage();
 
+    // Asks for the installed voices ahead of the first prompt: they are listed on the synthesis's
+    // own thread while the conversation gets ready.
+    void preparer();
     void dire(const QString& texte);
     void arreter();
     // The chosen voice's name, or the translated "voix par défaut".
@@ -25,7 +28,11 @@ public:
 
 private:
     Voice();
+    // True once the voice is chosen: the synthesis has listed the installed voices.
+    bool choisir();
     std::optional<VoixInstallee> m_voix;
+    bool m_choisie = false;
+    bool m_listeAttendue = false;
 };
 
 // The short tone that tells the user when to speak.

@@ -172,6 +172,7 @@ std::optional<std::pair<QString, QString>> demanderSite(const Signaler& signaler
             signaler(traduire("Ajout vocal impossible"), *refus);
         return std::nullopt;
     }
+    Voice::partage().preparer();
     Dictation dictation;
     if (!dictation.disponible()) {
         signaler(traduire("Ajout vocal impossible"),
@@ -219,6 +220,7 @@ void testerMicro(const Signaler& rapporter) {
             rapporter(traduire("Test impossible"), *refus);
         return;
     }
+    Voice::partage().preparer();
     Dictation dictation;
     const std::unique_ptr<PanneauVocal> panneau = PanneauVocal::creer();
     panneau->definirTitre(traduire("Test du micro"));

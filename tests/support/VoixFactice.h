@@ -13,6 +13,7 @@
 #include <cmath>
 #include <deque>
 #include <functional>
+#include <optional>
 
 // The whole speech engine faked over a manual clock: each waiting step moves the clock by 0.05 s
 // and runs the events of the current listen that are due. A test queues one script per listen
@@ -87,7 +88,11 @@ public:
 
     // Script and state, public for the tests.
     std::deque<Ecoute> ecoutes;
-    QStringList dits;          // every text spoken, in order
+    QStringList dits;        // every text spoken, in order
+    QStringList voixDesDits; // the voice each was spoken in, empty for the default one
+    // The voices the speech server lists, this many seconds after it was first asked (none: never).
+    QList<VoixInstallee> voixInstallees;
+    std::optional<double> listeApres = 0;
     QStringList lignesPanneau; // every `montrer`, "message | entendu"
     bool panneauVisible = false;
     int panneauxAffiches = 0;
@@ -123,16 +128,24 @@ private:
     };
     struct SyntheseFactice : Synthese {
         explicit SyntheseFactice(VoixFactice& v) : f(v) {}
-        void parler(const QString& texte, const QString&, const std::optional<VoixInstallee>&) override {
+        void parler(const QString& texte, const QString&, const std::optional<VoixInstallee>& voix) override {
             f.dits.append(texte);
+            f.voixDesDits.append(voix ? voix->nom : QString());
             m_debut = maintenant().addMSecs(qint64(f.attenteAvantParole * 1000));
             m_fin = m_debut.addMSecs(qint64(f.dureeParole * 1000));
         }
         bool parle() override { return !f.muette && m_debut <= maintenant() && maintenant() < m_fin; }
         bool enCours() const { return !f.muette && m_fin.isValid() && maintenant() < m_fin; }
         void arreter() override { ++f.arrets, m_fin = maintenant(); }
-        QList<VoixInstallee> voix() override { return {}; }
+        std::optional<QList<VoixInstallee>> voix() override {
+            if (!m_liste.isValid())
+                m_liste = maintenant();
+            if (!f.listeApres || maintenant() < m_liste.addMSecs(qint64(*f.listeApres * 1000)))
+                return std::nullopt;
+            return f.voixInstallees;
+        }
         VoixFactice& f;
+        QDateTime m_liste; // when the list was first asked
         QDateTime m_debut;
         QDateTime m_fin;
     };

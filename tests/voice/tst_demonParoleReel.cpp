@@ -6,7 +6,9 @@
 // and stops what it started; never touches another daemon on the machine.
 #include "platform/AnnonceurSpeechDispatcher.h"
 #include "platform/MoteurVocal.h"
+#include "support/DemonParoleReel.h"
 #include "support/EnvironnementTest.h"
+#include "support/FichiersTest.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,53 +17,9 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include <csignal>
-
 namespace {
 QString dossierExecution() {
     return qEnvironmentVariable("XDG_RUNTIME_DIR");
-}
-
-QString fichierPid() {
-    return dossierExecution() + QStringLiteral("/speech-dispatcher/pid/speech-dispatcher.pid");
-}
-
-QByteArray lireFichier(const QString& chemin) {
-    QFile fichier(chemin);
-    return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray();
-}
-
-// Alive and not a zombie (an orphan's end may never be collected in a container).
-bool enVie(pid_t pid) {
-    const QByteArray etat = lireFichier(QStringLiteral("/proc/%1/stat").arg(pid));
-    const qsizetype fin = etat.lastIndexOf(')');
-    return fin > 0 && etat.size() > fin + 2 && etat.at(fin + 2) != 'Z';
-}
-
-// The daemon serving this test's runtime folder, from its pid file: 0 when none.
-pid_t demonDuDossier() {
-    const pid_t pid = lireFichier(fichierPid()).trimmed().toInt();
-    if (pid <= 0 || !enVie(pid))
-        return 0;
-    const QByteArray ligne = lireFichier(QStringLiteral("/proc/%1/cmdline").arg(pid));
-    return ligne.contains("speech-dispatcher") ? pid : 0;
-}
-
-// Stops the daemon this test caused to start, and its synthesis modules with it.
-void arreterDemon() {
-    const pid_t pid = demonDuDossier();
-    if (!pid)
-        return;
-    QList<pid_t> modules;
-    for (const QByteArray& enfant : lireFichier(QStringLiteral("/proc/%1/task/%1/children").arg(pid)).split(' '))
-        if (enfant.toInt() > 0)
-            modules << enfant.toInt();
-    ::kill(pid, SIGTERM);
-    if (!QTest::qWaitFor([pid] { return !enVie(pid); }, 5000))
-        ::kill(pid, SIGKILL);
-    for (pid_t module : modules)
-        if (enVie(module))
-            ::kill(module, SIGKILL);
 }
 
 // A sound server of the test's own, its one output a null sink whose monitor is recorded: what
@@ -144,7 +102,7 @@ private slots:
 
     void cleanup() {
         Annonceur::installer(nullptr);
-        arreterDemon();
+        DemonParoleReel::arreter();
         qunsetenv("SPEECHD_CMD");
     }
 
@@ -153,7 +111,7 @@ private slots:
     // The first sentence is said as the speaker is made, before any daemon runs: the speaker's
     // connection starts one, and the sentence waits for it and is played whole.
     void annonceurDemarreLeDemon() {
-        QCOMPARE(demonDuDossier(), 0);
+        QCOMPARE(DemonParoleReel::pid(), 0);
         m_son->oublier();
         QElapsedTimer chrono;
         chrono.start();
@@ -168,8 +126,8 @@ private slots:
                             });
         QTRY_VERIFY_WITH_TIMEOUT(!fins.isEmpty(), 20000);
         QCOMPARE(fins, QList<bool>{true});
-        QVERIFY(demonDuDossier() != 0);
-        QVERIFY(lireFichier(QStringLiteral("/proc/%1/cmdline").arg(demonDuDossier()))
+        QVERIFY(DemonParoleReel::pid() != 0);
+        QVERIFY(lireFichier(QStringLiteral("/proc/%1/cmdline").arg(DemonParoleReel::pid()))
                     .contains(dossierExecution().toLocal8Bit()));
         QTRY_VERIFY2(m_son->secondesEntendues() > 1.0, qPrintable(QString::number(m_son->secondesEntendues())));
         qInfo("daemon started and the sentence played in %lld ms", finMs);
@@ -182,11 +140,11 @@ private slots:
         Synthese& synthese = Synthese::courante();
         for (const char* invite : {"Test du micro. Après le bip, dites : bonjour, ceci est un test.",
                                    "Le micro fonctionne. Voici le rapport du test."}) {
-            arreterDemon();
-            QCOMPARE(demonDuDossier(), 0);
+            DemonParoleReel::arreter();
+            QCOMPARE(DemonParoleReel::pid(), 0);
             m_son->oublier();
             synthese.parler(QString::fromUtf8(invite), QStringLiteral("fr"), std::nullopt);
-            QVERIFY(demonDuDossier() != 0);
+            QVERIFY(DemonParoleReel::pid() != 0);
             QTRY_VERIFY_WITH_TIMEOUT(synthese.parle(), 10000);
             QTRY_VERIFY_WITH_TIMEOUT(!synthese.parle(), 30000);
             QTRY_VERIFY2(m_son->secondesEntendues() > 1.5, qPrintable(QString::number(m_son->secondesEntendues())));
@@ -206,14 +164,14 @@ private slots:
                             [&](bool entendue) { fins << entendue; });
         QVERIFY2(chrono.elapsed() < 2000, qPrintable(QString::number(chrono.elapsed())));
         QTRY_COMPARE(fins, QList<bool>{false});
-        QCOMPARE(demonDuDossier(), 0);
+        QCOMPARE(DemonParoleReel::pid(), 0);
         QCOMPARE(lireFichier(m_annonces), QByteArray("Accueil.\n"));
 
         QProcess demon;
         demon.start(QStringLiteral("speech-dispatcher"),
                     {QStringLiteral("-s"), QStringLiteral("-t"), QStringLiteral("0")});
         QVERIFY(demon.waitForStarted());
-        QVERIFY(QTest::qWaitFor([] { return demonDuDossier() != 0; }, 10000));
+        QVERIFY(QTest::qWaitFor([] { return DemonParoleReel::pid() != 0; }, 10000));
         // Asked again a few seconds later, as new sentences come.
         m_son->oublier();
         for (int essai = 0; essai < 15 && !fins.last(); ++essai) {
