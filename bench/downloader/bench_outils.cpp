@@ -3,7 +3,8 @@
 // - the download, hashed as it arrives and verified against published sums, against the larger of
 //   two limits it cannot beat: the plain download of the same file through the program's shared
 //   download into a file, and the program's own SHA-256 of the same bytes in memory (target:
-//   within 1.10 times; on a processor without SHA instructions the digest is the slower one). The
+//   within 1.10 times, the larger taken round by round; on a processor without SHA instructions
+//   the digest is the slower one). The
 //   plain download is held against a bare loop of 1 MiB reads that writes the bytes and keeps
 //   nothing else (target: within 1.15 times). The four alternate over several rounds (first
 //   argument, 61 by default: a single loopback transfer on a virtual machine can take anywhere
@@ -328,6 +329,14 @@ int main(int argc, char** argv) {
             mesurer((tour + i) % NombreGenres); // each goes first, second, third and last in turn
     const double nue = mediane(durees[Nue]), simple = mediane(durees[Simple]), hache = mediane(durees[Hachee]),
                  seule = mediane(durees[Empreinte]);
+    // The verified download runs the transfer and the hash side by side, so it lasts at least the
+    // longer of the two in its own round. When their medians are close, the median of that longer
+    // one lies above the larger median (each round a different one of the two is late): the limit
+    // is taken round by round, from the plain download and the digest measured in the same round.
+    QList<double> plusLongs;
+    for (int tour = 0; tour < tours; ++tour)
+        plusLongs.append(std::max(durees[Simple][tour], durees[Empreinte][tour]));
+    const double limite = mediane(plusLongs);
     std::printf("machine during the runs: %s\n", etat.description().constData());
     // Every run, sorted: how far the machine's load spreads them.
     const char* const noms[NombreGenres] = {"bare", "plain", "hashed", "digest"};
@@ -344,11 +353,11 @@ int main(int argc, char** argv) {
                 tours, nue, justes[Nue] ? "whole" : "FAILED", simple, justes[Simple] ? "whole" : "FAILED", hache,
                 justes[Hachee] ? "verified" : "FAILED", seule, justes[Empreinte] ? "right" : "FAILED",
                 double(serveur.corps.size()) / 1e3 / seule);
-    // The verified download can beat neither the plain one nor the hash itself.
-    const double limite = std::max(simple, seule);
-    std::printf("ratios: hashed/max(plain, digest) %.2f (target <= 1.10), plain/bare %.2f (target <= 1.15); "
-                "hashed/plain %.2f, digest/plain %.2f\n",
-                hache / limite, simple / nue, hache / simple, seule / simple);
+    std::printf("larger of plain and digest, round by round: median %.0f ms (larger of the two medians %.0f ms)\n",
+                limite, std::max(simple, seule));
+    std::printf("ratios: hashed/max(plain, digest) %.2f (target <= 1.10; against the larger median %.2f), "
+                "plain/bare %.2f (target <= 1.15); hashed/plain %.2f, digest/plain %.2f\n",
+                hache / limite, hache / std::max(simple, seule), simple / nue, hache / simple, seule / simple);
     enMemoire.reset();
 
     QDir().mkpath(dossier.filePath("tar"));
