@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -348,8 +349,8 @@ bool modeleInstalle() {
 struct Decodeur {
     cmd_ln_t* configuration = nullptr;
     ps_decoder_t* decodeur = nullptr;
-    // How long the voice detector keeps saying "speech" after the speech has ended.
-    qint64 apresParoleMs = 0;
+    // How long the voice detector keeps saying "speech" after the speech has ended, in samples.
+    qint64 apresParole = 0;
     std::mutex verrou;
     ~Decodeur() {
         if (decodeur)
@@ -372,7 +373,7 @@ std::shared_future<std::shared_ptr<Decodeur>> decodeur() {
                 d->decodeur = ps_init(d->configuration);
                 const qint64 trames = cmd_ln_int32_r(d->configuration, "-vad_postspeech");
                 const qint64 parSeconde = cmd_ln_int32_r(d->configuration, "-frate");
-                d->apresParoleMs = parSeconde > 0 ? trames * 1000 / parSeconde : 0;
+                d->apresParole = parSeconde > 0 ? trames * EntreeAudio::kTaux / parSeconde : 0;
             }
             return d;
         }).share();
@@ -395,6 +396,7 @@ public:
         m_boite = std::move(boite);
         m_dernier.clear();
         m_enParole = false;
+        m_decodes = 0;
         m_ouvert = ps_start_utt(m_decodeur->decodeur) == 0;
     }
 
@@ -406,17 +408,22 @@ public:
             return;
         ps_decoder_t* ps = m_decodeur->decodeur;
         ps_process_raw(ps, echantillons, size_t(nombre), FALSE, FALSE);
+        m_decodes += nombre;
         // The decoder's voice detector only says whether the user is speaking: a pause between
         // words never ends the utterance here, the listener's own pause rule does. While the
         // user speaks every block counts as a result, so that pause is counted from the end of
-        // the speech, which the detector reports only after its hangover.
+        // the speech, which the detector reports only after its hangover. Results lie where
+        // they are in the audio, however late the decoding runs.
         const bool enParole = ps_get_in_speech(ps) != 0;
         const QString texte = hypothese();
         const QDateTime maintenant = Horloge::courante().maintenant();
+        const qint64 apres = m_decodeur->apresParole;
         if (enParole || texte != m_dernier)
-            m_boite->mettre(texte, false, maintenant);
+            m_boite->mettre(texte, false, maintenant, m_decodes);
         else if (m_enParole)
-            m_boite->mettre(texte, false, maintenant.addMSecs(-m_decodeur->apresParoleMs));
+            m_boite->mettre(texte, false, maintenant.addMSecs(-apres * 1000 / EntreeAudio::kTaux),
+                            std::max<qint64>(0, m_decodes - apres));
+        m_boite->avancer(m_decodes);
         m_dernier = texte;
         m_enParole = enParole;
     }
@@ -456,6 +463,7 @@ private:
     QString m_dernier;
     bool m_enParole = false;
     bool m_ouvert = false;
+    qint64 m_decodes = 0; // samples decoded in this utterance
 };
 
 std::function<std::unique_ptr<Reconnaisseur>(const QString&)>& fabriqueReconnaisseur() {

@@ -4,9 +4,18 @@
 #include "app/Traduction.h"
 #include "platform/Attente.h"
 #include "platform/Horloge.h"
+#include "voice/DecodageEnFond.h"
 
 #include <algorithm>
 #include <cstdlib>
+
+namespace {
+// The longest the recogniser may fall behind the microphone (seconds of audio): past that, the
+// newest audio is dropped rather than held without bound.
+constexpr double kRetardMaximal = 60;
+// The longest a stopped listen waits for the recogniser to catch up (seconds).
+constexpr double kRattrapage = 5;
+} // namespace
 
 Dictation::Dictation() : m_reconnaisseur(Reconnaisseur::creer(etiquetteLangue())) {
     m_disponible = m_reconnaisseur && m_reconnaisseur->disponible();
@@ -36,12 +45,13 @@ Dictation::Outcome Dictation::ecouter(double timeout, double silence, const std:
     m_reconnaisseur->commencer(boite);
 
     auto niveau = std::make_shared<LevelBox>();
+    // Declared before the capture, so that the capture thread has ended before the queue goes.
+    DecodageEnFond decodage(*m_reconnaisseur, std::size_t(kRetardMaximal * EntreeAudio::kTaux));
     std::unique_ptr<EntreeAudio> entree = EntreeAudio::creer();
-    Reconnaisseur* reconnaisseur = m_reconnaisseur.get();
-    // The capture thread only feeds the recogniser and notes the peak.
+    // The capture thread only hands its blocks to the recogniser's thread and notes the peak.
     const EntreeAudio::Demarrage demarrage =
-        entree ? entree->demarrer([reconnaisseur, niveau](const qint16* echantillons, int nombre) {
-            reconnaisseur->traiter(echantillons, nombre);
+        entree ? entree->demarrer([&decodage, niveau](const qint16* echantillons, int nombre) {
+            decodage.ajouter(echantillons, nombre);
             int pic = 0;
             for (int i = 0; i < nombre; ++i)
                 pic = std::max(pic, std::abs(int(echantillons[i])));
@@ -56,18 +66,33 @@ Dictation::Outcome Dictation::ecouter(double timeout, double silence, const std:
         return Failure{traduire("Le micro n'a pas pu démarrer : %@", {demarrage.detail})};
     }
 
+    // The pause that ends the listen lies in the audio the recogniser has decoded: one that falls
+    // behind its microphone is still hearing the user while the clock runs on.
+    const qint64 pauseFinale = qint64(silence * EntreeAudio::kTaux);
+    bool rattraper = true;
     const QDateTime limite = Horloge::courante().maintenant().addMSecs(qint64(timeout * 1000));
     while (Horloge::courante().maintenant() < limite && !Attente::abandonnee()) {
         attendreJusqua({}, 0.1);
         const TranscriptBox::Etat etat = boite->lire();
-        const bool stop = etat.finished || etat.failure || (arret && arret()) || Attente::abandonnee();
-        if (stop)
+        if (etat.finished || etat.failure) {
+            rattraper = false;
             break;
-        if (!etat.text.isEmpty() && etat.stamp.msecsTo(Horloge::courante().maintenant()) > qint64(silence * 1000))
+        }
+        if ((arret && arret()) || Attente::abandonnee())
             break;
+        if (!etat.text.isEmpty() && etat.decodes - etat.position > pauseFinale) {
+            rattraper = false;
+            break;
+        }
     }
 
     entree->arreter();
+    // A stop or the timeout came while the recogniser may still be behind: it first decodes what
+    // the microphone gave until then, for a bounded time. After the user's pause, or once the
+    // recogniser has ended, what was captured later belongs to no answer.
+    if (rattraper && !decodage.aJour())
+        attendreJusqua([&decodage] { return decodage.aJour(); }, kRattrapage);
+    decodage.arreter();
     m_reconnaisseur->finirAudio();
     if (!boite->lire().finished)
         attendreJusqua([&boite] { return boite->lire().finished; }, 2.5);

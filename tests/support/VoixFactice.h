@@ -10,10 +10,14 @@
 #include <QList>
 #include <QStringList>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <thread>
 
 // The whole speech engine faked over a manual clock: each waiting step moves the clock by 0.05 s
 // and runs the events of the current listen that are due. A test queues one script per listen
@@ -30,6 +34,9 @@ public:
         QList<Evenement> evenements;
         float crete = 0.2f;     // loudest sample, full scale 1.0
         bool finAuFinal = true; // the recogniser delivers its final result when the audio ends
+        // Seconds of audio the recogniser decodes per second of the clock: below 1, it falls
+        // behind its microphone as on a busy processor.
+        double vitesse = 1;
         EntreeAudio::Demarrage demarrage;
     };
 
@@ -118,6 +125,10 @@ private:
     struct Pas : Attente {
         explicit Pas(VoixFactice& v) : voix(v) {}
         void pas() override {
+            // The recogniser's thread takes the microphone's block at once in the fake's time,
+            // however late it runs in the machine's.
+            for (int i = 0; i < 10000 && voix.m_blocsDecodes->load() < voix.m_blocsCaptes; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             voix.m_horloge->regler(voix.m_horloge->maintenant().addMSecs(50));
             voix.echeances();
             if (voix.aChaquePas)
@@ -173,6 +184,7 @@ private:
                 return voix.m_ecoute.demarrage;
             // Rounded up, so that a peak of 0.005 stays at least 0.005.
             QList<qint16> echantillons(kBloc, qint16(std::ceil(voix.m_ecoute.crete * 32768.0f)));
+            ++voix.m_blocsCaptes;
             bloc(echantillons.constData(), int(echantillons.size()));
             return {};
         }
@@ -192,7 +204,7 @@ private:
             voix.m_boite = std::move(boite);
             voix.m_debutEcoute = maintenant();
         }
-        void traiter(const qint16*, int) override {}
+        void traiter(const qint16*, int) override { ++*voix.m_blocsDecodes; }
         void finirAudio() override {
             if (voix.m_ecoute.finAuFinal && voix.m_boite) {
                 const auto etat = voix.m_boite->lire();
@@ -212,6 +224,7 @@ private:
         if (!m_boite)
             return;
         const double t = double(m_debutEcoute.msecsTo(maintenant())) / 1000.0;
+        m_boite->avancer(qint64(t * m_ecoute.vitesse * EntreeAudio::kTaux));
         while (!m_ecoute.evenements.isEmpty() && m_ecoute.evenements.first().t <= t + 1e-9) {
             const auto action = m_ecoute.evenements.takeFirst().action;
             action(*m_boite);
@@ -224,4 +237,6 @@ private:
     QDateTime m_debutEcoute;
     Ecoute m_ecoute;
     std::shared_ptr<TranscriptBox> m_boite;
+    int m_blocsCaptes = 0;
+    std::shared_ptr<std::atomic<int>> m_blocsDecodes = std::make_shared<std::atomic<int>>(0);
 };

@@ -8,6 +8,10 @@
 
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 class TestEcoute : public QObject {
     Q_OBJECT
 
@@ -59,6 +63,12 @@ private slots:
                                                       "niveau d'entrée."
                                                    << 0.25 + 15.0 << 0.25 + 15.15;
         QTest::newRow("peak 0.005 is sound") << 6 << "silence" << 0.25 + 15.0 << 0.25 + 15.15;
+        // A recogniser decoding at a third of the microphone's pace: the pause is the audio's,
+        // 0.83 s between the words here, and 1.8 s of decoded audio after the last one.
+        QTest::newRow("recogniser behind: short pause kept")
+            << 7 << "heard:bonjour" << 0.25 + (1.0 + 1.8) * 3 << 0.25 + (1.0 + 1.8) * 3 + 0.2;
+        QTest::newRow("recogniser behind: long pause ends")
+            << 8 << "heard:bon" << 0.25 + (0.5 / 3 + 1.8) * 3 << 0.25 + (0.5 / 3 + 1.8) * 3 + 0.2;
     }
     void finDUneEcoute() {
         QFETCH(int, cas);
@@ -91,6 +101,14 @@ private slots:
         case 6:
             script.crete = 0.005f;
             break;
+        case 7:
+            script.vitesse = 1.0 / 3;
+            script.evenements = {partiel(0.5, QStringLiteral("bon")), partiel(3.0, QStringLiteral(" bonjour "))};
+            break;
+        case 8:
+            script.vitesse = 1.0 / 3;
+            script.evenements = {partiel(0.5, QStringLiteral("bon")), partiel(9.0, QStringLiteral("bonjour"))};
+            break;
         }
         double duree = 0;
         QCOMPARE(ecouter(script, duree), attendu);
@@ -108,6 +126,56 @@ private slots:
         double duree = 0;
         QCOMPARE(ecouter(script, duree, nullptr, [&] { return arret; }), QStringLiteral("heard:presque"));
         QVERIFY2(duree >= 1.0 + 2.5 && duree <= 1.15 + 2.55, qPrintable(QString::number(duree)));
+    }
+
+    void arretDemande_rattrapeLeRetard() {
+        // The stop comes while the recogniser is still three blocks behind the microphone: it first
+        // decodes what was captured until then, and the words it finds there are the answer.
+        struct Micro : EntreeAudio {
+            Demarrage demarrer(std::function<void(const qint16*, int)> bloc) override {
+                const std::vector<qint16> echantillons(kBloc, 3000);
+                for (int i = 0; i < 3; ++i)
+                    bloc(echantillons.data(), kBloc);
+                return {};
+            }
+            void arreter() override {}
+        };
+        struct Lent : Reconnaisseur {
+            std::atomic<bool>& ouvert;
+            std::atomic<int>& blocs;
+            std::shared_ptr<TranscriptBox> boite;
+            Lent(std::atomic<bool>& o, std::atomic<int>& b) : ouvert(o), blocs(b) {}
+            bool disponible() override { return true; }
+            void commencer(std::shared_ptr<TranscriptBox> b) override { boite = std::move(b); }
+            void traiter(const qint16*, int nombre) override {
+                while (!ouvert.load())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                const int n = blocs.load() + 1;
+                boite->mettre(n == 3 ? QStringLiteral("un deux trois") : QStringLiteral("un"), false,
+                              VoixFactice::maintenant(), qint64(n) * nombre);
+                boite->avancer(qint64(n) * nombre);
+                blocs.store(n);
+            }
+            void finirAudio() override { boite->mettre(boite->lire().text, true, VoixFactice::maintenant()); }
+            void annuler() override { boite->terminer(); }
+        };
+        std::atomic<bool> ouvert{false};
+        std::atomic<int> blocs{0};
+        EntreeAudio::installerFabrique([] { return std::make_unique<Micro>(); });
+        Reconnaisseur::installerFabrique(
+            [&](const QString&) -> std::unique_ptr<Reconnaisseur> { return std::make_unique<Lent>(ouvert, blocs); });
+        // The recogniser gets the processor back two seconds after the stop.
+        m_voix.aChaquePas = [&] {
+            if (m_voix.secondes() < 2.0)
+                return;
+            ouvert = true;
+            for (int i = 0; i < 10000 && blocs.load() < 3; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+        double duree = 0;
+        QCOMPARE(ecouter(Ecoute{}, duree, nullptr, [] { return true; }), QStringLiteral("heard:un deux trois"));
+        QCOMPARE(blocs.load(), 3);
+        QVERIFY2(duree >= 2.0 && duree <= 2.2, qPrintable(QString::number(duree)));
     }
 
     void derniereNoteEtNiveau() {
