@@ -64,8 +64,9 @@ private slots:
     void init() {
         EnvironnementTest::stockerLangue(QStringLiteral("fr"));
         chargerTraductions();
-        // Deadlines of a test: a third of a second plus the cap at 1 GB/s.
-        RequeteReseau::reglerDureesPourTests(300, 1'000'000'000);
+        // Deadlines of a test: far longer than a loaded machine needs on loopback. The time-outs
+        // themselves are tested with their own short ones.
+        RequeteReseau::reglerDureesPourTests(20'000, 1'000'000'000);
     }
     void cleanup() {
         RequeteReseau::reglerDureesPourTests(0, 0);
@@ -137,6 +138,8 @@ private slots:
         QFETCH(QString, cas);
         QFETCH(int, echec);
         QFETCH(QString, phrase);
+        // A third of a second plus the cap at 1 GB/s: the silent and the trickling servers miss it.
+        RequeteReseau::reglerDureesPourTests(300, 1'000'000'000);
         const QByteArray corps(10'000, 'a');
         std::unique_ptr<ServeurFlotTest> flot;
         QUrl adresse = m_serveur.adresse("/" + cas);
