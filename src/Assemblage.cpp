@@ -209,6 +209,7 @@ void Assemblage::relierReglages() {
     reglages.annoncerStatut = [sites](const QString& texte) { sites->annoncerStatut(texte); };
     app.ecrireStatut = [sites](const QString& texte) { sites->definirStatut(texte); };
     app.chargerConfiguration = [&reglages] { return reglages.chargerConfiguration(); };
+    app.anciensRefuses = [&reglages] { return reglages.anciensRefuses(); };
     app.creerSitesProposes = [this, sites] {
         m_proposes = std::make_unique<SitesProposes>(Dossiers::programme());
         sites->definirProposes(m_proposes.get());

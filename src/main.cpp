@@ -1,4 +1,5 @@
 #include "Assemblage.h"
+#include "app/AvisDossiers.h"
 #include "app/ErreurSysteme.h"
 #include "app/InterruptionParole.h"
 #include "app/Langue.h"
@@ -14,7 +15,6 @@
 #include "updater/ScriptInstallation.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -58,16 +58,8 @@ void quitterSurSignal(Application& application) {
 // removed the password or changed where the user's sites lead): say which, and what to do, and
 // stop, as ssh does with its own folder.
 void refuserMefiance(const Dossiers::Mefiance& mefiance) {
-    const QString chemin = QDir::toNativeSeparators(mefiance.chemin);
-    QString constat;
-    if (mefiance.raison == Dossiers::Mefiance::Raison::AutreCompte)
-        constat = mefiance.dossier ? traduire("Le dossier %@ appartient à un autre compte.", {chemin})
-                                   : traduire("Le fichier %@ appartient à un autre compte.", {chemin});
-    else
-        constat = mefiance.dossier ? traduire("Le dossier %@ reste modifiable par d’autres comptes.", {chemin})
-                                   : traduire("Le fichier %@ reste modifiable par d’autres comptes.", {chemin});
     const QString message =
-        constat + QLatin1Char(' ') +
+        AvisDossiers::constat(mefiance) + QLatin1Char(' ') +
         traduire("Pour protéger vos sites et vos réglages, corvelune ne l’ouvre pas et s’arrête. Rendez-le à votre "
                  "compte, ou déplacez-le ailleurs, puis relancez corvelune.");
     std::fprintf(stderr, "%s\n", qPrintable(message));

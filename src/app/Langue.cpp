@@ -69,16 +69,31 @@ Langue langueCourante() {
     return langueDepuisCode(code).value_or(Langue::francais);
 }
 
+namespace {
+// "de_CH.UTF-8@euro" → "de"
+QString codeDeLocale(const QString& locale) {
+    return locale.section(QLatin1Char('_'), 0, 0).section(QLatin1Char('.'), 0, 0).section(QLatin1Char('@'), 0, 0);
+}
+
+bool localeNeutre(const QString& locale) {
+    return locale == QLatin1String("C") || locale.startsWith(QLatin1String("C.")) || locale == QLatin1String("POSIX");
+}
+} // namespace
+
 Langue langueSysteme() {
-    // The first one set decides, as for every program's messages ("C" and "POSIX" included).
-    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const QString locale = qEnvironmentVariable(variable);
+    // Looked up as gettext's programs do: LC_ALL, then the first language of the LANGUAGE list,
+    // then LC_MESSAGES, then LANG. The first locale set decides ("C" and "POSIX" meaning English);
+    // a LANGUAGE list whose first entry is empty or neutral leaves the choice to the next ones.
+    for (const char* variable : {"LC_ALL", "LANGUAGE", "LC_MESSAGES", "LANG"}) {
+        QString locale = qEnvironmentVariable(variable);
+        if (qstrcmp(variable, "LANGUAGE") == 0) {
+            locale = locale.section(QLatin1Char(':'), 0, 0, QString::SectionSkipEmpty);
+            if (localeNeutre(locale))
+                continue;
+        }
         if (locale.isEmpty())
             continue;
-        // "de_CH.UTF-8@euro" → "de"
-        const QString code =
-            locale.section(QLatin1Char('_'), 0, 0).section(QLatin1Char('.'), 0, 0).section(QLatin1Char('@'), 0, 0);
-        return langueDepuisCode(code.toLower()).value_or(Langue::anglais);
+        return langueDepuisCode(codeDeLocale(locale).toLower()).value_or(Langue::anglais);
     }
     return Langue::anglais;
 }

@@ -25,8 +25,8 @@ QString regionLangue(Langue langue);                // "FR"
 // The stored interface language ("corvelune.langue"), French when absent or unknown; the imposed
 // one, without reading the user defaults, once imposerLangue was called.
 Langue langueCourante();
-// The language of the system's locale for messages (LC_ALL, then LC_MESSAGES, then LANG),
-// English for a language corvelune does not speak.
+// The language of the system's locale for messages (LC_ALL, then the first entry of LANGUAGE,
+// then LC_MESSAGES, then LANG), English for a language corvelune does not speak.
 Langue langueSysteme();
 // For a launch that may not read the user defaults (another account may have written them):
 // from now on `langue` is the interface language and the stored one is never read.

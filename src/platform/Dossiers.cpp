@@ -2,6 +2,7 @@
 
 #include "platform/EcritureFichier.h"
 
+#include <QDir>
 #include <QFile>
 #include <QMutex>
 #include <QSettings>
@@ -19,15 +20,15 @@
 namespace Dossiers {
 
 namespace {
-// Tests: the folder standing in for a volume that keeps no permissions, and the owner it shows.
+// Tests: the folder standing in for a volume that keeps no permissions, and what it shows.
 QString& racineSansDroits() {
     static QString racine;
     return racine;
 }
 
-int& proprietaireSimule() {
-    static int proprietaire = -1;
-    return proprietaire;
+VolumeSimule& volumeSimule() {
+    static VolumeSimule volume;
+    return volume;
 }
 
 bool simule(const QString& chemin) {
@@ -39,9 +40,10 @@ bool lireEtat(const QString& chemin, struct stat& etat) {
     if (::stat(QFile::encodeName(chemin).constData(), &etat) != 0)
         return false;
     if (simule(chemin)) {
-        etat.st_mode = (etat.st_mode & S_IFMT) | 0777;
-        if (proprietaireSimule() >= 0)
-            etat.st_uid = uid_t(proprietaireSimule());
+        const VolumeSimule& volume = volumeSimule();
+        etat.st_mode = (etat.st_mode & S_IFMT) | (S_ISDIR(etat.st_mode) ? volume.modeDossiers : volume.modeFichiers);
+        if (volume.proprietaire >= 0)
+            etat.st_uid = uid_t(volume.proprietaire);
     }
     return true;
 }
@@ -78,10 +80,7 @@ bool volumeSansDroits(const QString& chemin) {
 }
 
 // The one rule of trust. `rendrePrive`: the mode is first made private (0700 or 0600).
-// `sansDroits`: the place stays open only because its volume keeps no permissions.
-std::optional<Mefiance> juger(const QString& chemin, bool rendrePrive, bool* sansDroits) {
-    if (sansDroits)
-        *sansDroits = false;
+std::optional<Mefiance> juger(const QString& chemin, bool rendrePrive) {
     struct stat etat {};
     if (!lireEtat(chemin, etat))
         return std::nullopt;
@@ -100,27 +99,24 @@ std::optional<Mefiance> juger(const QString& chemin, bool rendrePrive, bool* san
         return std::nullopt;
     // The user's own, on a disk that cannot shut other accounts out whatever is done: the user
     // chose to keep the data there, and is told once at start rather than locked out.
-    if (volumeSansDroits(chemin)) {
-        if (sansDroits)
-            *sansDroits = true;
+    if (volumeSansDroits(chemin))
         return std::nullopt;
-    }
     mefiance.raison = Mefiance::Raison::NonPrive;
     return mefiance;
 }
 } // namespace
 
 std::optional<Mefiance> rendrePrive(const QString& chemin) {
-    return juger(chemin, true, nullptr);
+    return juger(chemin, true);
 }
 
 std::optional<Mefiance> examiner(const QString& chemin) {
-    return juger(chemin, false, nullptr);
+    return juger(chemin, false);
 }
 
-void simulerVolumeSansDroits(const QString& racine, int proprietaire) {
+void simulerVolumeSansDroits(const QString& racine, VolumeSimule volume) {
     racineSansDroits() = racine;
-    proprietaireSimule() = proprietaire;
+    volumeSimule() = volume;
 }
 
 bool creerPrive(const QString& chemin, int* erreur) {
@@ -170,14 +166,54 @@ std::optional<Mefiance> verifierConfiance() {
     return std::nullopt;
 }
 
-QStringList dossiersSansProtection() {
-    QStringList dossiers;
-    for (const QString& dossier : {dossierReglages(), dossierProgramme()}) {
-        bool sansDroits = false;
-        if (!juger(dossier, false, &sansDroits) && sansDroits)
-            dossiers << dossier;
+namespace {
+// What the accounts of one class (the group's members, or everyone else: an account is in one
+// of them only) can do with the files of a folder. A file is read or rewritten only by someone
+// who may enter its folder; one who may also write the folder can put a file of theirs in place.
+void jugerClasse(int decalage, mode_t dossier, const QList<mode_t>& fichiers, DossierOuvert& ouvert) {
+    const auto permis = [decalage](mode_t mode, mode_t droit) { return (mode & (droit << decalage)) != 0; };
+    if (!permis(dossier, S_IXOTH))
+        return;
+    ouvert.modification = ouvert.modification || permis(dossier, S_IWOTH);
+    for (const mode_t fichier : fichiers) {
+        ouvert.lecture = ouvert.lecture || permis(fichier, S_IROTH);
+        ouvert.modification = ouvert.modification || permis(fichier, S_IWOTH);
     }
-    return dossiers;
+}
+} // namespace
+
+QList<DossierOuvert> dossiersSansProtection() {
+    // The private files of each folder, each written 0600 by its owner: the user defaults (the
+    // chat e-mail, podcasts, favourites); the settings file with the password hash and the ones
+    // set aside when refused (Reglages), the chat session's token (TrousseauChat).
+    const struct {
+        QString dossier;
+        QStringList fichiers;
+    } lieux[] = {
+        {dossierReglages(), {QStringLiteral("corvelune.conf")}},
+        {dossierProgramme(),
+         {QStringLiteral("configuration.json"), QStringLiteral("configuration-refusee-*.json"),
+          QStringLiteral(".session-chat")}},
+    };
+    QList<DossierOuvert> ouverts;
+    for (const auto& lieu : lieux) {
+        struct stat dossier {};
+        if (!lireEtat(lieu.dossier, dossier) || !S_ISDIR(dossier.st_mode) || !volumeSansDroits(lieu.dossier))
+            continue;
+        QList<mode_t> fichiers;
+        const QStringList noms = QDir(lieu.dossier).entryList(lieu.fichiers, QDir::Files | QDir::Hidden);
+        for (const QString& nom : noms) {
+            struct stat fichier {};
+            if (lireEtat(lieu.dossier + QLatin1Char('/') + nom, fichier) && S_ISREG(fichier.st_mode))
+                fichiers << fichier.st_mode;
+        }
+        DossierOuvert ouvert{lieu.dossier};
+        for (const int decalage : {3, 0})
+            jugerClasse(decalage, dossier.st_mode, fichiers, ouvert);
+        if (ouvert.lecture || ouvert.modification)
+            ouverts << ouvert;
+    }
+    return ouverts;
 }
 
 QString ancien(const QString& nom) {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <QList>
 #include <QString>
-#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -55,12 +55,29 @@ std::optional<Mefiance> examiner(const QString& chemin);
 // made first); the first that is not trusted, or nothing.
 std::optional<Mefiance> verifierConfiance();
 
-// The user defaults' folder and the program folder when they are trusted only because their
-// volume keeps no permissions: other accounts can read and change what they hold.
-QStringList dossiersSansProtection();
+// One of the program's folders on a volume that keeps no permissions, and what other accounts
+// can do there, judged by the modes the volume shows for the folder and for the private files it
+// holds (the user defaults; the settings file, those set aside when refused, the chat session):
+// read them, change them (rewrite one, or put one of theirs in its place), or both.
+struct DossierOuvert {
+    QString chemin;
+    bool lecture = false;
+    bool modification = false;
+};
 
-// Tests: every path under `racine` behaves as on a volume that keeps no permissions (it shows
-// 0777, a change of mode changes nothing), mounted for the account `proprietaire` (-1: each file
-// shows its real owner); an empty `racine` ends it.
-void simulerVolumeSansDroits(const QString& racine, int proprietaire = -1);
+// The user defaults' folder and the program folder, each when other accounts can read or change
+// what the program keeps private there; nothing for a folder on a volume that keeps permissions
+// (it was made private at launch).
+QList<DossierOuvert> dossiersSansProtection();
+
+// Tests: every path under `racine` behaves as on a volume that keeps no permissions: a folder
+// shows `modeDossiers` and a file `modeFichiers` (as a mount's dmask and fmask give), a change of
+// mode changes nothing, and every one shows `proprietaire` as its owner (-1: its real owner). An
+// empty `racine` ends it.
+struct VolumeSimule {
+    unsigned modeDossiers = 0777;
+    unsigned modeFichiers = 0777;
+    int proprietaire = -1;
+};
+void simulerVolumeSansDroits(const QString& racine, VolumeSimule volume = {});
 } // namespace Dossiers

@@ -193,6 +193,7 @@ bool Reglages::chargerConfiguration() {
         std::optional<QString>& motDePasse;
         ~Oubli() { motDePasse.reset(); }
     } oubli{lastPassword};
+    m_anciensRefuses.clear();
     const QString chemin = cheminFichier();
     const QString repartir = traduire("Repartir d’une configuration neuve");
     // Read once: the first three steps look at the same file.
@@ -231,10 +232,18 @@ bool Reglages::chargerConfiguration() {
         if (adoptee || dossier.isEmpty())
             return;
         // Held to the rule of our own folders: one that another account owns or may write to
-        // could have planted sites or removed the password. Only read, so its mode is left as is.
+        // could have planted sites or removed the password. Only read, so its mode is left as is;
+        // the user is told why the older settings were not taken.
         const QString ancienFichier = dossier + QLatin1Char('/') + kNomFichier;
-        if (Dossiers::examiner(dossier) || Dossiers::examiner(ancienFichier))
+        auto refus = Dossiers::examiner(dossier);
+        if (!refus)
+            refus = Dossiers::examiner(ancienFichier);
+        if (refus) {
+            // Said when it holds older settings, or when a folder closed to us hides whether it does.
+            if (QFile::exists(ancienFichier) || !QFileInfo(dossier).isExecutable())
+                m_anciensRefuses << *refus;
             return;
+        }
         auto ancienne = lireConfiguration(ancienFichier);
         if (!ancienne || !ancienne->choixMotDePasseFait())
             return;

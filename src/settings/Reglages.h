@@ -12,6 +12,7 @@
 // Every dialog goes through Dialogues::courant(), so a test scripts the answers. All of it runs
 // on the main thread; key derivations block it between two dialogs.
 
+#include "platform/Dossiers.h"
 #include "settings/CleCoffre.h"
 #include "settings/Configuration.h"
 
@@ -58,6 +59,9 @@ public:
     // The settings file and the launch.
     bool sauvegarderConfiguration(const Configuration& nouvelle);
     bool chargerConfiguration();
+    // The older folders or settings files the last load did not read because another account
+    // owns or may change them, for the user to be told.
+    const QList<Dossiers::Mefiance>& anciensRefuses() const { return m_anciensRefuses; }
     QList<Contact> lireContactsConfiguration() const;
     bool enregistrerContactsConfiguration(const QList<Contact>& contacts);
     // Closures for the Contacts tool; they do nothing once this object is gone.
@@ -101,5 +105,6 @@ private:
     Emplacements m_emplacements;
     // The refused settings file waiting to be moved aside before the first save.
     bool m_fichierRefuseAEcarter = false;
+    QList<Dossiers::Mefiance> m_anciensRefuses;
     std::shared_ptr<Reglages*> m_vivant;
 };

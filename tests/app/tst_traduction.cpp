@@ -116,34 +116,51 @@ private slots:
     }
 
     // The language of a launch that may not read the user defaults: the system's, by the usual
-    // precedence of the locale variables, English for one corvelune does not speak.
+    // precedence of the locale variables (LANGUAGE's first entry after LC_ALL), English for one
+    // corvelune does not speak.
     void langueDuSysteme_data() {
         QTest::addColumn<QByteArray>("lcAll");
+        QTest::addColumn<QByteArray>("language");
         QTest::addColumn<QByteArray>("lcMessages");
         QTest::addColumn<QByteArray>("lang");
         QTest::addColumn<Langue>("attendue");
-        QTest::newRow("LANG seul") << QByteArray() << QByteArray() << QByteArray("de_DE.UTF-8") << Langue::allemand;
+        const QByteArray rien;
+        QTest::newRow("LANG seul") << rien << rien << rien << QByteArray("de_DE.UTF-8") << Langue::allemand;
         QTest::newRow("LC_MESSAGES avant LANG")
-            << QByteArray() << QByteArray("it_IT.UTF-8") << QByteArray("en_US.UTF-8") << Langue::italien;
-        QTest::newRow("LC_ALL avant tout")
-            << QByteArray("es_ES.UTF-8") << QByteArray("it_IT.UTF-8") << QByteArray("de_DE") << Langue::espagnol;
-        QTest::newRow("modificateur") << QByteArray() << QByteArray() << QByteArray("fr_BE@euro") << Langue::francais;
-        QTest::newRow("langue sans région") << QByteArray() << QByteArray() << QByteArray("it") << Langue::italien;
+            << rien << rien << QByteArray("it_IT.UTF-8") << QByteArray("en_US.UTF-8") << Langue::italien;
+        QTest::newRow("LC_ALL avant tout") << QByteArray("es_ES.UTF-8") << QByteArray("it") << QByteArray("it_IT.UTF-8")
+                                           << QByteArray("de_DE") << Langue::espagnol;
+        QTest::newRow("LANGUAGE avant LC_MESSAGES et LANG")
+            << rien << QByteArray("it_IT:de") << QByteArray("es_ES.UTF-8") << QByteArray("en_US.UTF-8")
+            << Langue::italien;
+        QTest::newRow("LANGUAGE : sa première entrée seule")
+            << rien << QByteArray("ja:de") << rien << QByteArray("it_IT.UTF-8") << Langue::anglais;
+        QTest::newRow("LANGUAGE : entrées vides sautées")
+            << rien << QByteArray("::de_AT") << rien << QByteArray("it_IT.UTF-8") << Langue::allemand;
+        QTest::newRow("LANGUAGE sans entrée")
+            << rien << QByteArray(":") << rien << QByteArray("it_IT.UTF-8") << Langue::italien;
+        QTest::newRow("LANGUAGE C laisse la main")
+            << rien << QByteArray("C") << QByteArray("es_ES.UTF-8") << QByteArray("de_DE") << Langue::espagnol;
+        QTest::newRow("LANGUAGE POSIX laisse la main")
+            << rien << QByteArray("POSIX:it") << rien << QByteArray("de_DE.UTF-8") << Langue::allemand;
+        QTest::newRow("modificateur") << rien << rien << rien << QByteArray("fr_BE@euro") << Langue::francais;
+        QTest::newRow("langue sans région") << rien << rien << rien << QByteArray("it") << Langue::italien;
         QTest::newRow("langue que corvelune ne parle pas")
-            << QByteArray() << QByteArray() << QByteArray("ja_JP.UTF-8") << Langue::anglais;
+            << rien << rien << rien << QByteArray("ja_JP.UTF-8") << Langue::anglais;
         QTest::newRow("locale C avant LANG")
-            << QByteArray() << QByteArray("C") << QByteArray("fr_FR.UTF-8") << Langue::anglais;
-        QTest::newRow("rien") << QByteArray() << QByteArray() << QByteArray() << Langue::anglais;
+            << rien << rien << QByteArray("C") << QByteArray("fr_FR.UTF-8") << Langue::anglais;
+        QTest::newRow("rien") << rien << rien << rien << rien << Langue::anglais;
     }
     void langueDuSysteme() {
         QFETCH(QByteArray, lcAll);
+        QFETCH(QByteArray, language);
         QFETCH(QByteArray, lcMessages);
         QFETCH(QByteArray, lang);
         QFETCH(Langue, attendue);
-        const char* noms[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
-        const QByteArray valeurs[] = {lcAll, lcMessages, lang};
-        QByteArray avant[3];
-        for (int i = 0; i < 3; ++i) {
+        const char* noms[] = {"LC_ALL", "LANGUAGE", "LC_MESSAGES", "LANG"};
+        const QByteArray valeurs[] = {lcAll, language, lcMessages, lang};
+        QByteArray avant[4];
+        for (int i = 0; i < 4; ++i) {
             avant[i] = qgetenv(noms[i]);
             if (valeurs[i].isEmpty())
                 qunsetenv(noms[i]);
@@ -151,7 +168,7 @@ private slots:
                 qputenv(noms[i], valeurs[i]);
         }
         const Langue langue = langueSysteme();
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 4; ++i) {
             if (avant[i].isEmpty())
                 qunsetenv(noms[i]);
             else

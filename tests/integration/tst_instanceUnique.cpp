@@ -107,38 +107,40 @@ private slots:
     // is refused, the refusal is said in the system's language.
     void dossiersAuLancement_data() {
         QTest::addColumn<QString>("refuse"); // "", "programme" or "reglages"
-        QTest::addColumn<QString>("langueSysteme");
+        QTest::addColumn<QStringList>("locale"); // the system's locale variables
         QTest::addColumn<QString>("attendu");
         const QString francais = QStringLiteral(
             "Démarrage impossible. Le dossier %1 appartient à un autre compte. Pour protéger vos sites et vos "
             "réglages, corvelune ne l’ouvre pas et s’arrête. Rendez-le à votre compte, ou déplacez-le ailleurs, "
             "puis relancez corvelune.\n");
-        QTest::newRow("réglages laissés ouverts") << ""
-                                                  << "en_US.UTF-8"
-                                                  << "";
-        QTest::newRow("dossier du programme à un autre compte") << "programme"
-                                                                << "en_US.UTF-8" << francais;
+        const QStringList anglais{QStringLiteral("LANG=en_US.UTF-8")};
+        QTest::newRow("réglages laissés ouverts") << "" << anglais << "";
+        QTest::newRow("dossier du programme à un autre compte") << "programme" << anglais << francais;
         QTest::newRow("dossier des réglages à un autre compte, système en anglais")
-            << "reglages"
-            << "en_US.UTF-8"
+            << "reglages" << anglais
             << "Cannot start. The folder %1 belongs to another account. To protect your sites and settings, "
                "corvelune does not open it and stops. Give it back to your account, or move it somewhere else, "
                "then start corvelune again.\n";
         QTest::newRow("dossier des réglages à un autre compte, système en japonais")
-            << "reglages"
-            << "ja_JP.UTF-8"
+            << "reglages" << QStringList{QStringLiteral("LANG=ja_JP.UTF-8")}
             << "Cannot start. The folder %1 belongs to another account. To protect your sites and settings, "
                "corvelune does not open it and stops. Give it back to your account, or move it somewhere else, "
                "then start corvelune again.\n";
+        // A desktop in German over an English locale, as its language settings leave it.
+        QTest::newRow("dossier des réglages à un autre compte, langue du bureau en allemand")
+            << "reglages" << QStringList{QStringLiteral("LANGUAGE=de_DE:en"), QStringLiteral("LANG=en_US.UTF-8")}
+            << "Start nicht möglich. Der Ordner %1 gehört einem anderen Konto. Um Ihre Websites und Einstellungen zu "
+               "schützen, öffnet corvelune diesen Speicherort nicht und wird beendet. Weisen Sie ihn wieder Ihrem "
+               "Konto zu oder verschieben Sie ihn an einen anderen Ort, und starten Sie corvelune dann erneut.\n";
     }
     void dossiersAuLancement() {
         QFETCH(QString, refuse);
-        QFETCH(QString, langueSysteme);
+        QFETCH(QStringList, locale);
         QFETCH(QString, attendu);
         if (!refuse.isEmpty() && ::geteuid() != 0)
             QSKIP("only the administrator can give a folder to another account");
-        const QString racine = EnvironnementTest::courant().racine() + QStringLiteral("/lancement-") + refuse +
-                               QLatin1Char('-') + langueSysteme.left(2);
+        const QString racine =
+            EnvironnementTest::courant().racine() + QStringLiteral("/") + QString::fromUtf8(QTest::currentDataTag());
         const QString programme = racine + QStringLiteral("/donnees/corvelune");
         const QString configuration = programme + QStringLiteral("/configuration.json");
         const QString defauts = racine + QStringLiteral("/config/corvelune");
@@ -157,9 +159,10 @@ private slots:
         QProcessEnvironment environnement = environnementProgramme(annonces);
         environnement.insert(QStringLiteral("XDG_DATA_HOME"), racine + QStringLiteral("/donnees"));
         environnement.insert(QStringLiteral("XDG_CONFIG_HOME"), racine + QStringLiteral("/config"));
-        environnement.remove(QStringLiteral("LC_ALL"));
-        environnement.remove(QStringLiteral("LC_MESSAGES"));
-        environnement.insert(QStringLiteral("LANG"), langueSysteme);
+        for (const char* variable : {"LC_ALL", "LANGUAGE", "LC_MESSAGES", "LANG"})
+            environnement.remove(QString::fromLatin1(variable));
+        for (const QString& variable : std::as_const(locale))
+            environnement.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
         QProcess lance;
         lance.setProcessEnvironment(environnement);
         lance.start(QStringLiteral(CORVELUNE_PROGRAMME), {});

@@ -525,9 +525,10 @@ private slots:
     }
 
     // An older folder is held to the rule of ours: one that another account owns or may write to
-    // (it could have planted sites or removed the password) is skipped silently and the launch
-    // starts afresh; it is only read, so its mode is left as it was. One of the user's on a disk
-    // that keeps no permissions is read, as our own folder there is.
+    // (it could have planted sites or removed the password) is skipped and the launch starts
+    // afresh, the refused folder or file kept with its reason for the user to be told (not when
+    // it holds no older settings); it is only read, so its mode is left as it was. One of the
+    // user's on a disk that keeps no permissions is read, as our own folder there is.
     void ancienDossierDeConfiance_data() {
         QTest::addColumn<bool>("bis");
         QTest::addColumn<QString>("cas");
@@ -539,6 +540,7 @@ private slots:
             };
             ligne("dossier d'un autre compte ouvert a tous", false);
             ligne("dossier a moi ouvert a tous", false);
+            ligne("dossier a moi ouvert a tous, sans configuration", false);
             ligne("fichier d'un autre compte", false);
             ligne("fichier a moi ouvert a tous", false);
             ligne("disque sans droits", true);
@@ -557,7 +559,10 @@ private slots:
         Configuration plantee;
         plantee.sans_mot_de_passe = true;
         plantee.sites = sitesExemple(1);
-        ecrireFichier(ancienFichier, plantee.versTexteJson());
+        const bool sansConfiguration = cas.endsWith(QLatin1String("sans configuration"));
+        QVERIFY(QDir().mkpath(dossier));
+        if (!sansConfiguration)
+            ecrireFichier(ancienFichier, plantee.versTexteJson());
         const bool surLeFichier = cas.startsWith(QLatin1String("fichier"));
         const QString cible = surLeFichier ? ancienFichier : dossier;
         if (cas.contains(QLatin1String("ouvert a tous")))
@@ -577,7 +582,19 @@ private slots:
         QCOMPARE(lireConfiguration(fichier())->sites, reglages.config.sites);
         QCOMPARE(EnvironnementTest::questionsPosees().isEmpty(), adopte);
         QCOMPARE(modeFichier(cible), modeAvant);
+        if (sansConfiguration) {
+            QVERIFY(reglages.anciensRefuses().isEmpty());
+            return;
+        }
         QCOMPARE(lireFichier(ancienFichier), plantee.versTexteJson());
+        QCOMPARE(reglages.anciensRefuses().size(), adopte ? 0 : 1);
+        if (adopte)
+            return;
+        const Dossiers::Mefiance refus = reglages.anciensRefuses().first();
+        QCOMPARE(refus.chemin, cible);
+        QCOMPARE(refus.dossier, !surLeFichier);
+        QCOMPARE(refus.raison,
+                 autreCompte ? Dossiers::Mefiance::Raison::AutreCompte : Dossiers::Mefiance::Raison::NonPrive);
     }
 
     void fermeturesDesContacts() {

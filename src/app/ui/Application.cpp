@@ -1,6 +1,7 @@
 #include "app/ui/Application.h"
 
 #include "app/Alertes.h"
+#include "app/AvisDossiers.h"
 #include "app/Langue.h"
 #include "app/Traduction.h"
 #include "app/ui/Accueil.h"
@@ -11,7 +12,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QDir>
 #include <QMainWindow>
 #include <QPointer>
 #include <QThread>
@@ -32,22 +32,12 @@ bool ecranDemarrageSaute() {
 }
 
 // Settings kept on a disk that cannot shut other accounts out (a USB drive, a partition shared
-// with Windows, a network share): said once home is up, as an event so that it waits for home's
-// sentence and no later status replaces it; on the error output too, for a launch from a terminal.
-void avertirDossiersSansProtection() {
-    QStringList dossiers = Dossiers::dossiersSansProtection();
-    if (dossiers.isEmpty())
+// with Windows, a network share), and older settings left unread: said once home is up, each as
+// an event so that it waits for home's sentence and no later status replaces it; on the error
+// output too, for a launch from a terminal.
+void dire(const QString& avis) {
+    if (avis.isEmpty())
         return;
-    for (QString& dossier : dossiers)
-        dossier = QDir::toNativeSeparators(dossier);
-    const QString avis =
-        dossiers.size() == 1
-            ? traduire("Le dossier %@ est sur un disque qui ne protège pas ses fichiers : les autres comptes de cet "
-                       "ordinateur peuvent lire et modifier vos réglages et vos sites.",
-                       {dossiers.first()})
-            : traduire("Les dossiers %1$@ et %2$@ sont sur des disques qui ne protègent pas leurs fichiers : les "
-                       "autres comptes de cet ordinateur peuvent lire et modifier vos réglages et vos sites.",
-                       {dossiers.at(0), dossiers.at(1)});
     std::fprintf(stderr, "%s\n", qPrintable(avis));
     annoncerEvenement(avis);
 }
@@ -116,7 +106,10 @@ void Application::apresLancement() {
     PageInterne::fenetreHote = accueil()->fenetre();
     accueil()->afficher();
     signalerPremiereFenetre();
-    avertirDossiersSansProtection();
+    dire(AvisDossiers::sansProtection(Dossiers::dossiersSansProtection()));
+    if (anciensRefuses)
+        for (const Dossiers::Mefiance& refus : anciensRefuses())
+            dire(AvisDossiers::ancienRefuse(refus));
     QTimer::singleShot(kDelaiMiseAJourMs, this, [this] {
         if (m_quitterDemande)
             return; // no check (and no dialog it might show) while the program goes down

@@ -15,6 +15,7 @@
 #include "app/contrats/ContratRadio.h"
 #include "app/contrats/ContratReveilRadio.h"
 #include "app/contrats/ContratTelechargeur.h"
+#include "platform/Dossiers.h"
 
 #include <QObject>
 #include <QString>
@@ -49,7 +50,8 @@ public:
     // Menus, full screen, alarm, settings (may end the launch), home controller, then `apresLancement`.
     void finirLancement();
     // Home shown and announced (then, when the settings lie on a disk that keeps no permissions,
-    // a notice saying so), silent update check in 2 s, suggested sites refreshed.
+    // a notice saying what other accounts can do with them, and why older settings were not
+    // read), silent update check in 2 s, suggested sites refreshed.
     void apresLancement();
 
     // The one quit path. Runs its steps once; asked from inside dialogs, it closes them and
@@ -156,6 +158,8 @@ public:
     // then carries it in place of an item calling `basculerPleinEcran`. Read when menus are built.
     std::function<QAction*()> actionPleinEcran;
     std::function<bool()> chargerConfiguration; // false: the launch ends and the program quits
+    // The older folders or settings files the load did not read, said once home is up.
+    std::function<QList<Dossiers::Mefiance>()> anciensRefuses;
     std::function<void()> creerSitesProposes;
     std::function<void()> rafraichirSitesProposes;
     std::function<void()> optionsGenerales;
