@@ -2,6 +2,7 @@
 
 #include "updater/DossierTemporaire.h"
 #include "updater/EmplacementProgramme.h"
+#include "updater/ResteEchange.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -121,8 +122,11 @@ int echangerDossiers(const char* premier, const char* second, const Appels& appe
     }
     // A file system without the exchange (some network shares): three renames, each failure
     // undoing the ones before, so that no copy is left under the passage name, where neither the
-    // script nor a later rollback would look for it.
-    const std::string passage = std::string(second) + ".echange";
+    // script nor a later rollback would look for it. What an earlier exchange cut short left
+    // there is dealt with first: it would stop the first rename.
+    ResteEchange::reprendre(QFile::decodeName(premier), QFile::decodeName(second),
+                            QStringLiteral(CORVELUNE_IDENTIFIANT), appels.renommer);
+    const std::string passage = std::string(second) + ResteEchange::kSuffixePassage;
     if (appels.renommer(premier, passage.c_str()) != 0)
         return 1;
     if (appels.renommer(second, premier) != 0) {
@@ -136,9 +140,12 @@ int echangerDossiers(const char* premier, const char* second, const Appels& appe
     return 1;
 }
 
-void confirmerDemarrage(const QString& dossier) {
+void confirmerDemarrage(const QString& dossier, const QString& identifiant) {
     QFile::remove(dossier + QLatin1Char('/') + QLatin1String(kMarqueNonDemarree));
     DossierTemporaire::nettoyerRestes(QFileInfo(dossier).absolutePath());
+    // This copy has started: a copy an exchange cut short left beside it is no longer needed.
+    ResteEchange::reprendre(dossier, dossier + QLatin1String(kSuffixeSauvegarde), identifiant,
+                            appelsSysteme().renommer);
 }
 
 } // namespace ScriptInstallation
