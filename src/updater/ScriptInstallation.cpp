@@ -113,6 +113,11 @@ const Appels& appelsSysteme() {
 }
 
 int echangerDossiers(const char* premier, const char* second, const Appels& appels) {
+    // What an earlier exchange by three renames left under its passage name would stop the first
+    // rename, and with `premier` missing not even the one-step exchange could start: dealt with
+    // first (one lstat when there is nothing).
+    ResteEchange::reprendre(QFile::decodeName(premier), QFile::decodeName(second),
+                            QStringLiteral(CORVELUNE_IDENTIFIANT), appels.renommer);
     if (appels.echanger(premier, second) == 0)
         return 0;
     const int erreur = errno;
@@ -122,10 +127,7 @@ int echangerDossiers(const char* premier, const char* second, const Appels& appe
     }
     // A file system without the exchange (some network shares): three renames, each failure
     // undoing the ones before, so that no copy is left under the passage name, where neither the
-    // script nor a later rollback would look for it. What an earlier exchange cut short left
-    // there is dealt with first: it would stop the first rename.
-    ResteEchange::reprendre(QFile::decodeName(premier), QFile::decodeName(second),
-                            QStringLiteral(CORVELUNE_IDENTIFIANT), appels.renommer);
+    // script nor a later rollback would look for it.
     const std::string passage = std::string(second) + ResteEchange::kSuffixePassage;
     if (appels.renommer(premier, passage.c_str()) != 0)
         return 1;

@@ -50,8 +50,8 @@ const Appels& appelsSysteme();
 // The exchange of `kArgumentEchange`, run by the program before anything else: 0 when the two
 // folders swapped, 1 when nothing moved. Without the one-step exchange (some network shares) it
 // takes three renames through "<second>.echange", and undoes them when one fails; `premier` is
-// then missing between the first two. Before them, what an earlier one left under that name is
-// removed or put back (ResteEchange::reprendre, `premier` being the install folder).
+// then missing between the first two. Before any exchange, what an earlier one left under that
+// name is removed or put back (ResteEchange::reprendre, `premier` being the install folder).
 int echangerDossiers(const char* premier, const char* second, const Appels& appels = appelsSysteme());
 
 // Called once the program has announced its first window: the copy installed at `dossier`

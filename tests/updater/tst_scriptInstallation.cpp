@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <csignal>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -427,9 +428,11 @@ private slots:
             premier = m_bac + QStringLiteral("/lien/") + QFileInfo(m_ancienne).fileName();
             second = m_bac + QStringLiteral("/lien/") + QFileInfo(m_sauvegarde).fileName();
         }
+        // As the system answers where the one-step exchange is missing: a missing folder first.
         const ScriptInstallation::Appels appels{
-            [](const char*, const char*) {
-                errno = EINVAL;
+            [](const char* premier, const char* second) {
+                struct stat etat {};
+                errno = ::lstat(premier, &etat) != 0 || ::lstat(second, &etat) != 0 ? ENOENT : EINVAL;
                 return -1;
             },
             [](const char* ancien, const char* nouveau) { return ::rename(ancien, nouveau); },
