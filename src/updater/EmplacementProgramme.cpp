@@ -81,6 +81,7 @@ bool aLaDestination(const QString& dossier) {
 }
 
 struct Parcours {
+    bool marqueDemarrageAdmise = false; // the mark of a copy that has not yet shown that it starts
     int entrees = 0;
     QSet<QString> trouves;
 };
@@ -115,7 +116,9 @@ bool parcourir(const QByteArray& chemin, const QString& relatif, bool libre, int
             conforme = (sousLibre || dossiersAttendus().contains(sousRelatif)) && dossierALui(etat) &&
                        parcourir(sousChemin, sousRelatif, sousLibre, profondeur + 1, parcours);
         } else if (S_ISREG(etat.st_mode)) {
-            conforme = libre || fichiersAttendus().contains(sousRelatif);
+            conforme = libre || fichiersAttendus().contains(sousRelatif) ||
+                       (parcours.marqueDemarrageAdmise &&
+                        sousRelatif == QLatin1String(ScriptInstallation::kMarqueNonDemarree));
             parcours.trouves.insert(sousRelatif);
         } else {
             conforme = false; // a link, a device, a pipe: never something the installer made
@@ -123,6 +126,20 @@ bool parcourir(const QByteArray& chemin, const QString& relatif, bool libre, int
     }
     ::closedir(dossier);
     return conforme;
+}
+
+// `dossier` holds the program alone, judged as the install folder `place` would be.
+bool programmeSeul(const QString& dossier, const QString& place, bool marqueDemarrageAdmise) {
+    const QByteArray chemin = QFile::encodeName(dossier);
+    struct stat etat {};
+    if (dossier.isEmpty() || ::lstat(chemin.constData(), &etat) != 0 || !dossierALui(etat))
+        return false;
+    Parcours parcours;
+    parcours.marqueDemarrageAdmise = marqueDemarrageAdmise;
+    return parcourir(chemin, QString(), false, 0, parcours) &&
+           (parcours.trouves.contains(QString::fromLatin1(kMarqueur)) || aLaDestination(place)) &&
+           parcours.trouves.contains(QStringLiteral("manifest.json")) &&
+           parcours.trouves.contains(QStringLiteral("bin/corvelune"));
 }
 } // namespace
 
@@ -162,15 +179,11 @@ QString destinationInstallateur() {
 }
 
 bool seulementLeProgramme(const QString& dossier) {
-    const QByteArray chemin = QFile::encodeName(dossier);
-    struct stat etat {};
-    if (dossier.isEmpty() || ::lstat(chemin.constData(), &etat) != 0 || !dossierALui(etat))
-        return false;
-    Parcours parcours;
-    return parcourir(chemin, QString(), false, 0, parcours) &&
-           (parcours.trouves.contains(QString::fromLatin1(kMarqueur)) || aLaDestination(dossier)) &&
-           parcours.trouves.contains(QStringLiteral("manifest.json")) &&
-           parcours.trouves.contains(QStringLiteral("bin/corvelune"));
+    return programmeSeul(dossier, dossier, false);
+}
+
+bool copieDeplacee(const QString& dossier, const QString& place) {
+    return programmeSeul(dossier, place, true);
 }
 
 int marquer(const QString& dossier) {

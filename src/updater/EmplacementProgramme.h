@@ -42,6 +42,11 @@ QString destinationInstallateur();
 // not ours to move or delete.
 bool seulementLeProgramme(const QString& dossier);
 
+// The same test for a copy of the install folder `place` that an exchange cut short left under
+// another name: judged as if it stood at `place` (so that an install with no mark is still
+// known), and it may carry the mark of a copy that has not yet shown that it starts.
+bool copieDeplacee(const QString& dossier, const QString& place);
+
 // Writes the installer's mark into `dossier`, a folder that is about to take the install
 // folder's place: 0, or the system's errno.
 int marquer(const QString& dossier);

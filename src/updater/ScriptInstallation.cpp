@@ -2,6 +2,7 @@
 
 #include "updater/DossierTemporaire.h"
 #include "updater/EmplacementProgramme.h"
+#include "updater/ResteEchange.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -112,6 +113,11 @@ const Appels& appelsSysteme() {
 }
 
 int echangerDossiers(const char* premier, const char* second, const Appels& appels) {
+    // What an earlier exchange by three renames left under its passage name would stop the first
+    // rename, and with `premier` missing not even the one-step exchange could start: dealt with
+    // first (one lstat when there is nothing).
+    ResteEchange::reprendre(QFile::decodeName(premier), QFile::decodeName(second),
+                            QStringLiteral(CORVELUNE_IDENTIFIANT), appels.renommer);
     if (appels.echanger(premier, second) == 0)
         return 0;
     const int erreur = errno;
@@ -122,7 +128,7 @@ int echangerDossiers(const char* premier, const char* second, const Appels& appe
     // A file system without the exchange (some network shares): three renames, each failure
     // undoing the ones before, so that no copy is left under the passage name, where neither the
     // script nor a later rollback would look for it.
-    const std::string passage = std::string(second) + ".echange";
+    const std::string passage = std::string(second) + ResteEchange::kSuffixePassage;
     if (appels.renommer(premier, passage.c_str()) != 0)
         return 1;
     if (appels.renommer(second, premier) != 0) {
@@ -136,9 +142,12 @@ int echangerDossiers(const char* premier, const char* second, const Appels& appe
     return 1;
 }
 
-void confirmerDemarrage(const QString& dossier) {
+void confirmerDemarrage(const QString& dossier, const QString& identifiant) {
     QFile::remove(dossier + QLatin1Char('/') + QLatin1String(kMarqueNonDemarree));
     DossierTemporaire::nettoyerRestes(QFileInfo(dossier).absolutePath());
+    // This copy has started: a copy an exchange cut short left beside it is no longer needed.
+    ResteEchange::reprendre(dossier, dossier + QLatin1String(kSuffixeSauvegarde), identifiant,
+                            appelsSysteme().renommer);
 }
 
 } // namespace ScriptInstallation

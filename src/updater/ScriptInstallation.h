@@ -50,11 +50,13 @@ const Appels& appelsSysteme();
 // The exchange of `kArgumentEchange`, run by the program before anything else: 0 when the two
 // folders swapped, 1 when nothing moved. Without the one-step exchange (some network shares) it
 // takes three renames through "<second>.echange", and undoes them when one fails; `premier` is
-// then missing between the first two.
+// then missing between the first two. Before any exchange, what an earlier one left under that
+// name is removed or put back (ResteEchange::reprendre, `premier` being the install folder).
 int echangerDossiers(const char* premier, const char* second, const Appels& appels = appelsSysteme());
 
 // Called once the program has announced its first window: the copy installed at `dossier`
 // has started (its mark goes), and the working folders of an interrupted update beside it
-// (partial archive, unpacked copy) are removed. The backup is left to the install script.
-void confirmerDemarrage(const QString& dossier);
+// (partial archive, unpacked copy) are removed, as is a copy of the program `identifiant` that an
+// exchange cut short left under its passage name. The backup is left to the install script.
+void confirmerDemarrage(const QString& dossier, const QString& identifiant);
 } // namespace ScriptInstallation

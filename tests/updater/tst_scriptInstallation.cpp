@@ -15,14 +15,18 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <csignal>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 const QString kMarque = QString::fromLatin1(ScriptInstallation::kMarqueNonDemarree);
+// The real program's own: its folder exchange recognises copies of itself only.
+const QString kIdentifiant = QStringLiteral(CORVELUNE_IDENTIFIANT);
 
 // Every path under a folder with its content ("/" for a folder), the mark aside.
 QMap<QString, QByteArray> contenu(const QString& dossier) {
@@ -47,6 +51,9 @@ class TestScriptInstallation : public QObject {
     QMap<QString, QByteArray> m_copieAncienne;
     QMap<QString, QByteArray> m_copieNouvelle;
     ScriptInstallation::Delais m_delais;
+    // Set before the stand-ins are made: their exchange, the real program's, then runs on a file
+    // system without the one-step exchange.
+    bool m_sansEchangeEnUnTemps = false;
 
     QString journal() const { return m_bac + QStringLiteral("/journal"); }
 
@@ -54,21 +61,24 @@ class TestScriptInstallation : public QObject {
     // otherwise it adds "<nom> <arguments>" to the journal and goes on as `corps` says, with its
     // own mark in "$MARQUE".
     QByteArray programme(const char* nom, const QByteArray& corps = {}, bool echangeRefuse = false) const {
+        QByteArray environnement;
+        if (m_sansEchangeEnUnTemps)
+            environnement =
+                "env LD_PRELOAD=" + ScriptInstallation::citer(QStringLiteral(CORVELUNE_RENOMMAGES_SIMULES)).toUtf8() +
+                " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\" ";
         const QByteArray echange =
-            echangeRefuse
-                ? QByteArray("exit 1")
-                : "exec " + ScriptInstallation::citer(QStringLiteral(CORVELUNE_PROGRAMME)).toUtf8() + " \"$@\"";
+            echangeRefuse ? QByteArray("exit 1")
+                          : "exec " + environnement +
+                                ScriptInstallation::citer(QStringLiteral(CORVELUNE_PROGRAMME)).toUtf8() + " \"$@\"";
         return QByteArray("#!/bin/sh\nif [ \"$1\" = ") + ScriptInstallation::kArgumentEchange + " ]; then " + echange +
                "; fi\necho " + nom + " \"$@\" >> " + ScriptInstallation::citer(journal()).toUtf8() +
                "\nMARQUE=\"$(dirname \"$0\")/../" + kMarque.toUtf8() + "\"\n" + corps + "\n";
     }
 
     void preparer(const QByteArray& corpsNouveau, bool echangeRefuse = false) {
-        installerProgramme(m_ancienne, QStringLiteral("1.0"), QStringLiteral("id"),
-                           programme("ancienne", {}, echangeRefuse));
+        installerProgramme(m_ancienne, QStringLiteral("1.0"), kIdentifiant, programme("ancienne", {}, echangeRefuse));
         m_copieAncienne = contenu(m_ancienne);
-        installerProgramme(m_nouvelle, QStringLiteral("1.1"), QStringLiteral("id"),
-                           programme("nouvelle", corpsNouveau));
+        installerProgramme(m_nouvelle, QStringLiteral("1.1"), kIdentifiant, programme("nouvelle", corpsNouveau));
         m_copieNouvelle = contenu(m_nouvelle);
     }
 
@@ -87,6 +97,18 @@ class TestScriptInstallation : public QObject {
         return shell.waitForFinished(30000) && shell.exitCode() == 0;
     }
 
+    // The next update, once the copy in place has started: it goes through, and leaves nothing
+    // beside the install folder.
+    void miseAJourSuivante() {
+        QDir().mkpath(m_temporaire);
+        installerProgramme(m_nouvelle, QStringLiteral("1.2"), kIdentifiant, programme("suivante", "rm -f \"$MARQUE\""));
+        const auto suivante = contenu(m_nouvelle);
+        QVERIFY(executer());
+        QCOMPARE(contenu(m_ancienne), suivante);
+        QVERIFY(!QFileInfo::exists(m_sauvegarde));
+        QVERIFY(!QFileInfo::exists(m_temporaire));
+    }
+
 private slots:
     void init() {
         static int numero = 0;
@@ -97,6 +119,7 @@ private slots:
         m_nouvelle = m_temporaire + QStringLiteral("/contenu/corvelune");
         m_sauvegarde = m_ancienne + QStringLiteral(".ancienne-version");
         m_delais = {3000, 600};
+        m_sansEchangeEnUnTemps = false;
     }
 
     void citer_data() {
@@ -145,7 +168,7 @@ private slots:
         QFETCH(bool, avantLeDelai);
         preparer(corps);
         // Siblings, one of them sharing the install folder's name as a prefix.
-        installerProgramme(m_ancienne + QStringLiteral("-copie"), QStringLiteral("0.9"), QStringLiteral("id"));
+        installerProgramme(m_ancienne + QStringLiteral("-copie"), QStringLiteral("0.9"), kIdentifiant);
         QFile(m_ancienne + QStringLiteral(".ancienne-version-non")).open(QIODevice::WriteOnly);
         const QStringList voisins = arborescence(m_ancienne + QStringLiteral("-copie"));
 
@@ -178,9 +201,8 @@ private slots:
     // The real program as the new version: it removes its mark once its first window (here the
     // first-launch language question) has been announced, not before, and the script keeps it.
     void programmeReel() {
-        const QString identifiant = QStringLiteral(CORVELUNE_IDENTIFIANT);
-        installerProgramme(m_ancienne, QStringLiteral("1.0"), identifiant, programme("ancienne"));
-        const QString reel = installerProgramme(m_nouvelle, QStringLiteral("1.1"), identifiant);
+        installerProgramme(m_ancienne, QStringLiteral("1.0"), kIdentifiant, programme("ancienne"));
+        const QString reel = installerProgramme(m_nouvelle, QStringLiteral("1.1"), kIdentifiant);
         QFile::remove(reel);
         // The same file under an install's layout; a copy only across file systems.
         if (::link(CORVELUNE_PROGRAMME, QFile::encodeName(reel).constData()) != 0)
@@ -234,7 +256,7 @@ private slots:
         preparer("rm -f \"$MARQUE\"");
         if (!nouvellePresente)
             QDir(m_nouvelle).removeRecursively();
-        installerProgramme(m_sauvegarde, QStringLiteral("0.9"), QStringLiteral("id"));
+        installerProgramme(m_sauvegarde, QStringLiteral("0.9"), kIdentifiant);
         const auto sauvegarde = contenu(m_sauvegarde);
         if (enPlaceNonDemarree)
             QFile(m_ancienne + QLatin1Char('/') + kMarque).open(QIODevice::WriteOnly);
@@ -323,6 +345,214 @@ private slots:
                               QFileInfo(m_sauvegarde).fileName()}));
     }
 
+    // What a three-rename exchange cut short, or whose undo failed, left under "<backup>.echange":
+    // beside a whole install folder it goes, in place of a missing one it comes back, and the
+    // exchange then goes through. Anything else of that name (not the program alone, another
+    // program's, a link, a file, in a folder reached through a link), or a copy beside one in place
+    // that has not yet started (then it is that copy's only way back), is left as it is, and the
+    // exchange fails as before, each folder under its own name.
+    void resteEchange_data() {
+        QTest::addColumn<QString>("reste");        // what lies under the passage name
+        QTest::addColumn<QString>("installation"); // the install folder
+        QTest::addColumn<QString>("issue");        // "retiré", "remis" or "laissé"
+        const auto ligne = [](const char* nom, const char* reste, const char* installation, const char* issue) {
+            QTest::newRow(nom) << QString::fromUtf8(reste) << QString::fromUtf8(installation)
+                               << QString::fromUtf8(issue);
+        };
+        ligne("ancienne copie", "ancienne", "entière", "retiré");
+        ligne("copie qui n’a pas démarré", "non démarrée", "entière", "retiré");
+        ligne("sans marque, à côté de l’installation antérieure", "sans marque", "à sa place", "retiré");
+        ligne("installation absente", "ancienne", "absente", "remis");
+        ligne("installation absente, copie qui n’a pas démarré", "non démarrée", "absente", "remis");
+        ligne("à côté d’une copie pas encore démarrée", "ancienne", "non démarrée", "laissé");
+        ligne("un fichier de plus", "fichier de plus", "entière", "laissé");
+        ligne("un fichier de plus, installation absente", "fichier de plus", "absente", "laissé");
+        ligne("sans marque, ailleurs", "sans marque", "entière", "laissé");
+        ligne("un autre programme", "autre identifiant", "entière", "laissé");
+        ligne("un lien vers une copie", "lien", "entière", "laissé");
+        ligne("un lien, installation absente", "lien", "absente", "laissé");
+        ligne("un fichier", "fichier", "entière", "laissé");
+        ligne("par un dossier en lien", "ancienne", "par un lien", "laissé");
+        if (::geteuid() == 0)
+            ligne("une copie d’un autre compte", "autre compte", "entière", "laissé");
+    }
+    void resteEchange() {
+        QFETCH(QString, reste);
+        QFETCH(QString, installation);
+        QFETCH(QString, issue);
+        if (installation == QStringLiteral("à sa place")) {
+            // The installer's own place, where installs made by earlier versions carry no mark.
+            m_bac = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+            m_ancienne = m_bac + QStringLiteral("/corvelune-programme");
+            m_sauvegarde = m_ancienne + QString::fromLatin1(ScriptInstallation::kSuffixeSauvegarde);
+            QDir(m_ancienne).removeRecursively();
+        }
+        const QString passage = m_sauvegarde + QStringLiteral(".echange");
+        preparer({});
+        QVERIFY(QDir().rename(m_nouvelle, m_sauvegarde));
+        const QString ailleurs = m_bac + QStringLiteral("/ailleurs");
+        if (reste == QStringLiteral("lien")) {
+            installerProgramme(ailleurs, QStringLiteral("0.9"), kIdentifiant);
+            QVERIFY(QFile::link(ailleurs, passage));
+        } else if (reste == QStringLiteral("fichier")) {
+            QFile fichier(passage);
+            QVERIFY(fichier.open(QIODevice::WriteOnly) && fichier.write("à garder") > 0);
+        } else {
+            installerProgramme(passage, QStringLiteral("0.9"),
+                               reste == QStringLiteral("autre identifiant") ? QStringLiteral("autre") : kIdentifiant);
+            if (reste == QStringLiteral("non démarrée"))
+                QVERIFY(QFile(passage + QLatin1Char('/') + kMarque).open(QIODevice::WriteOnly));
+            if (reste == QStringLiteral("fichier de plus"))
+                QVERIFY(QFile(passage + QStringLiteral("/notes.txt")).open(QIODevice::WriteOnly));
+            if (reste == QStringLiteral("sans marque"))
+                QVERIFY(QFile::remove(passage + QLatin1Char('/') + EmplacementProgramme::kMarqueur));
+            if (reste == QStringLiteral("autre compte")) {
+                const QStringList chemins = arborescence(passage) << QString();
+                for (const QString& chemin : chemins)
+                    QCOMPARE(::lchown(QFile::encodeName(passage + '/' + chemin).constData(), 65534, 65534), 0);
+            }
+        }
+        if (installation == QStringLiteral("à sa place"))
+            QVERIFY(QFile::remove(m_ancienne + QLatin1Char('/') + EmplacementProgramme::kMarqueur));
+        if (installation == QStringLiteral("absente"))
+            QVERIFY(QDir(m_ancienne).removeRecursively());
+        if (installation == QStringLiteral("non démarrée"))
+            QVERIFY(QFile(m_ancienne + QLatin1Char('/') + kMarque).open(QIODevice::WriteOnly));
+        const auto copieReste = contenu(QFileInfo(passage).isSymLink() ? ailleurs : passage);
+        const QByteArray fichierReste = lire(passage);
+        const auto enPlace = contenu(m_ancienne);
+        QString premier = m_ancienne;
+        QString second = m_sauvegarde;
+        if (installation == QStringLiteral("par un lien")) {
+            QVERIFY(QFile::link(m_bac, m_bac + QStringLiteral("/lien")));
+            premier = m_bac + QStringLiteral("/lien/") + QFileInfo(m_ancienne).fileName();
+            second = m_bac + QStringLiteral("/lien/") + QFileInfo(m_sauvegarde).fileName();
+        }
+        // As the system answers where the one-step exchange is missing: a missing folder first.
+        const ScriptInstallation::Appels appels{
+            [](const char* premier, const char* second) {
+                struct stat etat {};
+                errno = ::lstat(premier, &etat) != 0 || ::lstat(second, &etat) != 0 ? ENOENT : EINVAL;
+                return -1;
+            },
+            [](const char* ancien, const char* nouveau) { return ::rename(ancien, nouveau); },
+        };
+
+        const QDir parent = QFileInfo(m_ancienne).absoluteDir();
+        const auto noms = [&parent] {
+            QStringList liste = parent.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            liste.sort();
+            return liste;
+        };
+        QStringList nomsAttendus = noms();
+        if (issue != QStringLiteral("laissé")) {
+            nomsAttendus.removeOne(QFileInfo(passage).fileName());
+            if (issue == QStringLiteral("remis"))
+                nomsAttendus << QFileInfo(m_ancienne).fileName();
+            nomsAttendus.sort();
+        }
+
+        const int code = ScriptInstallation::echangerDossiers(QFile::encodeName(premier).constData(),
+                                                              QFile::encodeName(second).constData(), appels);
+        if (issue == QStringLiteral("laissé")) {
+            QCOMPARE(code, 1);
+            QCOMPARE(contenu(m_ancienne), enPlace);
+            QCOMPARE(contenu(m_sauvegarde), m_copieNouvelle);
+            if (reste == QStringLiteral("lien")) {
+                QVERIFY(QFileInfo(passage).isSymLink());
+                QCOMPARE(contenu(ailleurs), copieReste);
+            } else if (reste == QStringLiteral("fichier")) {
+                QCOMPARE(lire(passage), fichierReste);
+            } else {
+                QCOMPARE(contenu(passage), copieReste);
+            }
+            QCOMPARE(noms(), nomsAttendus);
+            return;
+        }
+        QCOMPARE(code, 0);
+        QVERIFY(!QFileInfo::exists(passage));
+        QCOMPARE(contenu(m_ancienne), m_copieNouvelle);
+        QCOMPARE(noms(), nomsAttendus); // no working folder left behind either
+        // Put back, the copy was the install folder the exchange then moved aside.
+        QCOMPARE(contenu(m_sauvegarde), issue == QStringLiteral("remis") ? copieReste : enPlace);
+    }
+
+    // The real script, its exchange done by the real program on a file system without the
+    // one-step exchange, after an earlier one was cut and left a copy under the passage name: the
+    // update goes through, and nothing is left beside it. What is not the program's is left
+    // alone; the update then is not put in place and the old version says so.
+    void resteEchangeParLeScript_data() {
+        QTest::addColumn<bool>("etranger");
+        QTest::newRow("copie laissée par un échange coupé") << false;
+        QTest::newRow("dossier qui n’est pas le programme") << true;
+    }
+    void resteEchangeParLeScript() {
+        QFETCH(bool, etranger);
+        m_sansEchangeEnUnTemps = true;
+        preparer("rm -f \"$MARQUE\"");
+        const QString passage = m_sauvegarde + QStringLiteral(".echange");
+        installerProgramme(passage, QStringLiteral("0.9"), kIdentifiant);
+        if (etranger)
+            QVERIFY(QFile(passage + QStringLiteral("/bin/autre-programme")).open(QIODevice::WriteOnly));
+        const auto copieReste = contenu(passage);
+
+        QVERIFY(executer());
+        QTRY_COMPARE(lire(journal()),
+                     etranger ? QByteArray("ancienne --mise-a-jour-non-installee\n") : QByteArray("nouvelle\n"));
+        QCOMPARE(contenu(m_ancienne), etranger ? m_copieAncienne : m_copieNouvelle);
+        QVERIFY(!QFileInfo::exists(m_sauvegarde));
+        QVERIFY(!QFileInfo::exists(m_temporaire));
+        QCOMPARE(QFileInfo::exists(passage), etranger);
+        if (etranger)
+            QCOMPARE(contenu(passage), copieReste);
+    }
+
+    // The real program's fallback exchange cut between two of its renames, the script with it: the
+    // old copy stays under the passage name, beside the new one in place (which has not started
+    // yet) or in place of a missing install folder (which the user then installs again). The next
+    // start of the copy in place removes that copy, and the next update goes through.
+    void coupureEntreRenommages_data() {
+        QTest::addColumn<int>("renommage"); // the rename never done
+        QTest::newRow("avant le deuxième renommage") << 2;
+        QTest::newRow("avant le troisième renommage") << 3;
+    }
+    void coupureEntreRenommages() {
+        QFETCH(int, renommage);
+        m_sansEchangeEnUnTemps = true;
+        preparer("rm -f \"$MARQUE\"");
+        QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
+        environnement.insert(QStringLiteral("COUPURE_AU_RENOMMAGE"), QString::number(renommage));
+        QProcess shell;
+        shell.setProcessEnvironment(environnement);
+        shell.setChildProcessModifier([] { ::setpgid(0, 0); });
+        shell.start(QStringLiteral("/bin/sh"), {ecrireScript(999999999)});
+        QVERIFY(shell.waitForFinished(30000));
+        QCOMPARE(shell.exitStatus(), QProcess::CrashExit);
+        const QString passage = m_sauvegarde + QStringLiteral(".echange");
+        QCOMPARE(contenu(passage), m_copieAncienne);
+        if (renommage == 2) {
+            QVERIFY(!QFileInfo::exists(m_ancienne));
+            QCOMPARE(contenu(m_sauvegarde), m_copieNouvelle);
+            installerProgramme(m_ancienne, QStringLiteral("1.1"), kIdentifiant, programme("réinstallée"));
+        } else {
+            QCOMPARE(contenu(m_ancienne), m_copieNouvelle);
+            QVERIFY(QFileInfo::exists(m_ancienne + QLatin1Char('/') + kMarque));
+            QVERIFY(!QFileInfo::exists(m_sauvegarde));
+        }
+        const auto enPlace = contenu(m_ancienne);
+
+        ParametresMiseAJour parametres;
+        parametres.executable = m_ancienne + QStringLiteral("/bin/corvelune");
+        parametres.identifiant = kIdentifiant;
+        MiseAJour::confirmerDemarrage(parametres);
+        QVERIFY(!QFileInfo::exists(passage));
+        QVERIFY(!QFileInfo::exists(m_temporaire));
+        QCOMPARE(contenu(m_ancienne), enPlace);
+
+        miseAJourSuivante();
+        QVERIFY(!QFileInfo::exists(passage));
+    }
+
     // The script killed with everything it started (a power cut, the end of the session) at
     // one step: the usual place always holds a whole program, and the old copy is kept until the
     // new one has started. The next start clears the working folder, and the next update goes
@@ -376,19 +606,11 @@ private slots:
         // The next start of the copy in place shows its first window.
         ParametresMiseAJour parametres;
         parametres.executable = m_ancienne + QStringLiteral("/bin/corvelune");
-        parametres.identifiant = QStringLiteral("id");
+        parametres.identifiant = kIdentifiant;
         MiseAJour::confirmerDemarrage(parametres);
         QVERIFY(!QFileInfo::exists(m_temporaire));
 
-        // The next update.
-        QDir().mkpath(m_temporaire);
-        installerProgramme(m_nouvelle, QStringLiteral("1.2"), QStringLiteral("id"),
-                           programme("nouvelle", "rm -f \"$MARQUE\""));
-        const auto suivante = contenu(m_nouvelle);
-        QVERIFY(executer());
-        QCOMPARE(contenu(m_ancienne), suivante);
-        QVERIFY(!QFileInfo::exists(m_sauvegarde));
-        QVERIFY(!QFileInfo::exists(m_temporaire));
+        miseAJourSuivante();
     }
 };
 

@@ -68,7 +68,7 @@ MiseAJour::~MiseAJour() = default;
 
 void MiseAJour::confirmerDemarrage(const ParametresMiseAJour& parametres) {
     if (const auto dossier = EmplacementProgramme::dossierInstallation(parametres.executable, parametres.identifiant))
-        ScriptInstallation::confirmerDemarrage(*dossier);
+        ScriptInstallation::confirmerDemarrage(*dossier, parametres.identifiant);
 }
 
 void MiseAJour::rechercher(bool silencieux) {
