@@ -184,7 +184,7 @@ void InstallationOutils::essayerOutil(std::shared_ptr<Transfert> t) {
     t->sommesPretes = false;
     t->empreinteObtenue.reset();
     t->echoue = false;
-    const auto echouer = [this, t, essai](const QString& message) {
+    const auto echouer = [t, essai](const QString& message) {
         if (t->essai != essai || t->echoue)
             return;
         t->echoue = true;

@@ -16,9 +16,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTimer>
 
@@ -180,6 +182,45 @@ private slots:
         QCOMPARE(banc.journal.last(), QStringLiteral("aPropos"));
         // The menu's Contacts item exists only with the tool.
         QCOMPARE(banc.app.menus()->action(QStringLiteral("ouvrirContacts")) != nullptr, contacts);
+    }
+
+    // The home window opens with every row whole, its menu bar above them, also with a large
+    // desktop font: the rows grow with their text and the window with its rows.
+    void lignesAccueilEntieres_data() {
+        QTest::addColumn<bool>("contacts");
+        QTest::addColumn<int>("points"); // the desktop font's size; 0: the usual one
+        QTest::newRow("sans Contacts") << false << 0;
+        QTest::newRow("avec Contacts") << true << 0;
+        QTest::newRow("grande police") << true << 20;
+    }
+    void lignesAccueilEntieres() {
+        QFETCH(bool, contacts);
+        QFETCH(int, points);
+        const QFont usuelle = QApplication::font();
+        const auto retablir = qScopeGuard([usuelle] { QApplication::setFont(usuelle); });
+        if (points > 0) {
+            QFont grande = usuelle;
+            grande.setPointSize(points);
+            QApplication::setFont(grande);
+        }
+        BancApplication banc(contacts);
+        banc.lancer();
+        QMainWindow* fenetre = banc.app.accueil()->fenetre();
+        QVERIFY(QTest::qWaitForWindowExposed(fenetre));
+        QVERIFY(fenetre->menuWidget());
+        KeyTableView* table = banc.app.accueil()->table();
+        const QRect vue = table->viewport()->rect();
+        const int hauteurTexte = QFontMetrics(table->font()).height();
+        for (int ligne = 0; ligne < table->nombreLignes(); ++ligne) {
+            const QRect rang = table->visualRect(table->model()->index(ligne, 0));
+            QVERIFY2(vue.contains(rang), qPrintable(QStringLiteral("row %1 at %2,%3 (height %4) in a view of height %5")
+                                                        .arg(ligne)
+                                                        .arg(rang.x())
+                                                        .arg(rang.y())
+                                                        .arg(rang.height())
+                                                        .arg(vue.height())));
+            QVERIFY2(rang.height() >= hauteurTexte, qPrintable(QString::number(rang.height())));
+        }
     }
 
     // Each home row opens its tool alone, reuses its controller, and closing it brings home back

@@ -1,7 +1,8 @@
 // The shared accessibility audit reports the faults a blind user would meet (a control with no
 // name, a Tab trap, a control Tab never reaches, the wrong initial focus, and what the screen
 // reader would be told: typed password text, focus events for a list without the keyboard, a
-// list that gets the focus without naming its row) and passes a sound window.
+// list that gets the focus without naming its row), a text too pale for partially sighted users,
+// and passes a sound window drawn with the program's own colours.
 #include "app/widgets/BoutonClavier.h"
 #include "app/widgets/FiltreAccessibilite.h"
 #include "app/widgets/KeyTableView.h"
@@ -64,6 +65,18 @@ class TestAuditAccessibilite : public QObject {
             attendu = bouton;
         if (defaut == "sans filtre")
             FiltreAccessibilite::retirer(); // what Qt alone tells the screen reader
+        if (defaut == "aide pâle") {
+            // A help line in the hint colour desktops give, half-transparent black.
+            etiquette->setForegroundRole(QPalette::PlaceholderText);
+            QPalette pale = etiquette->palette();
+            pale.setColor(QPalette::PlaceholderText, QColor(0, 0, 0, 128));
+            etiquette->setPalette(pale);
+        }
+        if (defaut == "sélection pâle") {
+            QPalette pale = liste->palette();
+            pale.setColor(QPalette::Highlight, QColor(0x30, 0x8c, 0xc6));
+            liste->setPalette(pale);
+        }
         if (defaut == "boucle coupée")
             liste->onTab = [] {}; // Tab stays in the list: nothing after it is reached
         fenetre.show();
@@ -99,6 +112,11 @@ private slots:
                                                        << "KeyTableView \"Nombres\" has a description of 72 characters";
         QTest::newRow("mauvais focus initial") << "mauvais focus"
                                                << "initial focus on QLineEdit";
+        QTest::newRow("aide pâle") << "aide pâle"
+                                   << "QLabel \"Nom\": its text (#80000000) reads at 3.";
+        QTest::newRow("sélection pâle") << "sélection pâle"
+                                        << "KeyTableView \"Nombres\": its selected text (#ffffffff) reads at 3.69:1 "
+                                           "on #308cc6";
         QTest::newRow("boucle coupée") << "boucle coupée"
                                        << "never reaches TexteALire";
         QTest::newRow("mot de passe dit en clair")

@@ -1,5 +1,6 @@
 #include "support/AuditAccessibilite.h"
 
+#include "app/widgets/ContrasteTextes.h"
 #include "support/EnregistreurAccessibilite.h"
 
 #include <QAbstractButton>
@@ -8,8 +9,11 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSet>
 #include <QTest>
+#include <QTextEdit>
 #include <QWidget>
 
 #include <algorithm>
@@ -161,6 +165,53 @@ QStringList nomsLongs(const QList<QWidget*>& controles) {
     }
     return problemes;
 }
+// A label, a box's text or a hint is drawn on whatever fills the background behind it: the
+// nearest widget that paints its own (a scroll area's viewport, a button), else the window.
+QColor fondDerriere(QWidget* w, QPalette::ColorGroup groupe) {
+    for (QWidget* parent = w; parent; parent = parent->parentWidget())
+        if (parent->autoFillBackground() || parent->isWindow() || qobject_cast<QPushButton*>(parent))
+            return parent->palette().color(groupe, parent->backgroundRole());
+    return w->palette().color(groupe, QPalette::Window);
+}
+
+// Partially sighted users need every text at 4.5:1 on what it is drawn on, whether the window
+// has the keyboard or not: read back from the colours the widgets paint with.
+QStringList contrastes(QWidget* fenetre) {
+    QStringList problemes;
+    const auto verifier = [&](QWidget* w, const QString& quoi, const QColor& texte, const QColor& fond) {
+        const double rapport = ContrasteTextes::rapport(texte, fond);
+        if (rapport < ContrasteTextes::kRapportMin)
+            problemes << QStringLiteral("%1: its %2 (%3) reads at %4:1 on %5, below 4.5:1")
+                             .arg(AuditAccessibilite::decrire(w), quoi, texte.name(QColor::HexArgb))
+                             .arg(rapport, 0, 'f', 2)
+                             .arg(fond.name());
+    };
+    const auto widgets = fenetre->findChildren<QWidget*>();
+    for (QWidget* w : widgets) {
+        if (!w->isVisibleTo(fenetre) || !w->isEnabled())
+            continue;
+        const QPalette& p = w->palette();
+        for (const QPalette::ColorGroup groupe : {QPalette::Active, QPalette::Inactive}) {
+            const auto role = [&](QPalette::ColorRole r) { return p.color(groupe, r); };
+            if (auto* etiquette = qobject_cast<QLabel*>(w); etiquette && !etiquette->text().trimmed().isEmpty())
+                verifier(w, QStringLiteral("text"), role(w->foregroundRole()), fondDerriere(w, groupe));
+            else if (auto* bouton = qobject_cast<QAbstractButton*>(w); bouton && !bouton->text().isEmpty())
+                verifier(w, QStringLiteral("text"), role(w->foregroundRole()), fondDerriere(w, groupe));
+            else if (auto* champ = qobject_cast<QLineEdit*>(w)) {
+                verifier(w, QStringLiteral("text"), role(QPalette::Text), role(QPalette::Base));
+                if (!champ->placeholderText().isEmpty())
+                    verifier(w, QStringLiteral("hint"), role(QPalette::PlaceholderText), role(QPalette::Base));
+            } else if (qobject_cast<QAbstractItemView*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+                       qobject_cast<QTextEdit*>(w)) {
+                verifier(w, QStringLiteral("text"), role(QPalette::Text), role(QPalette::Base));
+                verifier(w, QStringLiteral("selected text"), role(QPalette::HighlightedText),
+                         role(QPalette::Highlight));
+            }
+        }
+    }
+    problemes.removeDuplicates();
+    return problemes;
+}
 } // namespace
 
 QList<QWidget*> AuditAccessibilite::controlesFocalisables(QWidget* fenetre) {
@@ -235,6 +286,7 @@ QStringList AuditAccessibilite::auditer(QWidget* fenetre, QWidget* focusAttendu)
     }
 
     problemes << nomsLongs(controles);
+    problemes << contrastes(fenetre);
 
     // The focus the window opened with is the last one the screen reader was told about.
     const QList<EvenementAccessible>& evenements = EnregistreurAccessibilite::evenements();

@@ -12,6 +12,9 @@ class QWidget;
 //   the window and never stuck on one control;
 // - no name or description is longer than kLongueurNomMax: the screen reader reads them at
 //   every focus, so instructions there are heard again and again;
+// - every text shown (labels, buttons and boxes, fields and their hints, lists, text views and
+//   their selection) reads at 4.5:1 at least on what it is drawn on, in the active and the
+//   inactive colours, for partially sighted users;
 // - what the screen reader was told (EnregistreurAccessibilite, since the last reset of the test
 //   environment, the audit's own keys included): a list that gets the focus, by Tab or when the
 //   window opens, names its current row; no focus event names a control without the keyboard;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/InterruptionParole.h"
+#include "app/widgets/StyleCorvelune.h"
 #include "platform/Annonceur.h"
 #include "platform/Espace.h"
 #include "platform/PressePapiers.h"
@@ -13,7 +14,8 @@
 // Everything a test process needs before its first line runs: its own HOME and XDG folders
 // under a temporary folder (the real home is never touched), a recording announcer, a
 // recording workspace and an in-memory clipboard; windowed tests also record every accessibility
-// event (EnregistreurAccessibilite) and, as the program does, stop speech on a key press.
+// event (EnregistreurAccessibilite) and, as the program does, stop speech on a key press and draw
+// with the program's style (its palette's contrast included).
 class EnvironnementTest {
 public:
     EnvironnementTest();
@@ -47,6 +49,7 @@ private:
         QApplication::setQuitOnLastWindowClosed(false);                                                                \
         EnregistreurAccessibilite::installer();                                                                        \
         InterruptionParole::installer();                                                                               \
+        StyleCorvelune::installer();                                                                                   \
         Classe test;                                                                                                   \
         QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
         return QTest::qExec(&test, argc, argv);                                                                        \

@@ -122,7 +122,29 @@ void Accueil::valider() {
     surChoix(index >= 0 ? index : ligne);
 }
 
+void Accueil::agrandirPourLignes() {
+    // At its first show the window gets its menu bar, and its rows the height their font gives
+    // them: it grows by what its list lacks to show every row whole. The bar, given during this
+    // show, would appear only once the event loop turns: shown now, so that the rows are
+    // measured below it.
+    if (QWidget* barre = m_fenetre->menuWidget(); barre && !barre->testAttribute(Qt::WA_WState_ExplicitShowHide))
+        barre->show();
+    m_fenetre->ensurePolished();
+    if (QLayout* cadre = m_fenetre->layout()) {
+        cadre->invalidate();
+        cadre->activate();
+    }
+    m_contenu->layout()->activate();
+    const int manque = m_table->hauteurToutesLignes() - m_table->height();
+    if (manque > 0)
+        m_fenetre->resize(m_fenetre->width(), m_fenetre->height() + manque);
+}
+
 bool Accueil::eventFilter(QObject* objet, QEvent* evenement) {
+    if (objet == m_fenetre.get() && evenement->type() == QEvent::Show && !m_lignesAjustees) {
+        m_lignesAjustees = true;
+        agrandirPourLignes();
+    }
     // Closing home is how the user quits; the quit path decides what happens next.
     if (objet == m_fenetre.get() && evenement->type() == QEvent::Close && surQuitter) {
         surQuitter();

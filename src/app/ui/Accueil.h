@@ -42,8 +42,11 @@ protected:
     bool eventFilter(QObject* objet, QEvent* evenement) override;
 
 private:
+    void agrandirPourLignes();
+
     QStringList m_outils;
     std::unique_ptr<QMainWindow> m_fenetre;
     QWidget* m_contenu = nullptr;
     KeyTableView* m_table = nullptr;
+    bool m_lignesAjustees = false;
 };

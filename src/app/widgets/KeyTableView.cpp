@@ -7,16 +7,18 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
-// Gives every row the same height when the owner asks for one.
+// Gives every row the same height when the owner asks for one, or the height its text needs when
+// that is more (a large desktop font): a row's text is never cut.
 class DelegueHauteur : public QStyledItemDelegate {
 public:
     DelegueHauteur(const int* hauteur, QObject* parent) : QStyledItemDelegate(parent), m_hauteur(hauteur) {}
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QSize taille = QStyledItemDelegate::sizeHint(option, index);
-        if (*m_hauteur > 0)
-            taille.setHeight(*m_hauteur);
+        taille.setHeight(std::max(taille.height(), *m_hauteur));
         return taille;
     }
 
@@ -150,6 +152,14 @@ void KeyTableView::definirCoche(int ligne, bool coche) {
 void KeyTableView::definirHauteurLigne(int hauteur) {
     m_hauteurLigne = hauteur;
     doItemsLayout();
+}
+
+int KeyTableView::hauteurToutesLignes() const {
+    const QMargins cadre = contentsMargins();
+    int hauteur = cadre.top() + cadre.bottom();
+    for (int ligne = 0; ligne < nombreLignes(); ++ligne)
+        hauteur += sizeHintForRow(ligne);
+    return hauteur;
 }
 
 void KeyTableView::garantirLigneCourante() {

@@ -52,8 +52,10 @@ public:
     // hears a checkable row and its state, and is told when the state changes. The owner ticks it
     // (Space…); a click on the box does nothing by itself.
     void definirCoche(int ligne, bool coche);
-    // Fixed height of every row, in pixels (0: the style's own).
+    // Height of every row, in pixels (0: the style's own); a row whose text needs more gets more.
     void definirHauteurLigne(int hauteur);
+    // The height, frame included, that shows every row whole.
+    int hauteurToutesLignes() const;
 
     void setModel(QAbstractItemModel* model) override;
     void keyboardSearch(const QString& recherche) override;
