@@ -3,15 +3,12 @@
 #include "updater/DossierTemporaire.h"
 #include "updater/EmplacementProgramme.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstring>
-#include <string>
-#include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,51 +16,9 @@
 namespace ResteEchange {
 
 namespace {
-// Deeper than any install: a folder changed after it was looked at.
-constexpr int kProfondeurMax = 32;
-
 bool programme(const QString& dossier, const QString& identifiant) {
     const auto manifeste = EmplacementProgramme::lireManifeste(dossier);
     return manifeste && manifeste->identifiant == identifiant;
-}
-
-// Empties the folder open at `fd`, then closes it. A link inside is removed, never followed.
-bool vider(int fd, int profondeur) {
-    DIR* dossier = ::fdopendir(fd);
-    if (!dossier) {
-        ::close(fd);
-        return false;
-    }
-    // The names first: some file systems skip entries when the folder changes while it is read.
-    std::vector<std::string> noms;
-    bool lu = true;
-    while (true) {
-        errno = 0;
-        const dirent* entree = ::readdir(dossier);
-        if (!entree) {
-            lu = errno == 0;
-            break;
-        }
-        if (std::strcmp(entree->d_name, ".") != 0 && std::strcmp(entree->d_name, "..") != 0)
-            noms.emplace_back(entree->d_name);
-    }
-    const int parent = ::dirfd(dossier);
-    bool vide = lu && profondeur <= kProfondeurMax;
-    for (const std::string& nom : noms) {
-        if (!vide)
-            break;
-        struct stat etat {};
-        if (::fstatat(parent, nom.c_str(), &etat, AT_SYMLINK_NOFOLLOW) != 0) {
-            vide = false;
-        } else if (S_ISDIR(etat.st_mode)) {
-            const int sous = ::openat(parent, nom.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            vide = sous >= 0 && vider(sous, profondeur + 1) && ::unlinkat(parent, nom.c_str(), AT_REMOVEDIR) == 0;
-        } else {
-            vide = ::unlinkat(parent, nom.c_str(), 0) == 0;
-        }
-    }
-    ::closedir(dossier);
-    return vide;
 }
 
 // Removes the folder `nom` of the parent `dossierParent` (open at `parent`), the one that `vu`
@@ -87,8 +42,9 @@ void supprimer(const QString& dossierParent, int parent, const QByteArray& nom, 
         else
             ::unlinkat(parent, nomTravail.constData(), AT_REMOVEDIR);
     }
-    if (vider(fd, 0))
-        ::unlinkat(parent, nomActuel.constData(), AT_REMOVEDIR);
+    ::close(fd);
+    // Qt removes a link met inside as a file, never what it points to.
+    QDir(dossierParent + QLatin1Char('/') + QFile::decodeName(nomActuel)).removeRecursively();
 }
 } // namespace
 
